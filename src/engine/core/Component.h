@@ -1,0 +1,80 @@
+#pragma once
+// A component on a game object, with its lifecycle, timers by operation name and routines.
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Routine.h"
+
+#include <string_view>
+
+namespace pb {
+
+class Engine;
+struct Scene;
+
+class Component : public Object {
+public:
+    static constexpr const char* kTypeName = "Component";
+    virtual const TypeInfo& typeInfo() const = 0;
+
+    GameObject* gameObject() const { return object_; }
+    Transform& transform() const { return object_->transform(); }
+    Engine& engine() const { return object_->engine(); }
+    const std::string& name() const { return object_->name(); }
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool e);
+    bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+    bool started() const { return started_; }
+
+    // Lifecycle, called by the engine.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onGUI() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    // Heard by components of persistent objects after every scene switch.
+    virtual void onSceneLoaded(const Scene&) {}
+
+    // Timers address one of this component's registered operations by name, in game time. They
+    // run on while the component is disabled or its object inactive and end with the component.
+    void invoke(std::string_view op, double delay);
+    void invokeRepeating(std::string_view op, double delay, double rate);
+    void cancelInvoke(std::string_view op);
+    void cancelInvoke();
+    bool isInvoking(std::string_view op) const;
+    bool isInvoking() const;
+
+    // Routines run until they finish, are stopped, or this object is deactivated or destroyed.
+    RoutineHandle startRoutine(Routine routine);
+    void stopRoutine(RoutineHandle h);
+    void stopAllRoutines();
+
+    // Calls a registered operation of this component; false (and a log line) when there is none
+    // or the argument does not fit.
+    bool call(std::string_view op, const Value& arg = {});
+
+protected:
+    Component() = default;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+
+    GameObject* object_ = nullptr;
+    uint64_t order_ = 0;
+    size_t slot_ = 0;  // index in the engine's component list
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool enableCalled_ = false;  // between onEnable and onDisable
+    bool pendingStart_ = false;
+    bool destroyPending_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace pb

@@ -1,0 +1,118 @@
+#include "engine/core/Registry.h"
+
+#include "engine/core/Component.h"
+
+namespace pb {
+
+std::optional<int32_t> EnumInfo::valueOf(std::string_view n) const {
+    for (auto& [name, v] : values)
+        if (name == n) return v;
+    return std::nullopt;
+}
+
+const std::string* EnumInfo::nameOf(int32_t v) const {
+    for (auto& [name, value] : values)
+        if (value == v) return &name;
+    return nullptr;
+}
+
+std::string FieldType::describe() const {
+    switch (kind) {
+        case Kind::Enum: {
+            std::string out = "one of";
+            if (enumInfo) {
+                const char* sep = " ";
+                for (auto& [n, v] : enumInfo->values) {
+                    out += sep + n;
+                    sep = ", ";
+                }
+            }
+            return out;
+        }
+        case Kind::Object: return "an object reference";
+        case Kind::Component: return std::string("a reference to ") + (componentType ? componentType().name : "a component");
+        case Kind::Array: return std::string("an array of ") + (element ? element->describe() : "?");
+        case Kind::Vec2: return "a vector [x, y]";
+        case Kind::Vec3: return "a vector [x, y, z]";
+        case Kind::Color: return "a colour";
+        case Kind::Int: return "an int";
+        case Kind::Float: return "a number";
+        case Kind::Bool: return "true or false";
+        case Kind::String: return "a string";
+        default: return kindName(kind);
+    }
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (auto& f : t->fields)
+            if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        for (auto& o : t->ops)
+            if (o.name == n) return &o;
+    return nullptr;
+}
+
+bool TypeInfo::isA(const TypeInfo& other) const {
+    for (const TypeInfo* t = this; t; t = t->base)
+        if (t == &other) return true;
+    return false;
+}
+
+Registry& Registry::instance() {
+    static Registry r;
+    return r;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : it->second.get();
+}
+
+std::vector<const TypeInfo*> Registry::all() const {
+    std::vector<const TypeInfo*> out;
+    for (auto& [n, t] : types_) out.push_back(t.get());
+    return out;
+}
+
+TypeInfo& Registry::add(std::string name) {
+    auto& slot = types_[name];
+    if (!slot) {
+        slot = std::make_unique<TypeInfo>();
+        slot->name = std::move(name);
+    }
+    return *slot;
+}
+
+std::optional<Value> coerceArgument(const Value& v, Kind to) {
+    switch (to) {
+        case Kind::None: return Value();
+        case Kind::Bool:
+            if (auto b = v.toBool()) return Value(*b);
+            break;
+        case Kind::Int:
+            if (auto i = v.toInt()) return Value(*i);
+            break;
+        case Kind::Float:
+            if (auto f = v.toFloat()) return Value(*f);
+            break;
+        case Kind::String:
+            if (auto s = v.toStringValue()) return Value(*s);
+            break;
+        case Kind::Vec3:
+            if (auto x = v.toVec3()) return Value(*x);
+            break;
+        case Kind::Object:
+            if (v.isNone()) return Value(Ref<GameObject>());
+            if (v.kind() == Kind::Object || v.kind() == Kind::Component) return Value(v.toObject());
+            break;
+        default: break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace pb

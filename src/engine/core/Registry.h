@@ -1,0 +1,353 @@
+#pragma once
+// The registry of component types: their fields and operations by name. Scene files set fields
+// through it; buttons, messages, timers, network calls and scripts call operations through it.
+#include "engine/core/Value.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace pb {
+
+class Component;
+class GameObject;
+struct TypeInfo;
+
+// Named values of an enum; scene files write enums by name.
+struct EnumInfo {
+    std::string name;
+    std::vector<std::pair<std::string, int32_t>> values;
+    std::optional<int32_t> valueOf(std::string_view n) const;
+    const std::string* nameOf(int32_t v) const;
+};
+
+template <typename E>
+EnumInfo& enumInfo() {
+    static EnumInfo info;
+    return info;
+}
+
+// The declared type of a field, as scene files and scripts need to know it.
+struct FieldType {
+    Kind kind = Kind::None;
+    const EnumInfo* enumInfo = nullptr;                  // Kind::Enum
+    const TypeInfo& (*componentType)() = nullptr;       // Kind::Component: the required type
+    std::shared_ptr<const FieldType> element;           // Kind::Array
+    std::string describe() const;                       // "float", "array of Mover", ...
+};
+
+struct FieldInfo {
+    std::string name;
+    FieldType type;
+    bool isStatic = false;  // class-wide: every instance reads and writes one value
+    std::function<Value(const Component&)> get;
+    // Sets from a value already converted to the field's type; false when it does not fit.
+    std::function<bool(Component&, const Value&)> set;
+};
+
+struct OpInfo {
+    std::string name;
+    Kind arg = Kind::None;  // None, Bool, Int, Float, String, Vec3 or Object
+    std::function<void(Component&, const Value&)> call;
+};
+
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::function<std::unique_ptr<Component>()> create;  // null for abstract types
+    std::vector<FieldInfo> fields;
+    std::vector<OpInfo> ops;
+
+    const FieldInfo* field(std::string_view n) const;  // searches the bases too
+    const OpInfo* op(std::string_view n) const;
+    bool isA(const TypeInfo& other) const;
+};
+
+class Registry {
+public:
+    static Registry& instance();
+    const TypeInfo* find(std::string_view name) const;
+    std::vector<const TypeInfo*> all() const;
+    TypeInfo& add(std::string name);
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+};
+
+// ---- Mapping C++ types onto field kinds -------------------------------------------------------
+
+template <typename T>
+struct FieldTraits;  // specialised below for each supported field type
+
+template <typename T>
+struct IsRef : std::false_type {};
+template <typename T>
+struct IsRef<Ref<T>> : std::true_type {
+    using Target = T;
+};
+
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T>
+struct IsVector<std::vector<T>> : std::true_type {
+    using Element = T;
+};
+
+template <typename T>
+const TypeInfo& typeOf();
+
+template <typename T>
+struct FieldTraits {
+    static FieldType type() {
+        FieldType t;
+        if constexpr (std::is_same_v<T, bool>) t.kind = Kind::Bool;
+        else if constexpr (std::is_enum_v<T>) {
+            t.kind = Kind::Enum;
+            t.enumInfo = &enumInfo<T>();
+        } else if constexpr (std::is_integral_v<T>) t.kind = Kind::Int;
+        else if constexpr (std::is_floating_point_v<T>) t.kind = Kind::Float;
+        else if constexpr (std::is_same_v<T, std::string>) t.kind = Kind::String;
+        else if constexpr (std::is_same_v<T, Vec2>) t.kind = Kind::Vec2;
+        else if constexpr (std::is_same_v<T, Vec3>) t.kind = Kind::Vec3;
+        else if constexpr (std::is_same_v<T, Color>) t.kind = Kind::Color;
+        else if constexpr (IsRef<T>::value) {
+            using Target = typename IsRef<T>::Target;
+            if constexpr (std::is_same_v<Target, GameObject>) t.kind = Kind::Object;
+            else {
+                t.kind = Kind::Component;
+                t.componentType = &typeOf<Target>;
+            }
+        } else if constexpr (IsVector<T>::value) {
+            t.kind = Kind::Array;
+            t.element = std::make_shared<FieldType>(FieldTraits<typename IsVector<T>::Element>::type());
+        } else {
+            static_assert(sizeof(T) == 0, "unsupported field type");
+        }
+        return t;
+    }
+
+    static Value get(const T& v) {
+        if constexpr (std::is_same_v<T, bool>) return Value(v);
+        else if constexpr (std::is_enum_v<T>) return Value(static_cast<int32_t>(v));
+        else if constexpr (std::is_integral_v<T>) return Value(static_cast<int32_t>(v));
+        else if constexpr (std::is_floating_point_v<T>) return Value(static_cast<float>(v));
+        else if constexpr (IsRef<T>::value) {
+            using Target = typename IsRef<T>::Target;
+            if constexpr (std::is_same_v<Target, GameObject>) return Value(v);
+            else return Value(Ref<Component>(static_cast<Component*>(v.get())));
+        } else if constexpr (IsVector<T>::value) {
+            ValueArray out;
+            out.reserve(v.size());
+            for (const auto& e : v) out.push_back(FieldTraits<typename IsVector<T>::Element>::get(e));
+            return Value(std::move(out));
+        } else return Value(v);
+    }
+
+    static bool set(T& out, const Value& v) {
+        if constexpr (std::is_same_v<T, bool>) {
+            auto b = v.toBool();
+            if (b) out = *b;
+            return b.has_value();
+        } else if constexpr (std::is_enum_v<T>) {
+            if (auto s = v.toStringValue()) {
+                auto e = enumInfo<T>().valueOf(*s);
+                if (e) out = static_cast<T>(*e);
+                return e.has_value();
+            }
+            auto i = v.toInt();
+            if (i) out = static_cast<T>(*i);
+            return i.has_value();
+        } else if constexpr (std::is_integral_v<T>) {
+            auto i = v.toInt();
+            if (i) out = static_cast<T>(*i);
+            return i.has_value();
+        } else if constexpr (std::is_floating_point_v<T>) {
+            auto f = v.toFloat();
+            if (f) out = static_cast<T>(*f);
+            return f.has_value();
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            auto s = v.toStringValue();
+            if (s) out = *s;
+            return s.has_value();
+        } else if constexpr (std::is_same_v<T, Vec2>) {
+            auto x = v.toVec2();
+            if (x) out = *x;
+            return x.has_value();
+        } else if constexpr (std::is_same_v<T, Vec3>) {
+            auto x = v.toVec3();
+            if (x) out = *x;
+            return x.has_value();
+        } else if constexpr (std::is_same_v<T, Color>) {
+            auto x = v.toColor();
+            if (x) out = *x;
+            return x.has_value();
+        } else if constexpr (IsRef<T>::value) {
+            using Target = typename IsRef<T>::Target;
+            if (v.isNone()) {
+                out = nullptr;
+                return true;
+            }
+            if constexpr (std::is_same_v<Target, GameObject>) {
+                if (v.kind() != Kind::Object && v.kind() != Kind::Component) return false;
+                out = Ref<GameObject>(v.toObject());
+                return true;
+            } else {
+                if (v.kind() != Kind::Component) return false;
+                Component* c = v.toComponent();
+                if (c == nullptr) {
+                    out = nullptr;
+                    return true;
+                }
+                auto* typed = dynamic_cast<Target*>(c);
+                if (!typed) return false;
+                out = Ref<Target>(typed);
+                return true;
+            }
+        } else if constexpr (IsVector<T>::value) {
+            auto* a = v.getIf<ValueArray>();
+            if (!a) return false;
+            T tmp(a->size());
+            for (size_t i = 0; i < a->size(); ++i)
+                if (!FieldTraits<typename IsVector<T>::Element>::set(tmp[i], (*a)[i])) return false;
+            out = std::move(tmp);
+            return true;
+        } else {
+            return false;
+        }
+    }
+};
+
+// Converts an operation argument to the parameter kind; nullopt when it does not fit.
+std::optional<Value> coerceArgument(const Value& v, Kind to);
+
+template <typename A>
+constexpr Kind argKind() {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return Kind::Bool;
+    else if constexpr (std::is_integral_v<D>) return Kind::Int;
+    else if constexpr (std::is_floating_point_v<D>) return Kind::Float;
+    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
+    else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
+    else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
+    else static_assert(sizeof(D) == 0, "unsupported operation argument");
+}
+
+template <typename A>
+std::remove_cvref_t<A> argFrom(const Value& v) {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return v.toBool().value_or(false);
+    else if constexpr (std::is_integral_v<D>) return static_cast<D>(v.toInt().value_or(0));
+    else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(v.toFloat().value_or(0));
+    else if constexpr (std::is_same_v<D, std::string>) return v.toStringValue().value_or("");
+    else if constexpr (std::is_same_v<D, Vec3>) return v.toVec3().value_or(Vec3(0));
+    else if constexpr (std::is_same_v<D, GameObject*>) return v.toObject();
+    else if constexpr (std::is_same_v<D, Ref<GameObject>>) return Ref<GameObject>(v.toObject());
+}
+
+// ---- Declaring a type ---------------------------------------------------------------------------
+
+template <typename T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <typename B>
+    TypeBuilder& base() {
+        static_assert(std::is_base_of_v<B, T>);
+        info_.base = &typeOf<B>();
+        return *this;
+    }
+
+    template <typename M, typename C>
+    TypeBuilder& field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type = FieldTraits<M>::type();
+        f.get = [member](const Component& c) { return FieldTraits<M>::get(static_cast<const T&>(c).*member); };
+        f.set = [member](Component& c, const Value& v) { return FieldTraits<M>::set(static_cast<T&>(c).*member, v); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <typename M>
+    TypeBuilder& staticField(std::string name, M* variable) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.type = FieldTraits<M>::type();
+        f.isStatic = true;
+        f.get = [variable](const Component&) { return FieldTraits<M>::get(*variable); };
+        f.set = [variable](Component&, const Value& v) { return FieldTraits<M>::set(*variable, v); };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    template <typename R, typename C>
+    TypeBuilder& op(std::string name, R (C::*fn)()) {
+        static_assert(std::is_base_of_v<C, T>);
+        OpInfo o;
+        o.name = std::move(name);
+        o.call = [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); };
+        info_.ops.push_back(std::move(o));
+        return *this;
+    }
+
+    template <typename R, typename C, typename A>
+    TypeBuilder& op(std::string name, R (C::*fn)(A)) {
+        static_assert(std::is_base_of_v<C, T>);
+        OpInfo o;
+        o.name = std::move(name);
+        o.arg = argKind<A>();
+        o.call = [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(argFrom<A>(v)); };
+        info_.ops.push_back(std::move(o));
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+template <typename T>
+concept Reflected = requires(TypeBuilder<T>& b) { T::reflect(b); };
+
+// Built on first use, so that a type can name its base or a referenced type in any order.
+template <typename T>
+const TypeInfo& typeOf() {
+    static const TypeInfo& info = [] () -> const TypeInfo& {
+        TypeInfo& t = Registry::instance().add(T::kTypeName);
+        if constexpr (!std::is_abstract_v<T>) t.create = [] { return std::unique_ptr<Component>(new T()); };
+        TypeBuilder<T> builder(t);
+        if constexpr (Reflected<T>) T::reflect(builder);
+        return t;
+    }();
+    return info;
+}
+
+// Inside a component class: its registered name and its type information.
+#define PB_COMPONENT(Type)                                                           \
+public:                                                                              \
+    static constexpr const char* kTypeName = #Type;                                  \
+    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); } \
+                                                                                     \
+private:
+
+// In the component's .cpp: makes the type known by name before main() runs.
+#define PB_REGISTER(Type) \
+    [[maybe_unused]] static const bool pb_registered_##Type = (::pb::typeOf<Type>(), true)
+
+// Names an enum's values for scene files: PB_ENUM(Mode, {{"Walk", Mode::Walk}, ...}).
+#define PB_ENUM(E, ...)                                                                    \
+    [[maybe_unused]] static const bool pb_enum_##E = [] {                                  \
+        auto& info = ::pb::enumInfo<E>();                                                  \
+        info.name = #E;                                                                    \
+        for (auto& [n, v] : std::initializer_list<std::pair<const char*, E>> __VA_ARGS__) \
+            info.values.emplace_back(n, static_cast<int32_t>(v));                          \
+        return true;                                                                       \
+    }()
+
+}  // namespace pb
