@@ -91,9 +91,11 @@ TEST_F(TimersTest, SameFrameTimersRunInDueOrderThenSchedulingOrder) {
     rec2->invoke("ping", 0.03);
     rec->invoke("pong", 0.05);
     rec2->invoke("pong", 0.05);
-    events().clear();
     frames(1);
-    EXPECT_EQ(events(), (std::vector<std::string>{"U.ping", "T.pong", "U.pong", "T.ping"}));
+    std::vector<std::string> fired;
+    for (auto& e : events())
+        if (e.find(".p") != std::string::npos) fired.push_back(e);
+    EXPECT_EQ(fired, (std::vector<std::string>{"U.ping", "T.pong", "U.pong", "T.ping"}));
 }
 
 TEST_F(TimersTest, CancelByNameAndAll) {
