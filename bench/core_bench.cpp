@@ -40,7 +40,7 @@ static void BM_TimerScheduleAndFire(benchmark::State& state) {
     Engine engine;
     GameObject* g = engine.createObject("T");
     auto* s = g->addComponent<BenchSpinner>();
-    for (int i = 0; i < 10000; ++i) s->invoke("fire", 1e6 + i);
+    for (int i = 0; i < 10000; ++i) s->invoke("fire", 1e12 + i);  // far beyond any run of this benchmark
     const OpInfo& op = *typeOf<BenchSpinner>().op("fire");
     double now = 0;
     for (auto _ : state) {

@@ -25,18 +25,27 @@ void TimerQueue::schedule(Component& owner, const OpInfo& op, double due, double
     ++live_;
     heap_.push_back({due, s.seq, slot, s.gen});
     std::push_heap(heap_.begin(), heap_.end(), Later{});
-    byOwner_[&owner].push_back(slot);
+    auto [it, fresh] = byOwner_.try_emplace(&owner, slot);
+    s.prevOwned = kNone;
+    s.nextOwned = fresh ? kNone : it->second;
+    if (!fresh) {
+        slots_[it->second].prevOwned = slot;
+        it->second = slot;
+    }
 }
 
 void TimerQueue::release(uint32_t slot) {
     Slot& s = slots_[slot];
     if (!s.live) return;
-    auto it = byOwner_.find(s.owner);
-    if (it != byOwner_.end()) {
-        auto& v = it->second;
-        v.erase(std::find(v.begin(), v.end(), slot));
-        if (v.empty()) byOwner_.erase(it);
+    if (s.nextOwned != kNone) slots_[s.nextOwned].prevOwned = s.prevOwned;
+    if (s.prevOwned != kNone) {
+        slots_[s.prevOwned].nextOwned = s.nextOwned;
+    } else if (s.nextOwned != kNone) {
+        byOwner_[s.owner] = s.nextOwned;
+    } else {
+        byOwner_.erase(s.owner);
     }
+    s.prevOwned = s.nextOwned = kNone;
     s.live = false;
     s.owner = nullptr;
     ++s.gen;
@@ -47,22 +56,27 @@ void TimerQueue::release(uint32_t slot) {
 void TimerQueue::cancel(const Component& owner, std::string_view op) {
     auto it = byOwner_.find(&owner);
     if (it == byOwner_.end()) return;
-    std::vector<uint32_t> slots = it->second;
-    for (uint32_t s : slots)
+    for (uint32_t s = it->second; s != kNone;) {
+        uint32_t next = slots_[s].nextOwned;
         if (slots_[s].op->name == op) release(s);
+        s = next;
+    }
 }
 
 void TimerQueue::cancelAll(const Component& owner) {
     auto it = byOwner_.find(&owner);
     if (it == byOwner_.end()) return;
-    std::vector<uint32_t> slots = it->second;
-    for (uint32_t s : slots) release(s);
+    for (uint32_t s = it->second; s != kNone;) {
+        uint32_t next = slots_[s].nextOwned;
+        release(s);
+        s = next;
+    }
 }
 
 bool TimerQueue::has(const Component& owner, std::string_view op) const {
     auto it = byOwner_.find(&owner);
     if (it == byOwner_.end()) return false;
-    for (uint32_t s : it->second)
+    for (uint32_t s = it->second; s != kNone; s = slots_[s].nextOwned)
         if (slots_[s].op->name == op) return true;
     return false;
 }

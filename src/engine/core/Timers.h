@@ -43,14 +43,18 @@ private:
         uint64_t seq = 0;
         uint32_t gen = 0;
         bool live = false;
+        // The owner's timers form a list through their slots, so cancelling one is O(1).
+        uint32_t prevOwned = kNone;
+        uint32_t nextOwned = kNone;
     };
+    static constexpr uint32_t kNone = 0xffffffffu;
 
     void release(uint32_t slot);
 
     std::vector<Entry> heap_;
     std::vector<Slot> slots_;
     std::vector<uint32_t> free_;
-    std::unordered_map<const Component*, std::vector<uint32_t>> byOwner_;
+    std::unordered_map<const Component*, uint32_t> byOwner_;  // owner -> first slot
     uint64_t nextSeq_ = 1;
     size_t live_ = 0;
 };
