@@ -2,6 +2,8 @@
 
 #include "engine/core/Component.h"
 
+#include <mutex>
+
 namespace pb {
 
 std::optional<int32_t> EnumInfo::valueOf(std::string_view n) const {
@@ -69,17 +71,20 @@ Registry& Registry::instance() {
 }
 
 const TypeInfo* Registry::find(std::string_view name) const {
+    std::shared_lock lock(mutex_);
     auto it = types_.find(name);
     return it == types_.end() ? nullptr : it->second.get();
 }
 
 std::vector<const TypeInfo*> Registry::all() const {
+    std::shared_lock lock(mutex_);
     std::vector<const TypeInfo*> out;
     for (auto& [n, t] : types_) out.push_back(t.get());
     return out;
 }
 
 TypeInfo& Registry::add(std::string name) {
+    std::unique_lock lock(mutex_);
     auto& slot = types_[name];
     if (!slot) {
         slot = std::make_unique<TypeInfo>();

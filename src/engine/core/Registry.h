@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -68,6 +69,8 @@ struct TypeInfo {
     bool isA(const TypeInfo& other) const;
 };
 
+// Every component type is PB_REGISTERed, so all are known before main(); the lock covers a type
+// first reached through a reference field while a scene is parsed off the main thread.
 class Registry {
 public:
     static Registry& instance();
@@ -76,6 +79,7 @@ public:
     TypeInfo& add(std::string name);
 
 private:
+    mutable std::shared_mutex mutex_;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
 };
 

@@ -12,8 +12,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 
 namespace pb {
@@ -40,22 +38,21 @@ SceneManager::~SceneManager() = default;
 
 bool SceneManager::loadCatalogue() {
     const std::string path = engine_.config().dataDir + "/scenes/catalogue.json";
-    std::ifstream in(path);
-    if (!in) {
-        logf("scene error: {}: cannot read the scene catalogue", path);
+    std::string text, error;
+    nlohmann::ordered_json j;
+    if (!readTextFile(path, text, error) || !parseJsonText(text, path, j, error)) {
+        logLine("scene error: " + error);
         return false;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    nlohmann::json j = nlohmann::json::parse(text.str(), nullptr, false);
-    if (j.is_discarded() || !j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
+    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
         logf("scene error: {}: expected an object with an array \"scenes\" of scene names", path);
         return false;
     }
     std::vector<std::string> names;
     for (auto& s : j["scenes"]) {
-        if (!s.is_string() || s.get<std::string>().empty()) {
-            logf("scene error: {}: scenes[{}]: expected a scene name", path, names.size());
+        if (!s.is_string() || !isAssetName(s.get<std::string>())) {
+            logf("scene error: {}: scenes[{}]: expected a scene name (a file name without folders), got {}", path,
+                 names.size(), describeJson(s));
             return false;
         }
         std::string n = s.get<std::string>();

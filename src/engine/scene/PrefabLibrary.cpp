@@ -1,0 +1,55 @@
+#include "engine/scene/PrefabLibrary.h"
+
+#include "engine/scene/SceneFile.h"
+
+#include <algorithm>
+
+namespace pb {
+
+PrefabLibrary::PrefabLibrary(std::string folder) : folder_(std::move(folder)) {}
+
+std::string PrefabLibrary::fileOf(std::string_view name) const {
+    return folder_ + "/" + std::string(name) + ".json";
+}
+
+std::shared_ptr<const PrefabDesc> PrefabLibrary::get(std::string_view name, std::string& error) {
+    std::vector<std::string> including;
+    return get(name, including, error);
+}
+
+std::shared_ptr<const PrefabDesc> PrefabLibrary::get(std::string_view name, std::vector<std::string>& including,
+                                                     std::string& error) {
+    if (!isAssetName(name)) {
+        error = "not a prefab name (expected a file name without folders)";
+        return nullptr;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        if (auto it = cache_.find(name); it != cache_.end()) return it->second;
+    }
+    // Only finished prefabs are cached, so one that is still being expanded is never found above.
+    if (std::find(including.begin(), including.end(), name) != including.end()) {
+        std::string chain;
+        for (const auto& n : including) chain += n + " -> ";
+        error = "includes itself (" + chain + std::string(name) + ")";
+        return nullptr;
+    }
+    std::string file = fileOf(name);
+    std::string text;
+    if (!readTextFile(file, text, error)) return nullptr;
+    // Parsed without the lock: nested prefabs come back here, and other threads need not wait.
+    // Two threads may parse the same file at once; the first result is kept.
+    including.emplace_back(name);
+    auto prefab = parsePrefabText(text, file, std::string(name), *this, including, error);
+    including.pop_back();
+    if (!prefab) return nullptr;
+    std::lock_guard lock(mutex_);
+    return cache_.emplace(std::string(name), std::move(prefab)).first->second;
+}
+
+void PrefabLibrary::clear() {
+    std::lock_guard lock(mutex_);
+    cache_.clear();
+}
+
+}  // namespace pb
