@@ -199,3 +199,29 @@ TEST_F(SceneManagerTest, SwitchCommitsSavedStateFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BadSceneTest, ABadCatalogueIsRefusedWithItsReason) {
+    struct Case {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {R"({"scenes": ["good", "../outside"]})", "scenes[1]: expected a scene name"},
+        {R"({"scenes": ["good", "good"]})", "scene \"good\" is listed twice"},
+        {R"({"scenes": "good"})", "expected an object with an array \"scenes\""},
+        {R"({"scenes": [)", "not valid JSON"},
+    };
+    for (auto& c : cases) {
+        write("scenes/catalogue.json", c.text);
+        Log::instance().clearHistory();
+        EngineConfig config;
+        config.dataDir = dir.string();
+        Engine e(config);
+        EXPECT_FALSE(e.scenes().loadCatalogue()) << c.text;
+        EXPECT_TRUE(Log::instance().contains(c.error)) << Log::instance().history();
+        EXPECT_TRUE(e.scenes().catalogue().empty());
+    }
+}
+
+}  // namespace
