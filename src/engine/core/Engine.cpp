@@ -26,12 +26,14 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config
 }
 
 Engine::~Engine() {
-    scenes_.reset();  // joins a load still running
+    // Objects go first, while everything they may reach on the way out still exists.
     for (GameObject* root : roots()) destroyNow(*root);
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
     objects_.clear();
+    for (auto it = moduleOrder_.rbegin(); it != moduleOrder_.rend(); ++it) modules_.erase(*it);
+    scenes_.reset();  // joins a load still running
     prefs_->commit();
     if (g_current == this) g_current = previous_;
 }

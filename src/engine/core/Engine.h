@@ -10,6 +10,8 @@
 
 #include <functional>
 #include <memory>
+#include <typeindex>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,13 @@ struct FrameHooks {
     std::vector<std::function<void()>> guiEnd;
     std::vector<std::function<void()>> draw;         // 9
     std::vector<std::function<void()>> endOfFrame;   // 10: after destructions and the switch
+};
+
+// A per-engine service (the physics world, the input state, the GUI recorder): created on first
+// use with the engine, destroyed after every object, so components may use it to the end.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
 };
 
 class Engine {
@@ -95,6 +104,24 @@ public:
     // Commits saved state and stops: for the executable's orderly shutdown.
     void shutdown();
 
+    // ---- modules ----
+    // The engine's one T, made on first use as T(Engine&); T derives from EngineModule.
+    template <typename T>
+    T& module() {
+        auto it = modules_.find(std::type_index(typeid(T)));
+        if (it != modules_.end()) return static_cast<T&>(*it->second);
+        auto made = std::make_unique<T>(*this);
+        T& ref = *made;
+        modules_.emplace(std::type_index(typeid(T)), std::move(made));
+        moduleOrder_.push_back(std::type_index(typeid(T)));
+        return ref;
+    }
+    template <typename T>
+    T* findModule() const {
+        auto it = modules_.find(std::type_index(typeid(T)));
+        return it == modules_.end() ? nullptr : static_cast<T*>(it->second.get());
+    }
+
     // ---- routines ----
     RoutineHandle startRoutine(Component& owner, Routine routine);
     void stopRoutine(RoutineHandle h);
@@ -151,6 +178,8 @@ private:
     std::unique_ptr<PrefStore> prefs_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Settings> settings_;
+    std::unordered_map<std::type_index, std::unique_ptr<EngineModule>> modules_;
+    std::vector<std::type_index> moduleOrder_;  // destroyed newest first
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
     std::vector<Component*> components_;                // creation order; null once destroyed

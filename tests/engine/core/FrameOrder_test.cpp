@@ -85,3 +85,37 @@ TEST(FrameOrder, FixedStepsFollowAccumulatedGameTime) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CountingModule : EngineModule {
+    explicit CountingModule(Engine& e) { e.hooks().endOfFrame.push_back([this] { ++frames; }); }
+    ~CountingModule() override { events().push_back("module gone"); }
+    int frames = 0;
+};
+
+class ModuleUser : public Component {
+    PB_COMPONENT(ModuleUser)
+public:
+    void onDestroy() override {
+        // Modules outlive every object, so a component may still reach one as it goes.
+        events().push_back("frames seen " + std::to_string(engine().module<CountingModule>().frames));
+    }
+};
+PB_REGISTER(ModuleUser);
+
+TEST(EngineModules, OneInstancePerEngineMadeOnFirstUseAndDestroyedAfterObjects) {
+    events().clear();
+    {
+        Engine engine;
+        EXPECT_EQ(engine.findModule<CountingModule>(), nullptr);
+        CountingModule& m = engine.module<CountingModule>();
+        EXPECT_EQ(&engine.module<CountingModule>(), &m);
+        engine.createObject("U")->addComponent<ModuleUser>();
+        engine.frame(0.1);
+        engine.frame(0.1);
+    }
+    EXPECT_EQ(events(), (std::vector<std::string>{"frames seen 2", "module gone"}));
+}
+
+}  // namespace
