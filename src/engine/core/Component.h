@@ -9,7 +9,9 @@
 
 namespace pb {
 
+class Collider;
 class Engine;
+struct Collision;
 struct Scene;
 
 class Component : public Object {
@@ -39,6 +41,17 @@ public:
     virtual void onDestroy() {}
     // Heard by components of persistent objects after every scene switch.
     virtual void onSceneLoaded(const Scene&) {}
+    // Contacts, after the physics step; delivered to disabled components too, while the object
+    // is active.
+    virtual void onTriggerEnter(Collider& other) {}
+    virtual void onTriggerStay(Collider& other) {}
+    virtual void onTriggerExit(Collider& other) {}
+    virtual void onCollisionEnter(const Collision& c) {}
+    virtual void onCollisionStay(const Collision& c) {}
+    virtual void onCollisionExit(const Collision& c) {}
+    // Called once a scene or prefab file has set every field and resolved every reference; a
+    // non-empty result fails the load with that reason.
+    virtual std::string validateLoaded() const { return {}; }
 
     // Timers address one of this component's registered operations by name, in game time. They
     // run on while the component is disabled or its object inactive and end with the component.

@@ -130,6 +130,14 @@ bool Builder::setFields() {
             }
         }
     }
+    // Checks that need the whole tree, such as a button's bindings naming real operations.
+    for (const Pending& p : pending_) {
+        std::string why = p.component->validateLoaded();
+        if (!why.empty()) {
+            error_ = file_ + ": " + p.path + ": " + p.desc->type->name + ": " + why;
+            return false;
+        }
+    }
     return true;
 }
 

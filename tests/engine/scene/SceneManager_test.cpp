@@ -15,6 +15,15 @@
 using namespace pb;
 namespace fs = std::filesystem;
 
+class SmTestChecked : public Component {
+    PB_COMPONENT(SmTestChecked)
+public:
+    int limit = 1;
+    static void reflect(TypeBuilder<SmTestChecked>& t) { t.field("limit", &SmTestChecked::limit); }
+    std::string validateLoaded() const override { return limit > 0 ? "" : "limit must be positive"; }
+};
+PB_REGISTER(SmTestChecked);
+
 namespace {
 
 class SceneManagerTest : public ::testing::Test {
@@ -125,7 +134,8 @@ protected:
         SceneManagerTest::SetUp();
         dir = fs::temp_directory_path() / ("pb_scene_" + std::to_string(::getpid()));
         fs::create_directories(dir / "scenes");
-        write("scenes/catalogue.json", R"({"scenes": ["good", "broken", "dangling"]})");
+        write("scenes/catalogue.json", R"({"scenes": ["good", "broken", "dangling", "invalid"]})");
+        write("scenes/invalid.json", R"({"objects": [{"name": "Z", "children": [{"name": "Inner", "components": [{"type": "SmTestChecked", "limit": 0}]}]}]})");
         write("scenes/good.json", R"({"objects": [{"name": "Alive", "components": [{"type": "Probe"}]}]})");
         write("scenes/broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "many"}]}]})");
         write("scenes/dangling.json", R"({"objects": [{"name": "Y", "components": [{"type": "Probe", "target": "@/Nobody"}]}]})");
@@ -148,6 +158,7 @@ TEST_F(BadSceneTest, ABadFileFailsWithOneErrorAndTheSceneRunsOn) {
     } cases[] = {
         {"broken", "broken.json: /X: Probe.count: expected an int"},
         {"dangling", "dangling.json: /Y: Probe.target: reference \"@/Nobody\" resolves to nothing"},
+        {"invalid", "invalid.json: /Z/Inner: SmTestChecked: limit must be positive"},
     };
     for (auto& c : cases) {
         Log::instance().clearHistory();
