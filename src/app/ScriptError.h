@@ -1,0 +1,14 @@
+#pragma once
+// What a scenario line throws when it cannot be parsed or cannot run; the runner turns it into
+// one "ERROR FILE:LINE: <why>" line.
+#include <stdexcept>
+#include <string>
+
+namespace pb::app {
+
+class ScriptError : public std::runtime_error {
+public:
+    explicit ScriptError(const std::string& why) : std::runtime_error(why) {}
+};
+
+}  // namespace pb::app
