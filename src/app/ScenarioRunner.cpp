@@ -2,6 +2,7 @@
 
 #include "app/BuiltinCommands.h"
 #include "app/BuiltinExpressions.h"
+#include "app/ScenarioExtensions.h"
 #include "app/ScriptError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -38,6 +39,7 @@ ScenarioRunner::ScenarioRunner(Engine& engine, double dt, std::ostream& out, std
     : engine_(engine), dt_(dt), out_(out), err_(err) {
     addBuiltinCommands(*this);
     addBuiltinExpressions(*this);
+    applyScenarioExtensions(*this);
 }
 
 void ScenarioRunner::addCommand(std::string name, CommandInfo info) { commands_[std::move(name)] = std::move(info); }

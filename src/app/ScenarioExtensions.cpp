@@ -1,0 +1,20 @@
+#include "app/ScenarioExtensions.h"
+
+#include <vector>
+
+namespace pb::app {
+
+namespace {
+std::vector<ScenarioExtensionFn>& extensions() {
+    static std::vector<ScenarioExtensionFn> list;
+    return list;
+}
+}  // namespace
+
+ScenarioExtension::ScenarioExtension(ScenarioExtensionFn add) { extensions().push_back(add); }
+
+void applyScenarioExtensions(ScenarioRunner& runner) {
+    for (ScenarioExtensionFn add : extensions()) add(runner);
+}
+
+}  // namespace pb::app
