@@ -41,8 +41,27 @@ std::string FieldType::describe() const {
         case Kind::Float: return "a number";
         case Kind::Bool: return "true or false";
         case Kind::String: return "a string";
+        case Kind::Struct:
+            if (!structInfo) return "a struct";
+            return "a " + structInfo->name + " (an object of " + structInfo->memberList() + ", or an array of them in that order)";
+        case Kind::Any: return "a value or a reference";
         default: return kindName(kind);
     }
+}
+
+int StructInfo::indexOf(std::string_view member) const {
+    for (size_t i = 0; i < members.size(); ++i)
+        if (members[i].name == member) return static_cast<int>(i);
+    return -1;
+}
+
+std::string StructInfo::memberList() const {
+    std::string out;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (i) out += ", ";
+        out += members[i].name;
+    }
+    return out;
 }
 
 const FieldInfo* TypeInfo::field(std::string_view n) const {

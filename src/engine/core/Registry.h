@@ -17,6 +17,7 @@ namespace pb {
 
 class Component;
 class GameObject;
+struct StructInfo;
 struct TypeInfo;
 
 // Named values of an enum; scene files write enums by name.
@@ -39,6 +40,7 @@ struct FieldType {
     const EnumInfo* enumInfo = nullptr;                  // Kind::Enum
     const TypeInfo& (*componentType)() = nullptr;       // Kind::Component: the required type
     std::shared_ptr<const FieldType> element;           // Kind::Array
+    const StructInfo* structInfo = nullptr;             // Kind::Struct
     std::string describe() const;                       // "float", "array of Mover", ...
 };
 
@@ -67,6 +69,25 @@ struct TypeInfo {
     const FieldInfo* field(std::string_view n) const;  // searches the bases too
     const OpInfo* op(std::string_view n) const;
     bool isA(const TypeInfo& other) const;
+};
+
+// A member of a struct-valued field, read and written on the struct itself.
+struct MemberInfo {
+    std::string name;
+    FieldType type;
+    std::function<Value(const void*)> get;
+    std::function<bool(void*, const Value&)> set;  // false when the value does not fit
+};
+
+// A plain struct that fields hold (a button's binding, a rectangle). Its value is a ValueArray
+// with one element per member, in declaration order.
+struct StructInfo {
+    std::string name;
+    std::vector<MemberInfo> members;
+    Value defaults;  // a default-constructed struct's value
+
+    int indexOf(std::string_view member) const;  // -1 when there is none
+    std::string memberList() const;               // "target, component, operation, argument"
 };
 
 // Every component type is PB_REGISTERed, so all are known before main(); the lock covers a type
@@ -105,6 +126,17 @@ struct IsVector<std::vector<T>> : std::true_type {
 template <typename T>
 const TypeInfo& typeOf();
 
+template <typename S>
+class StructBuilder;
+// A struct type usable as a field: PB_STRUCT(Type) inside it and a static reflect(StructBuilder&).
+template <typename S>
+concept ReflectedStruct = requires(StructBuilder<S>& b) {
+    S::kStructName;
+    S::reflect(b);
+};
+template <typename S>
+const StructInfo& structOf();
+
 template <typename T>
 struct FieldTraits {
     static FieldType type() {
@@ -129,6 +161,11 @@ struct FieldTraits {
         } else if constexpr (IsVector<T>::value) {
             t.kind = Kind::Array;
             t.element = std::make_shared<FieldType>(FieldTraits<typename IsVector<T>::Element>::type());
+        } else if constexpr (std::is_same_v<T, Value>) {
+            t.kind = Kind::Any;
+        } else if constexpr (ReflectedStruct<T>) {
+            t.kind = Kind::Struct;
+            t.structInfo = &structOf<T>();
         } else {
             static_assert(sizeof(T) == 0, "unsupported field type");
         }
@@ -148,6 +185,12 @@ struct FieldTraits {
             ValueArray out;
             out.reserve(v.size());
             for (const auto& e : v) out.push_back(FieldTraits<typename IsVector<T>::Element>::get(e));
+            return Value(std::move(out));
+        } else if constexpr (ReflectedStruct<T>) {
+            const StructInfo& s = structOf<T>();
+            ValueArray out;
+            out.reserve(s.members.size());
+            for (const MemberInfo& m : s.members) out.push_back(m.get(&v));
             return Value(std::move(out));
         } else return Value(v);
     }
@@ -218,6 +261,19 @@ struct FieldTraits {
             T tmp(a->size());
             for (size_t i = 0; i < a->size(); ++i)
                 if (!FieldTraits<typename IsVector<T>::Element>::set(tmp[i], (*a)[i])) return false;
+            out = std::move(tmp);
+            return true;
+        } else if constexpr (std::is_same_v<T, Value>) {
+            out = v;
+            return true;
+        } else if constexpr (ReflectedStruct<T>) {
+            // Every member, in order; a partial struct is completed from defaults before this.
+            const StructInfo& s = structOf<T>();
+            auto* a = v.getIf<ValueArray>();
+            if (!a || a->size() != s.members.size()) return false;
+            T tmp = out;
+            for (size_t i = 0; i < a->size(); ++i)
+                if (!s.members[i].set(&tmp, (*a)[i])) return false;
             out = std::move(tmp);
             return true;
         } else {
@@ -319,6 +375,43 @@ private:
 template <typename T>
 concept Reflected = requires(TypeBuilder<T>& b) { T::reflect(b); };
 
+template <typename S>
+class StructBuilder {
+public:
+    explicit StructBuilder(StructInfo& info) : info_(info) {}
+
+    template <typename M>
+    StructBuilder& member(std::string name, M S::*m) {
+        MemberInfo mi;
+        mi.name = std::move(name);
+        mi.type = FieldTraits<M>::type();
+        mi.get = [m](const void* s) { return FieldTraits<M>::get(static_cast<const S*>(s)->*m); };
+        mi.set = [m](void* s, const Value& v) { return FieldTraits<M>::set(static_cast<S*>(s)->*m, v); };
+        info_.members.push_back(std::move(mi));
+        return *this;
+    }
+
+private:
+    StructInfo& info_;
+};
+
+// Built on first use; thread-safe like any function-local static.
+template <typename S>
+const StructInfo& structOf() {
+    static const StructInfo info = [] {
+        StructInfo s;
+        s.name = S::kStructName;
+        StructBuilder<S> builder(s);
+        S::reflect(builder);
+        const S plain{};
+        ValueArray defaults;
+        for (const MemberInfo& m : s.members) defaults.push_back(m.get(&plain));
+        s.defaults = Value(std::move(defaults));
+        return s;
+    }();
+    return info;
+}
+
 // Built on first use, so that a type can name its base or a referenced type in any order.
 template <typename T>
 const TypeInfo& typeOf() {
@@ -339,6 +432,9 @@ public:                                                                         
     const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); } \
                                                                                      \
 private:
+
+// Inside a struct that fields may hold: its name, for messages.
+#define PB_STRUCT(Type) static constexpr const char* kStructName = #Type;
 
 // In the component's .cpp: makes the type known by name before main() runs.
 #define PB_REGISTER(Type) \

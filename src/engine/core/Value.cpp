@@ -23,6 +23,8 @@ const char* kindName(Kind k) {
         case Kind::Object: return "object";
         case Kind::Component: return "component";
         case Kind::Array: return "array";
+        case Kind::Struct: return "struct";
+        case Kind::Any: return "any value";
     }
     return "?";
 }

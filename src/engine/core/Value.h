@@ -17,7 +17,9 @@ class Value;
 
 using ValueArray = std::vector<Value>;
 
-enum class Kind { None, Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Component, Array };
+// Struct values are ValueArrays, one element per member in declaration order. Any is a field or
+// member that holds whatever plain value or reference it is given (a binding's argument).
+enum class Kind { None, Bool, Int, Float, String, Vec2, Vec3, Color, Enum, Object, Component, Array, Struct, Any };
 
 const char* kindName(Kind k);
 

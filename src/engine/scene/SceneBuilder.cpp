@@ -88,6 +88,21 @@ bool Builder::toValue(const ValueDesc& v, const FieldType& type, GameObject* hol
             out = Value(std::move(items));
             return true;
         }
+        case ValueDesc::Form::Struct: {
+            // Members the file left out keep the struct's defaults.
+            const StructInfo& s = *type.structInfo;
+            ValueArray items = *s.defaults.getIf<ValueArray>();
+            for (size_t i = 0; i < v.elements.size() && i < items.size(); ++i) {
+                if (!v.present[i]) continue;
+                std::string sub;
+                if (!toValue(v.elements[i], s.members[i].type, holder, items[i], sub)) {
+                    why = "." + s.members[i].name + sub;
+                    return false;
+                }
+            }
+            out = Value(std::move(items));
+            return true;
+        }
         case ValueDesc::Form::Reference: break;
     }
     const std::string expected = " (expected " + type.describe() + ")";

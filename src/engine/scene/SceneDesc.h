@@ -22,13 +22,14 @@ struct RefDesc {
 };
 
 // A field value: either final (numbers, strings, enum names, colours, null references...), a
-// reference still to resolve, or an array of either.
+// reference still to resolve, an array of either, or a struct whose members are either.
 struct ValueDesc {
-    enum class Form { Plain, Reference, Array };
+    enum class Form { Plain, Reference, Array, Struct };
     Form form = Form::Plain;
     Value plain;
     RefDesc ref;
-    std::vector<ValueDesc> elements;
+    std::vector<ValueDesc> elements;  // Array: the elements; Struct: one per member, in order
+    std::vector<bool> present;        // Struct: which members the file gave; the rest keep defaults
 };
 
 struct FieldDesc {

@@ -233,6 +233,76 @@ bool parseReference(const Json& j, const FieldType& t, ValueDesc& out, std::stri
     return true;
 }
 
+bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& why);
+
+// A struct: an object of named members (the others keep their defaults), or an array giving
+// every member in order. A member's problem reads ".member: expected ...".
+bool parseStruct(const Json& j, const FieldType& t, ValueDesc& out, std::string& why) {
+    const StructInfo& s = *t.structInfo;
+    const size_t n = s.members.size();
+    out.form = ValueDesc::Form::Struct;
+    out.elements.resize(n);
+    out.present.assign(n, false);
+    auto member = [&](size_t i, const Json& value) {
+        std::string sub;
+        if (parseValue(value, s.members[i].type, out.elements[i], sub)) {
+            out.present[i] = true;
+            return true;
+        }
+        why = "." + s.members[i].name + sub;
+        return false;
+    };
+    if (j.is_array()) {
+        if (j.size() != n) return expected(why, t, j, std::to_string(n) + " members");
+        for (size_t i = 0; i < n; ++i)
+            if (!member(i, j[i])) return false;
+        return true;
+    }
+    if (!j.is_object()) return expected(why, t, j);
+    for (const auto& item : j.items()) {
+        int i = s.indexOf(item.key());
+        if (i < 0) {
+            why = "." + item.key() + ": no such member (" + s.name + " has " + s.memberList() + ")";
+            return false;
+        }
+        if (!member(static_cast<size_t>(i), item.value())) return false;
+    }
+    return true;
+}
+
+// A value of whatever kind is written: a binding's argument, checked against the operation later.
+bool parseAny(const Json& j, const FieldType& t, ValueDesc& out, std::string& why) {
+    if (j.is_null()) return true;
+    if (j.is_boolean()) {
+        out.plain = Value(j.get<bool>());
+        return true;
+    }
+    if (j.is_number_integer() || j.is_number_unsigned()) {
+        int32_t v = 0;
+        if (toInt32(j, v) != Fit::Ok) return expected(why, t, j, "out of range");
+        out.plain = Value(v);
+        return true;
+    }
+    if (j.is_number_float()) {
+        float v = 0;
+        if (toFloat(j, v) != Fit::Ok) return expected(why, t, j, "out of range");
+        out.plain = Value(v);
+        return true;
+    }
+    if (j.is_string()) {
+        const std::string& text = j.get_ref<const std::string&>();
+        if (!text.empty() && text[0] == '@') return parseReference(j, t, out, why);
+        out.plain = Value(text);
+        return true;
+    }
+    std::array<float, 4> f{};
+    if (toFloats(j, 2, 3, f)) {
+        out.plain = j.size() == 2 ? Value(Vec2(f[0], f[1])) : Value(Vec3(f[0], f[1], f[2]));
+        return true;
+    }
+    return expected(why, t, j, "a bool, number, string, reference, [x, y] or [x, y, z]");
+}
+
 bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& why) {
     out = ValueDesc{};
     switch (t.kind) {
@@ -299,6 +369,11 @@ bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& 
                 }
             }
             return true;
+        case Kind::Struct:
+            if (!t.structInfo) break;
+            return parseStruct(j, t, out, why);
+        case Kind::Any:
+            return parseAny(j, t, out, why);
         default: break;
     }
     why = ": a field of kind " + std::string(kindName(t.kind)) + " cannot be set from a file";
