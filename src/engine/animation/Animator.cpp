@@ -1,0 +1,194 @@
+#include "engine/animation/Animator.h"
+
+#include "engine/animation/AnimatorLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+#include <algorithm>
+
+namespace pb {
+
+PB_REGISTER(Animator);
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;
+}
+
+void Animator::reflect(TypeBuilder<Animator>& t) {
+    t.field("graph", &Animator::graph)
+        .field("speed", &Animator::speed)
+        .field("applyRootMotion", &Animator::applyRootMotion)
+        .field("rootMotionTarget", &Animator::rootMotionTarget)
+        .op("play", &Animator::opPlay)
+        .op("setTrue", &Animator::opSetTrue)
+        .op("setFalse", &Animator::opSetFalse);
+}
+
+bool Animator::bind() const {
+    if (graph_ && boundName_ == graph) return true;
+    if (graph.empty()) {
+        graph_.reset();
+        return false;
+    }
+    if (!graph_ && failedName_ == graph) return false;
+    std::string error;
+    auto g = engine().module<AnimatorLibrary>().get(graph, error);
+    if (!g) {
+        graph_.reset();
+        failedName_ = graph;
+        logf("animator {}: {}", gameObject()->path(), error);
+        return false;
+    }
+    graph_ = std::move(g);
+    boundName_ = graph;
+    failedName_.clear();
+    bools_.clear();
+    for (const AnimatorParameter& p : graph_->parameters) bools_.push_back(p.defaultValue);
+    layers_.assign(graph_->layers.size(), {});
+    for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = graph_->layers[i].defaultState;
+    return true;
+}
+
+const AnimatorGraph* Animator::graphData() const { return bind() ? graph_.get() : nullptr; }
+
+std::string Animator::validateLoaded() const {
+    if (graph.empty()) return "no graph given (graph: a name in data/animators)";
+    std::string error;
+    if (!engine().module<AnimatorLibrary>().get(graph, error)) return "graph \"" + graph + "\": " + error;
+    return {};
+}
+
+void Animator::setBool(std::string_view name, bool value) {
+    if (!bind()) return;
+    int i = graph_->parameterIndex(name);
+    if (i < 0) {
+        logf("animator {}: graph {} has no parameter \"{}\"", gameObject()->path(), graph_->name, name);
+        return;
+    }
+    bools_[static_cast<size_t>(i)] = value;
+}
+
+bool Animator::getBool(std::string_view name) const {
+    if (!bind()) return false;
+    int i = graph_->parameterIndex(name);
+    return i >= 0 && bools_[static_cast<size_t>(i)];
+}
+
+bool Animator::hasParameter(std::string_view name) const { return bind() && graph_->parameterIndex(name) >= 0; }
+
+int Animator::layerCount() const { return bind() ? static_cast<int>(layers_.size()) : 0; }
+
+const Animator::LayerPlay* Animator::layerPlay(int layer) const {
+    if (!bind() || layer < 0 || layer >= static_cast<int>(layers_.size())) return nullptr;
+    return &layers_[static_cast<size_t>(layer)];
+}
+
+std::string Animator::currentState(int layer) const {
+    const LayerPlay* l = layerPlay(layer);
+    return l ? graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l->state)].name : std::string();
+}
+
+std::string Animator::nextState(int layer) const {
+    const LayerPlay* l = layerPlay(layer);
+    if (!l || l->next < 0) return {};
+    return graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l->next)].name;
+}
+
+bool Animator::inTransition(int layer) const {
+    const LayerPlay* l = layerPlay(layer);
+    return l && l->next >= 0;
+}
+
+float Animator::normalizedTime(int layer) const {
+    const LayerPlay* l = layerPlay(layer);
+    if (!l) return 0;
+    return static_cast<float>(l->time / graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l->state)].length);
+}
+
+void Animator::start(int layer, int state, double fade) {
+    LayerPlay& l = layers_[static_cast<size_t>(layer)];
+    if (fade <= 0) {
+        l = LayerPlay{};
+        l.state = state;
+        return;
+    }
+    l.next = state;
+    l.nextTime = 0;
+    l.fade = fade;
+    l.fadeElapsed = 0;
+}
+
+bool Animator::play(std::string_view state, int layer) { return crossFade(state, 0, layer); }
+
+bool Animator::crossFade(std::string_view state, float seconds, int layer) {
+    if (!layerPlay(layer)) {
+        logf("animator {}: cannot play \"{}\": {}", gameObject()->path(), state,
+             graph_ ? "no layer " + std::to_string(layer) : std::string("no graph"));
+        return false;
+    }
+    int s = graph_->layers[static_cast<size_t>(layer)].stateIndex(state);
+    if (s < 0) {
+        logf("animator {}: graph {} has no state \"{}\" in layer {}", gameObject()->path(), graph_->name, state, layer);
+        return false;
+    }
+    start(layer, s, seconds);
+    return true;
+}
+
+void Animator::evaluateTransitions(int layer) {
+    const AnimatorLayer& g = graph_->layers[static_cast<size_t>(layer)];
+    const LayerPlay& l = layers_[static_cast<size_t>(layer)];
+    for (const AnimatorTransition& t : g.transitions) {
+        if (t.from >= 0 ? t.from != l.state : t.to == l.state) continue;
+        bool met = std::all_of(t.conditions.begin(), t.conditions.end(), [&](const AnimatorCondition& c) {
+            return static_cast<bool>(bools_[static_cast<size_t>(c.parameter)]) == c.value;
+        });
+        if (met && t.exitTime) met = l.time / g.states[static_cast<size_t>(l.state)].length + kTimeEpsilon >= *t.exitTime;
+        if (!met) continue;
+        start(layer, t.to, t.fade);
+        return;
+    }
+}
+
+void Animator::update() {
+    if (!bind()) return;
+    const double dt = engine().time().deltaTime * std::max(0.0f, speed);
+    Vec3 motion(0);
+    for (size_t i = 0; i < layers_.size(); ++i) {
+        const AnimatorLayer& g = graph_->layers[i];
+        LayerPlay& l = layers_[i];
+        const AnimatorState& current = g.states[static_cast<size_t>(l.state)];
+        Vec3 delta = current.displacement(l.time + dt) - current.displacement(l.time);
+        l.time += dt;
+        if (l.next >= 0) {
+            const AnimatorState& next = g.states[static_cast<size_t>(l.next)];
+            Vec3 nextDelta = next.displacement(l.nextTime + dt) - next.displacement(l.nextTime);
+            l.nextTime += dt;
+            l.fadeElapsed += dt;
+            float w = static_cast<float>(std::clamp(l.fadeElapsed / l.fade, 0.0, 1.0));
+            delta = delta * (1 - w) + nextDelta * w;
+            if (l.fadeElapsed + kTimeEpsilon >= l.fade) {
+                LayerPlay done;
+                done.state = l.next;
+                done.time = l.nextTime;
+                l = done;
+            }
+        }
+        if (i == 0) motion = delta;
+        if (l.next < 0) evaluateTransitions(static_cast<int>(i));
+    }
+    if (applyRootMotion && motion != Vec3(0)) moveRoot(motion);
+}
+
+void Animator::moveRoot(const Vec3& localDelta) {
+    Vec3 world = transform().rotation() * localDelta;
+    if (!rootMotionTarget.empty()) {
+        if (Component* mover = gameObject()->getComponent(rootMotionTarget)) {
+            mover->call("move", Value(world));
+            return;
+        }
+    }
+    transform().setPosition(transform().position() + world);
+}
+
+}  // namespace pb

@@ -1,0 +1,76 @@
+#pragma once
+// An animator graph as read from data/animators/NAME.json: bool parameters, and layers of states
+// joined by transitions. Pure data and a pure reader, so graphs are checked once and shared.
+//
+//   { "parameters": { "move": false },
+//     "layers": [ { "name": "Base", "default": "idle",
+//       "states": [ { "name": "idle", "length": 1, "loop": true },
+//                   { "name": "walk", "length": 0.8, "loop": true, "rootMotion": { "velocity": [0, 0, 1.5] } } ],
+//       "transitions": [ { "from": "idle", "to": "walk", "when": { "move": true }, "fade": 0.1 },
+//                        { "from": "any", "to": "idle", "when": { "move": false }, "exitTime": 1 } ] } ] }
+#include "engine/core/Math.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace pb {
+
+// Displacement of the root over a state's own time, in the object's local frame (z forward).
+// Either a constant velocity, or position keys (time, offset from the state's start) joined by
+// straight lines; a looping state repeats its whole cycle's displacement every loop.
+struct RootMotion {
+    std::optional<Vec3> velocity;
+    std::vector<std::pair<float, Vec3>> keys;  // ascending times
+    bool empty() const { return !velocity && keys.empty(); }
+    Vec3 offsetAt(float t) const;              // t within 0..length
+};
+
+struct AnimatorState {
+    std::string name;
+    float length = 1;  // seconds, above 0
+    bool loop = false;
+    RootMotion rootMotion;
+    // Offset of the root after `t` seconds of this state (t may pass several loops).
+    Vec3 displacement(double t) const;
+};
+
+struct AnimatorCondition {
+    int parameter = 0;  // index into AnimatorGraph::parameters
+    bool value = true;
+};
+
+struct AnimatorTransition {
+    int from = -1;  // state index; -1 for "any"
+    int to = 0;
+    std::vector<AnimatorCondition> conditions;
+    std::optional<float> exitTime;  // normalized time of `from` that must have been reached
+    float fade = 0;                 // cross-fade seconds
+};
+
+struct AnimatorLayer {
+    std::string name;
+    int defaultState = 0;
+    std::vector<AnimatorState> states;
+    std::vector<AnimatorTransition> transitions;
+    int stateIndex(std::string_view n) const;  // -1 when there is none
+};
+
+struct AnimatorParameter {
+    std::string name;
+    bool defaultValue = false;
+};
+
+struct AnimatorGraph {
+    std::string name;
+    std::vector<AnimatorParameter> parameters;
+    std::vector<AnimatorLayer> layers;  // at least one
+    int parameterIndex(std::string_view n) const;
+};
+
+// Reads a graph. Errors are one line: "LABEL: layers[0].transitions[1].to: unknown state \"rn\"".
+bool parseAnimatorGraph(std::string_view json, const std::string& fileLabel, AnimatorGraph& out, std::string& error);
+
+}  // namespace pb

@@ -1,0 +1,364 @@
+#include "engine/animation/Animator.h"
+#include "engine/animation/AnimatorLibrary.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/scene/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace pb;
+namespace fs = std::filesystem;
+
+// Stands in for a character controller: root motion arrives through its "move" operation.
+class AnTestMover : public Component {
+    PB_COMPONENT(AnTestMover)
+public:
+    Vec3 moved{0};
+    int calls = 0;
+    static void reflect(TypeBuilder<AnTestMover>& t) { t.op("move", &AnTestMover::move); }
+    void move(Vec3 delta) {
+        moved += delta;
+        ++calls;
+    }
+};
+PB_REGISTER(AnTestMover);
+
+namespace {
+
+constexpr const char* kLocomotion = R"({
+  "parameters": { "move": false, "fast": false, "jump": false },
+  "layers": [ { "name": "Base", "default": "idle",
+    "states": [ { "name": "idle", "length": 1, "loop": true },
+                { "name": "walk", "length": 1, "loop": true, "rootMotion": { "velocity": [0, 0, 2] } },
+                { "name": "run", "length": 1, "loop": true },
+                { "name": "jump", "length": 0.5 } ],
+    "transitions": [
+      { "from": "any", "to": "jump", "when": { "jump": true } },
+      { "from": "idle", "to": "run", "when": { "move": true, "fast": true } },
+      { "from": "idle", "to": "walk", "when": { "move": true } },
+      { "from": "walk", "to": "run", "when": { "fast": true } },
+      { "from": "walk", "to": "idle", "when": { "move": false } },
+      { "from": "run", "to": "walk", "when": { "fast": false } },
+      { "from": "run", "to": "idle", "when": { "move": false } },
+      { "from": "jump", "to": "idle", "exitTime": 1 } ] },
+    { "name": "Face", "states": [ { "name": "calm" }, { "name": "happy" } ],
+      "transitions": [ { "from": "calm", "to": "happy", "when": { "jump": true }, "fade": 0.3 },
+                       { "from": "happy", "to": "calm", "when": { "jump": false }, "fade": 0.3 } ] } ] })";
+
+constexpr const char* kTimed = R"({
+  "parameters": { "go": false },
+  "layers": [ { "default": "a",
+    "states": [ { "name": "a", "length": 1 }, { "name": "b", "length": 2, "loop": true }, { "name": "c", "length": 1 } ],
+    "transitions": [ { "from": "a", "to": "b", "exitTime": 0.5 },
+                     { "from": "b", "to": "c", "when": { "go": true }, "exitTime": 0.75, "fade": 0.2 } ] } ] })";
+
+constexpr const char* kKeyed = R"({
+  "layers": [ { "states": [
+    { "name": "hop", "length": 1, "rootMotion": { "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 1, 2]]] } },
+    { "name": "hops", "length": 1, "loop": true, "rootMotion": { "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 1, 2]]] } } ] } ] })";
+
+void writeFile(const fs::path& p, const std::string& text) {
+    fs::create_directories(p.parent_path());
+    std::ofstream(p) << text;
+}
+
+void expectNear(const Vec3& a, const Vec3& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, 1e-4) << what;
+    EXPECT_NEAR(a.y, b.y, 1e-4) << what;
+    EXPECT_NEAR(a.z, b.z, 1e-4) << what;
+}
+
+class AnimatorTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fs::path d = dataDir();
+        writeFile(d / "animators/locomotion.json", kLocomotion);
+        writeFile(d / "animators/timed.json", kTimed);
+        writeFile(d / "animators/keyed.json", kKeyed);
+        writeFile(d / "animators/broken.json", R"({"layers": [ {"states": [ {"name": "a", "lenght": 1} ] } ] })");
+        writeFile(d / "scenes/catalogue.json", R"({"scenes": ["good", "missing", "bad"]})");
+        writeFile(d / "scenes/good.json",
+                  R"({"objects": [{"name": "Dog", "components": [{"type": "Animator", "graph": "locomotion", "speed": 2}]}]})");
+        writeFile(d / "scenes/missing.json",
+                  R"({"objects": [{"name": "Cat", "components": [{"type": "Animator", "graph": "lcomotion"}]}]})");
+        writeFile(d / "scenes/bad.json",
+                  R"({"objects": [{"name": "Eel", "components": [{"type": "Animator", "graph": "broken"}]}]})");
+    }
+    static void TearDownTestSuite() { fs::remove_all(dataDir()); }
+    static std::string dataDir() {
+        return (fs::path(::testing::TempDir()) / ("an_animator_data_" + std::to_string(::getpid()))).string();
+    }
+
+    void SetUp() override {
+        Log::instance().setEcho(false);
+        Log::instance().clearHistory();
+    }
+    void TearDown() override { Log::instance().setEcho(true); }
+
+    Animator* make(const std::string& graph, const std::string& name = "Dog") {
+        GameObject* g = engine.createObject(name);
+        auto* a = g->addComponent<Animator>();
+        a->graph = graph;
+        return a;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) engine.frame(dt);
+    }
+
+    double dt = 0.1;
+    Engine engine{EngineConfig{dataDir(), 1, true}};
+};
+
+TEST_F(AnimatorTest, TransitionsFollowTheBools) {
+    struct Step {
+        std::vector<std::pair<const char*, bool>> set;
+        int frames;
+        const char* expected;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"starts in the default state", {{{}, 3, "idle"}}},
+        {"one condition", {{{{"move", true}}, 1, "walk"}}},
+        {"a condition alone does not move a state it does not leave", {{{{"fast", true}}, 3, "idle"}}},
+        {"both conditions of one transition, the first that fits wins", {{{{"move", true}, {"fast", true}}, 1, "run"}}},
+        {"a false condition leads back", {{{{"move", true}}, 1, "walk"}, {{{"move", false}}, 1, "idle"}}},
+        {"walk then run then walk",
+         {{{{"move", true}}, 1, "walk"}, {{{"fast", true}}, 1, "run"}, {{{"fast", false}}, 1, "walk"}}},
+        {"any state, and exit time back", {{{{"move", true}}, 1, "walk"}, {{{"jump", true}, {"jump", false}}, 1, "walk"},
+                                           {{{"jump", true}}, 1, "jump"}, {{{"jump", false}}, 4, "jump"}, {{}, 1, "idle"}}},
+    };
+    for (const Case& c : cases) {
+        Animator* a = make("locomotion", c.name);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            for (auto& [p, v] : c.steps[i].set) a->setBool(p, v);
+            frames(c.steps[i].frames);
+            EXPECT_EQ(a->currentState(), c.steps[i].expected) << c.name << ", step " << i;
+        }
+        engine.destroy(a->gameObject());
+        frames(1);
+    }
+}
+
+TEST_F(AnimatorTest, AnAnyTransitionDoesNotRestartTheStateItLeadsTo) {
+    Animator* a = make("locomotion");
+    a->setBool("jump", true);
+    frames(1);
+    ASSERT_EQ(a->currentState(), "jump");
+    frames(2);
+    EXPECT_NEAR(a->normalizedTime(), 0.4, 1e-5) << "not restarted while jump stays true";
+}
+
+TEST_F(AnimatorTest, BoolsHaveDefaultsAndUnknownOnesAreLogged) {
+    Animator* a = make("locomotion");
+    EXPECT_FALSE(a->getBool("move"));
+    a->setBool("move", true);
+    EXPECT_TRUE(a->getBool("move"));
+    a->setBool("mvoe", true);
+    EXPECT_FALSE(a->getBool("mvoe"));
+    EXPECT_TRUE(Log::instance().contains("animator /Dog: graph locomotion has no parameter \"mvoe\""));
+}
+
+TEST_F(AnimatorTest, ExitTimesWaitForTheirNormalizedTime) {
+    Animator* a = make("timed");
+    frames(4);
+    EXPECT_EQ(a->currentState(), "a");
+    EXPECT_NEAR(a->normalizedTime(), 0.4, 1e-5);
+    frames(1);
+    EXPECT_EQ(a->currentState(), "b") << "at normalized time 0.5";
+
+    // b -> c needs go and three quarters of b (1.5 s): the condition alone is not enough.
+    a->setBool("go", true);
+    frames(14);
+    EXPECT_EQ(a->currentState(), "b");
+    EXPECT_FALSE(a->inTransition());
+    frames(1);
+    EXPECT_TRUE(a->inTransition());
+    EXPECT_EQ(a->nextState(), "c");
+}
+
+TEST_F(AnimatorTest, CrossFadeEndsInTheTarget) {
+    dt = 0.05;
+    Animator* a = make("locomotion");
+    a->setBool("move", true);  // so that walk stays once reached
+    ASSERT_TRUE(a->crossFade("walk", 0.25f));
+    frames(4);
+    EXPECT_TRUE(a->inTransition());
+    EXPECT_EQ(a->currentState(), "idle");
+    EXPECT_EQ(a->nextState(), "walk");
+    frames(1);
+    EXPECT_FALSE(a->inTransition());
+    EXPECT_EQ(a->currentState(), "walk");
+    EXPECT_NEAR(a->normalizedTime(), 0.25, 1e-5) << "the target played through the fade";
+    EXPECT_EQ(a->nextState(), "");
+}
+
+TEST_F(AnimatorTest, TransitionsWaitForAFadeToEnd) {
+    Animator* a = make("locomotion");
+    a->setBool("jump", true);
+    frames(1);
+    ASSERT_EQ(a->currentState(1), "calm");
+    ASSERT_EQ(a->nextState(1), "happy");
+    a->setBool("jump", false);  // happy -> calm would now fit, but the fade is not interrupted
+    frames(2);
+    EXPECT_EQ(a->currentState(1), "calm");
+    EXPECT_EQ(a->nextState(1), "happy");
+    frames(1);
+    EXPECT_EQ(a->currentState(1), "happy") << "the fade ended after 0.3 s";
+    EXPECT_EQ(a->nextState(1), "calm") << "and only then was the way back taken";
+    EXPECT_EQ(a->currentState(0), "jump") << "layers run side by side";
+}
+
+TEST_F(AnimatorTest, PlayingSwitchesAtOnceAndUnknownStatesAreRefused) {
+    Animator* a = make("locomotion");
+    frames(3);
+    EXPECT_TRUE(a->play("run"));
+    EXPECT_EQ(a->currentState(), "run");
+    EXPECT_FLOAT_EQ(a->normalizedTime(), 0);
+    EXPECT_FALSE(a->play("fly"));
+    EXPECT_TRUE(Log::instance().contains("graph locomotion has no state \"fly\" in layer 0"));
+    EXPECT_FALSE(a->play("idle", 7));
+    EXPECT_EQ(a->currentState(), "run");
+    EXPECT_EQ(a->currentState(7), "");
+    EXPECT_EQ(a->layerCount(), 2);
+}
+
+TEST_F(AnimatorTest, PlaybackSpeedScalesTime) {
+    struct Case {
+        float speed;
+        int frames;
+        float normalized;
+    } cases[] = {{1, 5, 0.25f}, {2, 5, 0.5f}, {0.5f, 4, 0.1f}, {2, 25, 2.5f}, {0, 9, 0}, {-1, 3, 0}};
+    for (const Case& c : cases) {
+        Animator* a = make("timed");  // b loops for 2 s and leaves only when told
+        a->speed = c.speed;
+        a->play("b");
+        frames(c.frames);
+        EXPECT_NEAR(a->normalizedTime(), c.normalized, 1e-5) << "speed " << c.speed;
+        engine.destroy(a->gameObject());
+    }
+    Animator* a = make("timed");
+    a->speed = 2;
+    frames(2);
+    EXPECT_EQ(a->currentState(), "a");
+    frames(1);
+    EXPECT_EQ(a->currentState(), "b") << "exit time reached twice as soon";
+}
+
+TEST_F(AnimatorTest, RootMotionGoesThroughTheMoverOrTheTransform) {
+    // walk moves 2 units a second along the object's forward; the object faces +x.
+    Animator* viaTransform = make("locomotion", "T");
+    Animator* viaMover = make("locomotion", "M");
+    Animator* off = make("locomotion", "Off");
+    auto* mover = viaMover->gameObject()->addComponent<AnTestMover>();
+    viaMover->rootMotionTarget = "AnTestMover";
+    for (Animator* a : {viaTransform, viaMover, off}) {
+        a->applyRootMotion = a != off;
+        a->setBool("move", true);
+        a->transform().setEulerAngles(Vec3(0, 90, 0));
+        a->play("walk");
+    }
+    frames(10);
+    expectNear(viaTransform->transform().position(), Vec3(2, 0, 0), "transform");
+    expectNear(mover->moved, Vec3(2, 0, 0), "mover");
+    EXPECT_EQ(mover->calls, 10);
+    expectNear(viaMover->transform().position(), Vec3(0), "the mover decides; the animator leaves the transform alone");
+    expectNear(off->transform().position(), Vec3(0), "root motion off");
+
+    // Idle has no root motion: nothing moves, and the mover is not called.
+    viaMover->setBool("move", false);
+    viaMover->play("idle");
+    frames(5);
+    EXPECT_EQ(mover->calls, 10);
+}
+
+TEST_F(AnimatorTest, RootMotionKeysAndLoops) {
+    struct Case {
+        const char* state;
+        int frames;
+        Vec3 position;
+    } cases[] = {
+        {"hop", 2, {0, 0.4f, 0}},  {"hop", 5, {0, 1, 0}}, {"hop", 10, {0, 1, 2}},
+        {"hop", 20, {0, 1, 2}},    // a state that does not loop stays at its end
+        {"hops", 15, {0, 2, 2}},   // one cycle's displacement, then half of the next
+    };
+    for (const Case& c : cases) {
+        Animator* a = make("keyed");
+        a->applyRootMotion = true;
+        a->play(c.state);
+        frames(c.frames);
+        expectNear(a->transform().position(), c.position, c.state);
+        engine.destroy(a->gameObject());
+    }
+}
+
+TEST_F(AnimatorTest, BadGraphsAreLoggedOnceAndTheAnimatorStaysIdle) {
+    Animator* a = make("broken");
+    frames(3);
+    EXPECT_EQ(a->currentState(), "");
+    EXPECT_FALSE(a->play("a"));
+    std::string expected = dataDir() + "/animators/broken.json: layers[0].states[0]: unknown key \"lenght\"";
+    EXPECT_TRUE(Log::instance().contains(expected)) << Log::instance().history();
+    std::string history = Log::instance().history();
+    EXPECT_EQ(history.find(expected), history.rfind(expected)) << "logged once";
+
+    a->graph = "locomotion";  // a new name binds afresh
+    frames(1);
+    EXPECT_EQ(a->currentState(), "idle");
+}
+
+TEST_F(AnimatorTest, ScenesFailToLoadWhenTheGraphIsMissingOrBad) {
+    ASSERT_TRUE(engine.scenes().loadCatalogue());
+    ASSERT_TRUE(engine.scenes().loadSceneNow("good"));
+    auto* dog = engine.find("Dog")->getComponent<Animator>();
+    EXPECT_FLOAT_EQ(dog->speed, 2);
+    EXPECT_EQ(dog->currentState(), "idle");
+
+    struct Case {
+        const char* scene;
+        std::string error;
+    } cases[] = {
+        {"missing", "missing.json: /Cat: Animator: graph \"lcomotion\": no such file " + dataDir() + "/animators/lcomotion.json"},
+        {"bad", "bad.json: /Eel: Animator: graph \"broken\": " + dataDir() +
+                    "/animators/broken.json: layers[0].states[0]: unknown key \"lenght\""},
+    };
+    for (const Case& c : cases) {
+        Log::instance().clearHistory();
+        EXPECT_FALSE(engine.scenes().loadSceneNow(c.scene));
+        EXPECT_TRUE(Log::instance().contains(c.error)) << Log::instance().history();
+        EXPECT_EQ(engine.scenes().activeScene().name, "good");
+    }
+}
+
+TEST_F(AnimatorTest, GraphNamesAreFileNamesWithoutFolders) {
+    std::string error;
+    for (const char* name : {"../animators/locomotion", "/etc/passwd", ".hidden", ""}) {
+        EXPECT_EQ(engine.module<AnimatorLibrary>().get(name, error), nullptr) << name;
+        EXPECT_NE(error.find("is not a plain file name"), std::string::npos) << name << ": " << error;
+    }
+    EXPECT_NE(engine.module<AnimatorLibrary>().get("locomotion", error), nullptr) << error;
+}
+
+TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
+    Log::instance().setEcho(false);
+    Engine engine{EngineConfig{PAWBROOK_DATA, 1, true}};
+    auto* a = engine.createObject("Walker")->addComponent<Animator>();
+    a->graph = "walker";
+    ASSERT_NE(a->graphData(), nullptr);
+    EXPECT_EQ(a->currentState(), "idle");
+    EXPECT_FALSE(a->getBool("move"));
+    a->setBool("move", true);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
+    EXPECT_EQ(a->currentState(), "walk");
+    a->setBool("move", false);
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
+    EXPECT_EQ(a->currentState(), "idle");
+    Log::instance().setEcho(true);
+}
+
+}  // namespace
