@@ -197,6 +197,15 @@ void SceneManager::endOfFrame() {
     }
 }
 
+void SceneManager::cancelAsync(const std::string& why) {
+    if (!async_) return;
+    std::unique_ptr<AsyncLoad> dropped = std::move(async_);
+    if (dropped->worker.joinable()) dropped->worker.join();
+    dropped->op->failed = true;
+    dropped->op->error = why;
+    dropped->op->isDone = true;
+}
+
 bool SceneManager::performSwitch(const std::string& name, const SceneDesc& desc) {
     const int oldHandle = active_.handle;
     const int handle = nextHandle_++;
@@ -209,6 +218,8 @@ bool SceneManager::performSwitch(const std::string& name, const SceneDesc& desc)
         logLine("scene error: " + error);
         return false;
     }
+    // The last load asked for wins: one still in flight from the scene being left is dropped.
+    cancelAsync(fmt::format("superseded by the load of \"{}\"", name));
     engine_.prefs().commit();
     engine_.unloadSceneObjects(oldHandle);
     active_ = Scene{name, buildIndexOf(name), handle};

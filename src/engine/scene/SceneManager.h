@@ -61,6 +61,7 @@ private:
     struct AsyncLoad;
     std::optional<std::string> resolveName(std::string_view nameOrIndex) const;
     bool performSwitch(const std::string& name, const SceneDesc& desc);
+    void cancelAsync(const std::string& why);
 
     Engine& engine_;
     std::vector<std::string> catalogue_;

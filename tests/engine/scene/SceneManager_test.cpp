@@ -101,6 +101,18 @@ TEST_F(SceneManagerTest, WindowModeLoadsOnAWorkerThreadAndSwitchesWhenParsed) {
     EXPECT_EQ(e->scenes().activeScene().name, "hall");
 }
 
+TEST_F(SceneManagerTest, ALaterSwitchSupersedesALoadStillInFlight) {
+    auto e = makeEngine(PAWBROOK_DATA);
+    ASSERT_TRUE(e->scenes().loadSceneNow("yard"));
+    AsyncOperationPtr op = e->scenes().loadSceneAsync("hall");
+    frames(*e, 1);
+    ASSERT_TRUE(e->scenes().loadSceneNow("start"));
+    EXPECT_TRUE(op->isDone && op->failed);
+    EXPECT_EQ(op->error, "superseded by the load of \"start\"");
+    frames(*e, 1);  // the start scene's loader asks for the hall again, which is allowed
+    EXPECT_EQ(e->scenes().activeScene().name, "start");
+}
+
 TEST_F(SceneManagerTest, SynchronousLoadSwitchesAtTheEndOfTheFrame) {
     auto e = makeEngine(PAWBROOK_DATA);
     ASSERT_TRUE(e->scenes().loadSceneNow("yard"));
