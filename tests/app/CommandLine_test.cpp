@@ -188,7 +188,7 @@ TEST_F(Executable, ExitsWithTwoOnBadArgumentsOrData) {
         {{"--headless", "--frames", "1", "--data", (dir / "nowhere").string()}, "data folder not found"},
         {{"--headless", "--frames", "1", "--data", (dir / "empty").string()}, "catalogue"},
         {{"--headless", "--frames", "1", "--data", data, "--scene", "attic"}, "unknown scene 'attic'"},
-        {{"--headless", "--frames", "1", "--data", data, "--scene", "3"}, "unknown scene '3'"},
+        {{"--headless", "--frames", "1", "--data", data, "--scene", "99"}, "unknown scene '99'"},
         {{"--headless", "--data", data, "--script", (dir / "none.scn").string()}, "cannot read the script"},
         {{"--headless", "--data", data, "--script", badScript}, badScript + ":2: unknown command 'fly'"},
     };

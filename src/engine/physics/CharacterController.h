@@ -1,0 +1,65 @@
+#pragma once
+// An upright capsule moved by move(delta) with collide-and-slide sweeps: it stops at walls and
+// slides along them, climbs steps up to stepOffset, walks slopes up to slopeLimit (degrees) and
+// slides down steeper ones, and pushes the dynamic bodies it walks into. Triggers never block it
+// but see it enter and leave. It is a collider (solid) without a rigid body of its own.
+#include "engine/physics/Collider.h"
+
+#include <vector>
+
+namespace pb {
+
+class CharacterController : public Collider {
+    PB_COMPONENT(CharacterController)
+public:
+    float height = 2;
+    float radius = 0.5f;
+    float slopeLimit = 45;
+    float stepOffset = 0.3f;
+    float skinWidth = 0.02f;  // the gap kept to what it touches
+
+    static void reflect(TypeBuilder<CharacterController>& t);
+
+    void move(Vec3 delta);
+    // Whether the last move ended standing on a surface within the slope limit.
+    bool isGrounded() const { return grounded_; }
+    // The last move's displacement per second of game time.
+    Vec3 velocity() const { return velocity_; }
+
+    // Dynamic bodies it ran into during a move, for the world's collision events. A pushed body
+    // runs ahead and is caught up with a few frames later; a contact lasts while hits keep
+    // coming within kContactHold seconds of game time.
+    static constexpr double kContactHold = 0.15;
+    struct Hit {
+        Ref<Collider> collider;
+        Vec3 point{0};
+        Vec3 normal{0};  // towards the controller
+        double time = 0;
+    };
+    const std::vector<Hit>& hits() const { return hits_; }
+
+protected:
+    std::unique_ptr<btCollisionShape> makeShape(const Vec3& scale) const override;
+    void shapeParameters(float out[5]) const override;
+    bool isController() const override { return true; }
+
+private:
+    struct Sweep;
+    Sweep sweep(const Vec3& from, const Vec3& to) const;
+    float moveAlong(Vec3& pos, const Vec3& motion, Sweep* hitOut);
+    void slideHorizontally(Vec3& pos, Vec3 motion);
+    // False when the landing shows a step up went wrong (see move).
+    bool descend(Vec3& pos, float drop, bool probe, float stepCeiling);
+    void depenetrate(Vec3& pos);
+    bool walkable(const Vec3& normal) const;
+    void noteHit(const Sweep& s, const Vec3& push);
+
+    bool grounded_ = false;
+    Vec3 velocity_{0};
+    Vec3 lastDelta_{0};
+    Vec3 lastEnd_{0};
+    uint64_t lastEpoch_ = 0;
+    std::vector<Hit> hits_;
+};
+
+}  // namespace pb

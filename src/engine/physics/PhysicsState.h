@@ -1,0 +1,80 @@
+#pragma once
+// The world's bookkeeping for each collider and rigid body; only the physics folder reads it.
+#include "engine/core/Math.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace pb {
+
+class Collider;
+class PhysicsWorld;
+class Rigidbody;
+
+// What a Bullet collision object stands for; pair filtering and contact routing read it.
+enum class PhysicsRole : uint8_t {
+    Static,         // a solid collider without a rigid body
+    StaticTrigger,  // a trigger without a rigid body
+    BodyTrigger,    // a trigger on a rigid body's object or below it: it rides along
+    Dynamic,        // a rigid body's compound of solid colliders
+    Kinematic,
+    Controller,     // a character controller's capsule
+};
+
+struct PhysicsTag {
+    PhysicsRole role = PhysicsRole::Static;
+    Collider* collider = nullptr;  // standalone objects
+    Rigidbody* body = nullptr;     // compounds, and the body a BodyTrigger rides on
+};
+
+// A collider's shape parameters and scale; a change rebuilds the shape.
+using ShapeKey = std::array<float, 8>;
+
+struct ColliderState {
+    uint64_t serial = 0;             // creation order: pairs and callbacks are sorted by it
+    PhysicsWorld* world = nullptr;   // set while the collider is in the world
+    std::unique_ptr<btCollisionShape> shape;
+    ShapeKey shapeKey{};
+    std::unique_ptr<btCollisionObject> object;  // standalone placement
+    PhysicsTag tag;
+    Rigidbody* owner = nullptr;       // the body it belongs to (found up the hierarchy)
+    Rigidbody* compoundOf = nullptr;  // the body whose compound holds its shape
+    Vec3 placedPosition{0};           // world pose (standalone) or pose in the body (compound)
+    Quat placedRotation{1, 0, 0, 0};
+};
+
+struct BodyState {
+    uint64_t serial = 0;
+    PhysicsWorld* world = nullptr;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    PhysicsTag tag;
+    std::vector<Collider*> children;  // compound order, sorted by serial
+    bool compoundDirty = true;
+    bool inWorld = false;
+    // The settings Bullet has, to notice field writes.
+    bool kinematic = false;
+    bool gravity = true;
+    float mass = 0;
+    float drag = -1, angularDrag = -1;
+    Vec3 appliedVelocity{0}, appliedAngularVelocity{0};
+    Vec3 writtenPosition{0};  // the pose last written back (or read), to notice teleports
+    Quat writtenRotation{1, 0, 0, 0};
+    // Velocities as the step began: a contact's relative velocity is taken before the solver.
+    Vec3 preStepVelocity{0}, preStepAngularVelocity{0};
+    Vec3 pendingForce{0}, pendingTorque{0};
+};
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+uint64_t nextPhysicsSerial();
+
+}  // namespace pb

@@ -1,0 +1,118 @@
+#pragma once
+// The Bullet world of an engine: gravity (0, -9.81, 0), one step per fixed step, then contact
+// callbacks. Colliders and rigid bodies join it while enabled and active; the world reconciles
+// Bullet with the components (fields, hierarchy, transforms) before each step.
+//
+// Contacts: trigger enter/stay/exit between a trigger and any other collider when one of the two
+// has a rigid body or is a character controller; collision enter/stay/exit between two solid
+// colliders when one has a non-kinematic rigid body (a character controller counts as solid, and
+// what it moves into reports too; against static or kinematic colliders it reports nothing).
+// Callbacks reach the components of the collider's object and of its rigid body's object (once
+// when they are the same), enabled or not, while that object is active; pairs are handled in the
+// creation order of their colliders, exits first. Removing a collider or its body (disable,
+// deactivate, destroy) sends the exits of its pairs at once.
+#include "engine/core/Engine.h"
+#include "engine/physics/Collision.h"
+#include "engine/physics/LineCast.h"
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class btCollisionObject;
+class btDiscreteDynamicsWorld;
+
+namespace pb {
+
+class CharacterController;
+class Collider;
+class Rigidbody;
+
+enum class ContactPhase { Enter, Stay, Exit };
+
+class PhysicsWorld : public EngineModule {
+public:
+    static constexpr float kGravity = -9.81f;
+
+    explicit PhysicsWorld(Engine& engine);
+    ~PhysicsWorld() override;
+
+    // One step of dt seconds and the contact callbacks after it: what the fixed-step hooks run.
+    void step(float dt);
+    void dispatchContacts();
+
+    bool lineCast(const Vec3& from, const Vec3& to, RaycastHit* hit, uint32_t layerMask);
+
+    // Hands a contact to `self`'s components and to those of its rigid body's object, the way
+    // the world does (scenario commands use this to deliver contacts without physics).
+    static void deliverTrigger(GameObject& self, Rigidbody* selfBody, Collider& other, ContactPhase phase);
+    static void deliverCollision(GameObject& self, Rigidbody* selfBody, const Collision& c, ContactPhase phase);
+
+    size_t pairCount() const { return pairs_.size(); }
+    size_t colliderCount() const { return colliders_.size(); }
+
+    // ---- for the physics folder ----
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
+    // Brings Bullet up to date when something joined or left since the last sync.
+    void syncIfChanged();
+    btDiscreteDynamicsWorld& bullet();
+    // Counts changes that could push something into a resting controller: colliders placed,
+    // moved or removed, kinematic bodies moved, controllers moved.
+    uint64_t poseEpoch() const { return poseEpoch_; }
+    void notePoseChange() { ++poseEpoch_; }
+    // The collider behind a Bullet object (for a compound, its child `childIndex`), or null.
+    static Collider* colliderOf(const btCollisionObject* obj, int childIndex);
+
+private:
+    struct Bullet;
+    using PairKey = std::pair<uint64_t, uint64_t>;  // the colliders' serials, lower first
+    struct Pair {
+        Ref<Collider> a, b;  // a has the lower serial
+        bool trigger = false;
+        Vec3 relativeVelocity{0};  // a's relative to b's at the first contact
+        bool seen = false;         // touching in this step's pass
+        PairKey key{};
+    };
+    struct Found {
+        PairKey key;
+        Collider* a;
+        Collider* b;
+        ContactPoint point;  // normal towards a
+    };
+    struct Event {
+        PairKey key;
+        ContactPhase phase;
+        size_t first, last;  // its points in found_
+    };
+
+    void sync();
+    void syncCollider(Collider& c);
+    void syncBody(Rigidbody& b);
+    void ensureBody(Rigidbody& b);
+    void rebuildCompound(Rigidbody& b);
+    void detachFromCompound(Collider& c);
+    void removeStandalone(Collider& c);
+    void wakeAround(const btCollisionObject& obj);
+    void writeBack();
+    Rigidbody* findOwner(const Collider& c) const;
+    Vec3 velocityAt(const Collider& c, const Vec3& point) const;
+    void sendExits(const std::vector<Pair>& gone);
+    void deliverPair(const PairKey& key, const Pair& p, ContactPhase phase, const Found* first, const Found* last);
+
+    Engine& engine_;
+    std::unique_ptr<Bullet> bt_;
+    std::vector<Collider*> colliders_;  // in the world, by serial
+    std::vector<Rigidbody*> bodies_;    // in the world, by serial
+    std::map<PairKey, Pair> pairs_;
+    std::vector<Found> found_;
+    std::vector<Event> events_;
+    Collision scratchA_, scratchB_;
+    bool changed_ = true;
+    uint64_t poseEpoch_ = 1;
+};
+
+}  // namespace pb
