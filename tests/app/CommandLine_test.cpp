@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -227,7 +226,11 @@ TEST_F(Executable, RunsHeadlessForAFrameCountOrGameTime) {
     EXPECT_NE(log.find("loading hall"), std::string::npos) << log;
 
     r = run({"--headless", "--frames", "1", "--data", data});
-    EXPECT_TRUE(std::regex_search(r.err, std::regex("(^|\n)seed [0-9]+\n"))) << "no seed logged: " << r.err;
+    // The first line names the clock-drawn seed, so that the run can be repeated.
+    ASSERT_TRUE(r.err.starts_with("seed ")) << "no seed logged: " << r.err;
+    std::string digits = r.err.substr(5, r.err.find('\n') - 5);
+    EXPECT_FALSE(digits.empty());
+    EXPECT_EQ(digits.find_first_not_of("0123456789"), std::string::npos) << digits;
 }
 
 TEST_F(Executable, ExitsWithOneWhenACheckFails) {

@@ -55,7 +55,9 @@ TEST_F(InputTest, KeysAreFoundByNameInAnyCase) {
                                          {"7", Key::Num7}, {"F12", Key::F12}, {"LeftShift", Key::LeftShift},
                                          {"Spacebar", std::nullopt}, {"", std::nullopt}}) {
         EXPECT_EQ(keyFromName(r.name), r.key) << r.name;
-        if (r.key) EXPECT_TRUE(keyFromName(keyName(*r.key)) == r.key);
+        if (r.key) {
+            EXPECT_TRUE(keyFromName(keyName(*r.key)) == r.key);
+        }
     }
     feed.key(Key::Up, true);
     frame();
