@@ -16,14 +16,6 @@ namespace pb::app {
 
 namespace {
 
-template <typename T>
-T& componentOn(const Selector& s, Engine& engine) {
-    GameObject& g = s.require(engine);
-    T* c = g.getComponent<T>();
-    if (!c) throw ScriptError("'" + g.name() + "' has no " + T::kTypeName);
-    return *c;
-}
-
 Evaluator eulerExpression(const ScenarioRunner&, const Args& a) {
     return [target = Selector::parse(a[0].text)](ScenarioRunner& r) {
         return Value(target.require(r.engine()).transform().eulerAngles());
@@ -38,7 +30,7 @@ Evaluator stateExpression(const ScenarioRunner&, const Args& a) {
         layer = static_cast<int>(*n);
     }
     return [target = Selector::parse(a[0].text), layer](ScenarioRunner& r) {
-        Animator& an = componentOn<Animator>(target, r.engine());
+        Animator& an = target.requireComponent<Animator>(r.engine());
         if (!an.graphData()) throw ScriptError("the Animator of '" + an.name() + "' has no usable graph \"" + an.graph + "\"");
         if (layer >= an.layerCount())
             throw ScriptError("graph \"" + an.graph + "\" has no layer " + std::to_string(layer) + " (it has " +
@@ -49,7 +41,7 @@ Evaluator stateExpression(const ScenarioRunner&, const Args& a) {
 
 Evaluator animboolExpression(const ScenarioRunner&, const Args& a) {
     return [target = Selector::parse(a[0].text), name = a[1].text](ScenarioRunner& r) {
-        Animator& an = componentOn<Animator>(target, r.engine());
+        Animator& an = target.requireComponent<Animator>(r.engine());
         if (!an.hasParameter(name)) throw ScriptError("graph \"" + an.graph + "\" has no parameter \"" + name + "\"");
         return Value(an.getBool(name));
     };
@@ -57,7 +49,7 @@ Evaluator animboolExpression(const ScenarioRunner&, const Args& a) {
 
 Evaluator playingExpression(const ScenarioRunner&, const Args& a) {
     return [target = Selector::parse(a[0].text)](ScenarioRunner& r) {
-        return Value(componentOn<AudioSource>(target, r.engine()).isPlaying());
+        return Value(target.requireComponent<AudioSource>(r.engine()).isPlaying());
     };
 }
 

@@ -9,13 +9,15 @@
 // only the N-th match so far (from 1): `Cage#2/Bird`, `/Zoo/Cage#2`. Matches are in creation
 // order (steps in child order); a step applies to every match so far, so `count tag:Enemy/Hat`
 // counts the enemies' hats.
+#include "app/ScriptError.h"
+#include "engine/core/GameObject.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pb {
 class Engine;
-class GameObject;
 }  // namespace pb
 
 namespace pb::app {
@@ -30,6 +32,14 @@ public:
     GameObject* first(const Engine& engine) const;
     // The first match; throws ScriptError saying why there is none.
     GameObject& require(const Engine& engine) const;
+    // The first match's component of type T; throws ScriptError when there is no match or no T.
+    template <typename T>
+    T& requireComponent(const Engine& engine) const {
+        GameObject& g = require(engine);
+        T* c = g.getComponent<T>();
+        if (!c) throw ScriptError("'" + g.name() + "' has no " + T::kTypeName);
+        return *c;
+    }
     // The matches that are active in the hierarchy.
     int countActive(const Engine& engine) const;
 

@@ -23,14 +23,6 @@ namespace pb::app {
 
 namespace {
 
-template <typename T>
-T& componentOn(const Selector& s, Engine& engine) {
-    GameObject& g = s.require(engine);
-    T* c = g.getComponent<T>();
-    if (!c) throw ScriptError("'" + g.name() + "' has no " + T::kTypeName);
-    return *c;
-}
-
 double number(const Token& t, const char* what) {
     auto n = t.quoted ? std::nullopt : parseNumber(t.text);
     if (!n) throw ScriptError(std::string(what) + " must be a number, got '" + t.text + "'");
@@ -78,18 +70,18 @@ Action dragCommand(const ScenarioRunner&, const Args& a) {
 }
 
 Action holdCommand(const ScenarioRunner&, const Args& a) {
-    return [target = Selector::parse(a[0].text)](ScenarioRunner& r) { componentOn<JumpButton>(target, r.engine()).hold(); };
+    return [target = Selector::parse(a[0].text)](ScenarioRunner& r) { target.requireComponent<JumpButton>(r.engine()).hold(); };
 }
 
 Action releaseCommand(const ScenarioRunner&, const Args& a) {
     return [target = Selector::parse(a[0].text)](ScenarioRunner& r) {
-        componentOn<JumpButton>(target, r.engine()).release();
+        target.requireComponent<JumpButton>(r.engine()).release();
     };
 }
 
 Action pressCommand(const ScenarioRunner&, const Args& a) {
     return [target = Selector::parse(a[0].text)](ScenarioRunner& r) {
-        UIButton& b = componentOn<UIButton>(target, r.engine());
+        UIButton& b = target.requireComponent<UIButton>(r.engine());
         if (!b.click()) throw ScriptError("button '" + b.name() + "' is not interactable, enabled and active");
     };
 }
@@ -97,7 +89,7 @@ Action pressCommand(const ScenarioRunner&, const Args& a) {
 Action slideCommand(const ScenarioRunner&, const Args& a) {
     double v = number(a[1], "the slider value");
     return [target = Selector::parse(a[0].text), v](ScenarioRunner& r) {
-        componentOn<UISlider>(target, r.engine()).setValue(static_cast<float>(v));
+        target.requireComponent<UISlider>(r.engine()).setValue(static_cast<float>(v));
     };
 }
 
@@ -117,7 +109,7 @@ template <typename T, typename F>
 ExpressionInfo widgetValue(F read) {
     return {1, 1, "OBJECT", [read](const ScenarioRunner&, const Args& a) -> Evaluator {
                 return [read, target = Selector::parse(a[0].text)](ScenarioRunner& r) {
-                    return Value(read(componentOn<T>(target, r.engine())));
+                    return Value(read(target.requireComponent<T>(r.engine())));
                 };
             }};
 }
