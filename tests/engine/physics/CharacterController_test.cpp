@@ -72,7 +72,11 @@ TEST_P(SlopeTest, ClimbsUpToTheSlopeLimit) {
 INSTANTIATE_TEST_SUITE_P(Angles, SlopeTest,
                          ::testing::Values(SlopeCase{20, 45, true}, SlopeCase{40, 45, true}, SlopeCase{45, 45, true},
                                            SlopeCase{50, 45, false}, SlopeCase{70, 45, false},
-                                           SlopeCase{50, 55, true}));
+                                           SlopeCase{50, 55, true}),
+                         [](const auto& info) {
+                             return "Slope" + std::to_string(int(info.param.degrees)) + "Limit" +
+                                    std::to_string(int(info.param.limit));
+                         });
 
 TEST_F(ControllerTest, SlidesDownASlopeTooSteepAndTheLimitCanChange) {
     floor(engine);
@@ -114,7 +118,10 @@ TEST_P(StepTest, ClimbsStepsUpToTheStepOffset) {
 
 INSTANTIATE_TEST_SUITE_P(Heights, StepTest,
                          ::testing::Values(StepCase{0.1f, true}, StepCase{0.25f, true}, StepCase{0.35f, false},
-                                           StepCase{0.6f, false}));
+                                           StepCase{0.6f, false}),
+                         [](const auto& info) {
+                             return "Step" + std::to_string(int(std::lround(info.param.height * 100))) + "cm";
+                         });
 
 TEST_F(ControllerTest, StopsAtAWall) {
     floor(engine);

@@ -127,7 +127,9 @@ TEST_P(DropTest, AFallingBoxHitsTheFloorAtAboutSqrt2gh) {
     EXPECT_EQ(rec->lastEnter.rigidbody, nullptr);
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, DropTest, ::testing::Values(0.5f, 2.0f, 5.0f));
+INSTANTIATE_TEST_SUITE_P(Heights, DropTest, ::testing::Values(0.5f, 2.0f, 5.0f), [](const auto& info) {
+    return "Drop" + std::to_string(int(std::lround(info.param * 10))) + "dm";
+});
 
 TEST_F(ContactsTest, CollisionStaysEachStepWhileResting) {
     floor(engine);
