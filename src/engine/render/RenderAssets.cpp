@@ -28,33 +28,11 @@ void onlyKeys(const Json& j, const std::string& where, std::initializer_list<con
             fail(where, "unknown key \"" + item.key() + "\"");
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 Color colourAt(const Json& j, const std::string& where) {
-    const std::string expected = "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)], got " + describeJson(j);
-    float ch[4] = {1, 1, 1, 1};
-    if (j.is_string()) {
-        const std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') fail(where, expected);
-        for (size_t i = 1; i < s.size(); i += 2) {
-            int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
-            if (hi < 0 || lo < 0) fail(where, expected);
-            ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-    } else if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
-        for (size_t i = 0; i < j.size(); ++i) {
-            if (!j[i].is_number() || j[i].get<double>() < 0 || j[i].get<double>() > 1) fail(where, expected);
-            ch[i] = j[i].get<float>();
-        }
-    } else {
-        fail(where, expected);
-    }
-    return Color{ch[0], ch[1], ch[2], ch[3]};
+    Color c;
+    if (!colourFromJson(j, c))
+        fail(where, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)], got " + describeJson(j));
+    return c;
 }
 
 int sizeAt(const Json& j, const std::string& where, int lo, int hi) {

@@ -776,4 +776,6 @@ std::shared_ptr<const PrefabDesc> parsePrefabText(std::string_view json, const s
     });
 }
 
+bool colourFromJson(const Json& j, Color& out) { return toColour(j, out); }
+
 }  // namespace pb

@@ -47,6 +47,8 @@ bool readTextFile(const std::string& path, std::string& text, std::string& error
 bool parseJsonText(std::string_view text, const std::string& fileLabel, nlohmann::ordered_json& out, std::string& error);
 // A short form of a JSON value for "got ..." in messages; bounded however large the value is.
 std::string describeJson(const nlohmann::ordered_json& j);
+// "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] with channels in 0..1; false when it is none of those.
+bool colourFromJson(const nlohmann::ordered_json& j, Color& out);
 // Scene and prefab names become file names: non-empty, no folders, not hidden.
 bool isAssetName(std::string_view name);
 
