@@ -79,14 +79,12 @@ private:
     friend class Engine;
 
     GameObject* object_ = nullptr;
-    uint64_t order_ = 0;
     size_t slot_ = 0;  // index in the engine's component list
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // between onEnable and onDisable
     bool pendingStart_ = false;
-    bool destroyPending_ = false;
     bool destroyed_ = false;
 };
 

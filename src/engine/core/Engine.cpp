@@ -56,7 +56,6 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
 }
 
 void Engine::registerComponent(Component& c) {
-    c.order_ = nextComponentOrder_++;
     c.slot_ = components_.size();
     components_.push_back(&c);
 }
@@ -429,7 +428,6 @@ void Engine::runFixedSteps() {
 }
 
 void Engine::frame(double realDelta) {
-    inFrame_ = true;
     ++time_.frameCount;
     time_.unscaledDeltaTime = realDelta;
     time_.unscaledTime += realDelta;
@@ -455,7 +453,6 @@ void Engine::frame(double realDelta) {
     prefs_->commit();
     for (auto& h : hooks_.endOfFrame) h();
     compact();
-    inFrame_ = false;
 }
 
 void Engine::shutdown() {

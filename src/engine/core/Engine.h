@@ -194,14 +194,12 @@ private:
     std::vector<GameObject*> buildSet_;
     double fixedAccumulator_ = 0;
     uint64_t nextObjectOrder_ = 1;
-    uint64_t nextComponentOrder_ = 1;
     uint64_t nextRoutineId_ = 1;
     size_t liveObjects_ = 0;
     size_t deadSlots_ = 0;
     int buildDepth_ = 0;
     int sceneHandle_ = 0;
     bool quitRequested_ = false;
-    bool inFrame_ = false;
     Engine* previous_ = nullptr;
 };
 

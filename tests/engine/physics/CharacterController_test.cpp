@@ -11,14 +11,8 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ControllerTest : public ::testing::Test {
+class ControllerTest : public PhysicsTest {
 protected:
-    void SetUp() override {
-        Log::instance().setEcho(false);
-        heard().clear();
-    }
-    void TearDown() override { Log::instance().setEcho(true); }
-
     // A 2 m tall, 0.5 m radius capsule standing on the ground at (x, ground, z).
     CharacterController* player(Vec3 feet) {
         GameObject* g = engine.createObject("Player");
@@ -30,8 +24,6 @@ protected:
         for (int i = 0; i < moves; ++i) cc->move(step);
     }
     Vec3 at(CharacterController* cc) { return cc->transform().position(); }
-
-    Engine engine;
 };
 
 // A ramp rising towards +z from the ground line z = 2.

@@ -14,16 +14,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class ContactsTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log::instance().setEcho(false);
-        heard().clear();
-        enterSpeeds().clear();
-    }
-    void TearDown() override { Log::instance().setEcho(true); }
-    Engine engine;
-};
+class ContactsTest : public PhysicsTest {};
 
 // ---- triggers ---------------------------------------------------------------------------------
 

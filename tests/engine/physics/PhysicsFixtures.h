@@ -2,12 +2,15 @@
 // Small physics scenes built in code, and a component that records the contacts it hears.
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -37,6 +40,18 @@ public:
 
 private:
     void note(const char* what, pb::Collider& other);
+};
+
+// A quiet engine with the contact records cleared.
+class PhysicsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pb::Log::instance().setEcho(false);
+        heard().clear();
+        enterSpeeds().clear();
+    }
+    void TearDown() override { pb::Log::instance().setEcho(true); }
+    pb::Engine engine;
 };
 
 // One frame of exactly one fixed step.

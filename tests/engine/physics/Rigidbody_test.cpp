@@ -9,16 +9,7 @@ using namespace phtest;
 
 namespace {
 
-class RigidbodyTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Log::instance().setEcho(false);
-        heard().clear();
-        enterSpeeds().clear();
-    }
-    void TearDown() override { Log::instance().setEcho(true); }
-    Engine engine;
-};
+class RigidbodyTest : public PhysicsTest {};
 
 float y(GameObject* g) { return g->transform().position().y; }
 
