@@ -1,7 +1,7 @@
 #include "app/ScenarioRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/debug/ContactLog.h"
+#include "samples/ContactLog.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"

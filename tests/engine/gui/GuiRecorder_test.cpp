@@ -3,7 +3,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/debug/GuiProbe.h"
+#include "samples/GuiProbe.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiRecorder.h"
 

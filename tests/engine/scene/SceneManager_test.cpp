@@ -1,8 +1,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/debug/Persistent.h"
-#include "engine/debug/Probe.h"
+#include "samples/Persistent.h"
+#include "samples/Probe.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 

@@ -1,4 +1,4 @@
-#include "engine/debug/GuiProbe.h"
+#include "samples/GuiProbe.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/debug/SandboxMover.h"
+#include "samples/SandboxMover.h"
 
 #include "engine/core/Engine.h"
 #include "engine/physics/CharacterController.h"

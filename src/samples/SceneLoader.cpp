@@ -1,4 +1,4 @@
-#include "engine/debug/SceneLoader.h"
+#include "samples/SceneLoader.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/debug/Probe.h"
+#include "samples/Probe.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

@@ -1,4 +1,4 @@
-#include "engine/debug/Ticker.h"
+#include "samples/Ticker.h"
 
 #include "engine/core/Log.h"
 

@@ -1,4 +1,4 @@
-#include "engine/debug/ContactLog.h"
+#include "samples/ContactLog.h"
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collider.h"

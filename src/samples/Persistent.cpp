@@ -1,4 +1,4 @@
-#include "engine/debug/Persistent.h"
+#include "samples/Persistent.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
