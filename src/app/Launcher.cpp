@@ -1,11 +1,11 @@
 #include "app/Launcher.h"
 
-#include "app/ScenarioRunner.h"
-#include "app/ScriptValue.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptValue.h"
 #include "engine/scene/SceneManager.h"
 
 #include <atomic>

@@ -3,9 +3,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "samples/GuiProbe.h"
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiRecorder.h"
+#include "samples/GuiProbe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "samples/Persistent.h"
-#include "samples/Probe.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
+#include "samples/Persistent.h"
+#include "samples/Probe.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "app/ScriptLexer.h"
-#include "app/ScriptValue.h"
+#include "engine/scenario/ScriptLexer.h"
+#include "engine/scenario/ScriptValue.h"
 
 #include <gtest/gtest.h>
 

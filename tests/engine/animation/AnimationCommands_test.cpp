@@ -1,8 +1,8 @@
-#include "app/ScenarioRunner.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scenario/ScenarioRunner.h"
 
 #include <gtest/gtest.h>
 

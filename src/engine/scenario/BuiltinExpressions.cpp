@@ -1,13 +1,13 @@
-#include "app/BuiltinExpressions.h"
+#include "engine/scenario/BuiltinExpressions.h"
 
-#include "app/FieldPath.h"
-#include "app/ScenarioRunner.h"
-#include "app/ScriptError.h"
-#include "app/Selector.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/scenario/FieldPath.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/Selector.h"
 #include "engine/scene/SceneManager.h"
 
 namespace pb::app {

@@ -1,12 +1,12 @@
-#include "app/FieldPath.h"
+#include "engine/scenario/FieldPath.h"
 
-#include "app/ScriptError.h"
-#include "app/ScriptLexer.h"
-#include "app/ScriptValue.h"
-#include "app/Selector.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptLexer.h"
+#include "engine/scenario/ScriptValue.h"
+#include "engine/scenario/Selector.h"
 
 #include <charconv>
 

@@ -2,15 +2,15 @@
 //   key down|up|tap KEY, axis Vertical|Horizontal VALUE, drag start|end, hold OBJECT,
 //   release OBJECT, press OBJECT, slide OBJECT VALUE, click CAPTION, typetext N TEXT;
 //   text OBJECT, slider OBJECT, sprite OBJECT, fill OBJECT, axis Vertical|Horizontal, gui.
-#include "app/ScenarioExtensions.h"
-#include "app/ScenarioRunner.h"
-#include "app/ScriptError.h"
-#include "app/ScriptValue.h"
-#include "app/Selector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/gui/GuiRecorder.h"
 #include "engine/input/Input.h"
+#include "engine/scenario/ScenarioExtensions.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptValue.h"
+#include "engine/scenario/Selector.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/JumpButton.h"

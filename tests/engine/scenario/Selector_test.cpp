@@ -1,7 +1,7 @@
-#include "app/ScriptError.h"
-#include "app/Selector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/Selector.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "app/ScenarioRunner.h"
-#include "app/ScriptError.h"
-#include "app/Selector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/Selector.h"
 #include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>

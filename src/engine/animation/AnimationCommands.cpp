@@ -3,14 +3,14 @@
 //   state OBJECT [LAYER]   the current state of its Animator on a layer (default 0)
 //   animbool OBJECT NAME   a bool parameter of its Animator
 //   playing OBJECT         whether its AudioSource plays its clip
-#include "app/ScenarioExtensions.h"
-#include "app/ScenarioRunner.h"
-#include "app/ScriptError.h"
-#include "app/ScriptValue.h"
-#include "app/Selector.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/scenario/ScenarioExtensions.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptValue.h"
+#include "engine/scenario/Selector.h"
 
 namespace pb::app {
 

@@ -9,8 +9,8 @@
 // only the N-th match so far (from 1): `Cage#2/Bird`, `/Zoo/Cage#2`. Matches are in creation
 // order (steps in child order); a step applies to every match so far, so `count tag:Enemy/Hat`
 // counts the enemies' hats.
-#include "app/ScriptError.h"
 #include "engine/core/GameObject.h"
+#include "engine/scenario/ScriptError.h"
 
 #include <string>
 #include <string_view>

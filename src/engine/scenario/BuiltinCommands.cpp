@@ -1,13 +1,13 @@
-#include "app/BuiltinCommands.h"
+#include "engine/scenario/BuiltinCommands.h"
 
-#include "app/FieldPath.h"
-#include "app/ScenarioRunner.h"
-#include "app/ScriptError.h"
-#include "app/ScriptValue.h"
-#include "app/Selector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/scenario/FieldPath.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptValue.h"
+#include "engine/scenario/Selector.h"
 #include "engine/scene/SceneManager.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The scenario commands and expressions of input, widgets, the joystick kit and the GUI, played
 // against a small scene built from text.
-#include "app/ScenarioRunner.h"
 #include "engine/core/Log.h"
 #include "engine/gui/Gui.h"
+#include "engine/scenario/ScenarioRunner.h"
 #include "engine/ui/UiTestTarget.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // Plays a scenario script against a running engine: one command per line, checked as a whole
 // before anything runs. Commands and expressions live in tables that other modules extend with
 // addCommand / addExpression; the built-in entries are added the same way.
-#include "app/ScriptLexer.h"
 #include "engine/core/Value.h"
+#include "engine/scenario/ScriptLexer.h"
 
 #include <cstdint>
 #include <functional>

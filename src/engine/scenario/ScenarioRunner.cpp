@@ -1,11 +1,11 @@
-#include "app/ScenarioRunner.h"
+#include "engine/scenario/ScenarioRunner.h"
 
-#include "app/BuiltinCommands.h"
-#include "app/BuiltinExpressions.h"
-#include "app/ScenarioExtensions.h"
-#include "app/ScriptError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scenario/BuiltinCommands.h"
+#include "engine/scenario/BuiltinExpressions.h"
+#include "engine/scenario/ScenarioExtensions.h"
+#include "engine/scenario/ScriptError.h"
 
 #include <fstream>
 #include <ostream>

@@ -1,9 +1,9 @@
-#include "app/Selector.h"
+#include "engine/scenario/Selector.h"
 
-#include "app/ScriptError.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Registry.h"
+#include "engine/scenario/ScriptError.h"
 
 #include <algorithm>
 #include <charconv>

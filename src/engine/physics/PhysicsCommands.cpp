@@ -2,15 +2,15 @@
 // velocity, and whether a character controller stands on the ground.
 //   trigger enter|exit OBJECT OTHER   collide OBJECT OTHER SPEED   velocity OBJECT x,y,z
 //   grounded OBJECT (expression)
-#include "app/ScenarioExtensions.h"
-#include "app/ScenarioRunner.h"
-#include "app/ScriptError.h"
-#include "app/ScriptValue.h"
-#include "app/Selector.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/scenario/ScenarioExtensions.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptValue.h"
+#include "engine/scenario/Selector.h"
 
 #include <glm/geometric.hpp>
 

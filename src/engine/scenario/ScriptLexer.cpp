@@ -1,6 +1,6 @@
-#include "app/ScriptLexer.h"
+#include "engine/scenario/ScriptLexer.h"
 
-#include "app/ScriptError.h"
+#include "engine/scenario/ScriptError.h"
 
 namespace pb::app {
 

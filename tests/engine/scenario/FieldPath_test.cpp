@@ -1,9 +1,9 @@
-#include "app/FieldPath.h"
-#include "app/ScriptError.h"
-#include "app/ScriptLexer.h"
-#include "app/ScriptValue.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/scenario/FieldPath.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptLexer.h"
+#include "engine/scenario/ScriptValue.h"
 
 #include <gtest/gtest.h>
 

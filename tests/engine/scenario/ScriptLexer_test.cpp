@@ -1,5 +1,5 @@
-#include "app/ScriptError.h"
-#include "app/ScriptLexer.h"
+#include "engine/scenario/ScriptError.h"
+#include "engine/scenario/ScriptLexer.h"
 
 #include <gtest/gtest.h>
 

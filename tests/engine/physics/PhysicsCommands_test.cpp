@@ -1,11 +1,11 @@
-#include "app/ScenarioRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "samples/ContactLog.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "engine/scenario/ScenarioRunner.h"
+#include "samples/ContactLog.h"
 
 #include <gtest/gtest.h>
 

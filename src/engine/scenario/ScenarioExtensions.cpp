@@ -1,4 +1,4 @@
-#include "app/ScenarioExtensions.h"
+#include "engine/scenario/ScenarioExtensions.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "app/ScriptValue.h"
+#include "engine/scenario/ScriptValue.h"
 
-#include "app/ScriptLexer.h"
+#include "engine/scenario/ScriptLexer.h"
 
 #include <algorithm>
 #include <charconv>
