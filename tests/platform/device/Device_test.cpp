@@ -1,7 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/device/Device.h"
+#include "platform/device/Device.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/device/Device.h"
+#include "platform/device/Device.h"
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
