@@ -1,5 +1,6 @@
-#include "platform/device/Device.h"
+#include "platform/device/DesktopDevice.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene/SceneFile.h"
@@ -89,15 +90,6 @@ std::optional<Reachability> reachabilityFromText(std::string_view text) {
     return std::nullopt;
 }
 
-const char* reachabilityName(Reachability r) {
-    switch (r) {
-        case Reachability::None: return "none";
-        case Reachability::Carrier: return "carrier";
-        case Reachability::Wifi: return "wifi";
-    }
-    return "none";
-}
-
 bool isDesktopLink(std::string_view url) {
     std::string l = lower(url.substr(0, 8));
     return l.rfind("http://", 0) == 0 || l.rfind("https://", 0) == 0;
@@ -122,7 +114,7 @@ bool openOnDesktop(const std::string& url) {
     return true;
 }
 
-Device::Device(Engine& engine) : engine_(engine) {
+DesktopDevice::DesktopDevice(Engine& engine) : engine_(engine) {
     Settings& s = engine.settings();
     language_ = detectLanguage(s, [](const char* name) -> std::optional<std::string> {
         const char* v = std::getenv(name);
@@ -141,14 +133,14 @@ Device::Device(Engine& engine) : engine_(engine) {
     }
 }
 
-void Device::quit() { engine_.quit(); }
+void DesktopDevice::quit() { engine_.quit(); }
 
-void Device::captureScreenshot(const std::string& path) {
+void DesktopDevice::captureScreenshot(const std::string& path) {
     // Headless there is no image; a window build saves one here.
     logf("screenshot {}", printable(path));
 }
 
-void Device::openLink(const std::string& url) {
+void DesktopDevice::openLink(const std::string& url) {
     logf("open link {}", printable(url));
     if (engine_.config().headless) return;
     if (!isDesktopLink(url)) {

@@ -1,26 +1,17 @@
 #pragma once
 // Facts about the machine and the calls that leave the game: quitting, screenshots, links.
-//
-// Facts are read once, when the module is first used; a setting wins over the host:
-//   language      `device.language` (a code "ru", a locale "ru_RU" or a name "Russian"), else
-//                 LC_ALL, LC_MESSAGES, LANG (the first one set); "C" and "POSIX" are English
-//   memory (MB)   `device.memory_mb`, else MemTotal of /proc/meminfo
-//   reachability  `device.reachability`: wifi (the default), carrier or none
-// A link is always logged as "open link URL". In a window, http and https links go to the
-// desktop (xdg-open, with the URL as its one argument, no shell) and anything else is logged as
-// "refused link URL". Headless nothing leaves the process.
-#include "engine/core/Engine.h"
-
-#include <functional>
-#include <optional>
+// Game code reaches the session's device through device(engine): the desktop one unless the
+// app or a test installed another first, so a phone build swaps only this.
+#include <memory>
 #include <string>
 #include <string_view>
 
 namespace pb {
 
-class Settings;
+class Engine;
 
 enum class Reachability { None, Carrier, Wifi };
+const char* reachabilityName(Reachability r);
 
 struct Language {
     std::string name;  // "Russian"; "Unknown" for a code not in the table
@@ -28,47 +19,22 @@ struct Language {
     bool operator==(const Language&) const = default;
 };
 
-// "ru_RU.UTF-8", "ru-RU", "ru" -> {Russian, ru}; "", "C", "POSIX" -> {English, en}.
-Language languageFromLocale(std::string_view locale);
-// A setting's text: a language name (any case) or a locale.
-Language languageFromSetting(std::string_view text);
-using EnvLookup = std::function<std::optional<std::string>(const char* name)>;
-Language detectLanguage(const Settings& settings, const EnvLookup& env);
-
-// MemTotal of /proc/meminfo's text in megabytes; nullopt when absent.
-std::optional<int> memTotalMegabytes(std::string_view meminfo);
-// nullopt for anything but wifi, carrier or none.
-std::optional<Reachability> reachabilityFromText(std::string_view text);
-const char* reachabilityName(Reachability r);
-
-// Whether a link may go to the desktop: http:// and https:// only (any case).
-bool isDesktopLink(std::string_view url);
-// Starts xdg-open on the URL. Never called headless.
-bool openOnDesktop(const std::string& url);
-// The text with control characters replaced, so a link cannot forge log lines.
-std::string printable(std::string_view text);
-
-class Device : public EngineModule {
+class Device {
 public:
-    explicit Device(Engine& engine);
+    virtual ~Device() = default;
 
-    const Language& language() const { return language_; }
-    int memoryMegabytes() const { return memoryMb_; }
-    Reachability reachability() const { return reachability_; }
-    void setReachability(Reachability r) { reachability_ = r; }
+    virtual const Language& language() const = 0;
+    virtual int memoryMegabytes() const = 0;
+    virtual Reachability reachability() const = 0;
 
-    void quit();
-    void captureScreenshot(const std::string& path);
-    void openLink(const std::string& url);
-    // Replaces the desktop hand-off (tests of window behaviour).
-    void setDesktopOpener(std::function<bool(const std::string&)> opener) { opener_ = std::move(opener); }
-
-private:
-    Engine& engine_;
-    Language language_;
-    int memoryMb_ = 0;
-    Reachability reachability_ = Reachability::Wifi;
-    std::function<bool(const std::string&)> opener_ = openOnDesktop;
+    virtual void quit() = 0;
+    virtual void captureScreenshot(const std::string& path) = 0;
+    virtual void openLink(const std::string& url) = 0;
 };
+
+// The engine's device, made as a DesktopDevice on first use when none was installed.
+Device& device(Engine& engine);
+// Replaces the engine's device; returns the one now installed.
+Device& installDevice(Engine& engine, std::unique_ptr<Device> replacement);
 
 }  // namespace pb

@@ -1,11 +1,13 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "platform/device/Device.h"
+#include "platform/device/DesktopDevice.h"
+#include "platform/device/TestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 
 using namespace pb;
 
@@ -69,9 +71,9 @@ TEST_F(DeviceTest, MemoryFromMeminfoOrTheSetting) {
 
     Engine engine;
     engine.settings().set("device.memory_mb", "3072");
-    EXPECT_EQ(engine.module<Device>().memoryMegabytes(), 3072);
+    EXPECT_EQ(DesktopDevice(engine).memoryMegabytes(), 3072);
     Engine host;
-    EXPECT_GT(host.module<Device>().memoryMegabytes(), 0) << "read from /proc/meminfo";
+    EXPECT_GT(DesktopDevice(host).memoryMegabytes(), 0) << "read from /proc/meminfo";
 }
 
 TEST_F(DeviceTest, ReachabilityFromTheSetting) {
@@ -85,7 +87,7 @@ TEST_F(DeviceTest, ReachabilityFromTheSetting) {
     for (const Case& c : cases) {
         Engine engine;
         if (c.setting) engine.settings().set("device.reachability", c.setting);
-        EXPECT_EQ(engine.module<Device>().reachability(), c.expected) << (c.setting ? c.setting : "(unset)");
+        EXPECT_EQ(DesktopDevice(engine).reachability(), c.expected) << (c.setting ? c.setting : "(unset)");
     }
     EXPECT_TRUE(Log::instance().contains("device.reachability: expected wifi, carrier or none, got \"5g\"; using wifi"));
     EXPECT_STREQ(reachabilityName(Reachability::Carrier), "carrier");
@@ -105,7 +107,7 @@ TEST_F(DeviceTest, OnlyHttpAndHttpsGoToTheDesktop) {
 
 TEST_F(DeviceTest, LinksAreLoggedAndHeadlessNothingLeaves) {
     Engine engine;  // headless
-    Device& d = engine.module<Device>();
+    DesktopDevice d(engine);
     std::vector<std::string> opened;
     d.setDesktopOpener([&](const std::string& u) {
         opened.push_back(u);
@@ -122,7 +124,7 @@ TEST_F(DeviceTest, InAWindowOtherSchemesAreRefused) {
     EngineConfig c;
     c.headless = false;
     Engine engine(c);
-    Device& d = engine.module<Device>();
+    DesktopDevice d(engine);
     std::vector<std::string> opened;
     d.setDesktopOpener([&](const std::string& u) {
         opened.push_back(u);
@@ -145,19 +147,52 @@ TEST_F(DeviceTest, InAWindowOtherSchemesAreRefused) {
 
 TEST_F(DeviceTest, ALinkCannotForgeLogLines) {
     Engine engine;
-    engine.module<Device>().openLink("https://x\nscreenshot /tmp/y");
+    DesktopDevice(engine).openLink("https://x\nscreenshot /tmp/y");
     EXPECT_TRUE(Log::instance().contains("open link https://x?screenshot /tmp/y\n"));
     EXPECT_FALSE(Log::instance().contains("\nscreenshot"));
 }
 
 TEST_F(DeviceTest, ScreenshotsAndQuitting) {
     Engine engine;
-    Device& d = engine.module<Device>();
+    DesktopDevice d(engine);
     d.captureScreenshot("/tmp/shot.png");
     EXPECT_TRUE(Log::instance().contains("screenshot /tmp/shot.png\n"));
     EXPECT_FALSE(engine.quitRequested());
     d.quit();
     EXPECT_TRUE(engine.quitRequested());
+}
+
+TEST_F(DeviceTest, TheSessionUsesTheDesktopDeviceUntilAnotherIsInstalled) {
+    Engine engine;
+    engine.settings().set("device.memory_mb", "3072");
+    Device& first = device(engine);
+    EXPECT_NE(dynamic_cast<DesktopDevice*>(&first), nullptr);
+    EXPECT_EQ(first.memoryMegabytes(), 3072);
+    EXPECT_EQ(&device(engine), &first) << "made once per engine";
+
+    auto made = std::make_unique<TestDevice>();
+    TestDevice& fake = *made;
+    fake.reachabilityFact = Reachability::None;
+    EXPECT_EQ(&installDevice(engine, std::move(made)), &fake);
+    Device& now = device(engine);
+    ASSERT_EQ(&now, &fake);
+    EXPECT_EQ(now.reachability(), Reachability::None);
+    now.openLink("https://example.org");
+    now.captureScreenshot("/tmp/shot.png");
+    now.quit();
+    EXPECT_EQ(fake.links, std::vector<std::string>{"https://example.org"});
+    EXPECT_EQ(fake.screenshots, std::vector<std::string>{"/tmp/shot.png"});
+    EXPECT_EQ(fake.quitCalls, 1);
+    EXPECT_FALSE(engine.quitRequested()) << "the double only records";
+    EXPECT_FALSE(Log::instance().contains("open link"));
+}
+
+TEST_F(DeviceTest, ADeviceInstalledFirstMeansNoDesktopOne) {
+    Engine engine;
+    engine.settings().set("device.reachability", "5g");  // the desktop device would log this
+    installDevice(engine, std::make_unique<TestDevice>());
+    EXPECT_EQ(device(engine).language(), (Language{"English", "en"}));
+    EXPECT_FALSE(Log::instance().contains("device.reachability"));
 }
 
 }  // namespace
