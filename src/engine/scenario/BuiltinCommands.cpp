@@ -122,7 +122,7 @@ Action callCommand(const ScenarioRunner&, const Args& a) {
     if (!Registry::instance().find(type)) throw ScriptError("unknown component type '" + type + "'");
     std::optional<Token> arg;
     if (a.size() > 2) arg = a[2];
-    return [target, type, op, arg](ScenarioRunner& r) {
+    return [target, type = type, op = op, arg](ScenarioRunner& r) {
         GameObject& g = target.require(r.engine());
         Component* c = g.getComponent(type);
         if (!c) throw ScriptError("'" + g.name() + "' has no component " + type);
