@@ -2,6 +2,10 @@
 
 #include "engine/core/Component.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace pb {
@@ -102,14 +106,53 @@ std::vector<const TypeInfo*> Registry::all() const {
     return out;
 }
 
-TypeInfo& Registry::add(std::string name) {
+TypeInfo& Registry::add(std::string name, std::type_index cppType) {
     std::unique_lock lock(mutex_);
     auto& slot = types_[name];
+    if (slot && slot->cppType != cppType) {
+        for (auto& t : clashing_)
+            if (t->cppType == cppType && t->name == name) return *t;
+        clashing_.push_back(std::make_unique<TypeInfo>());
+        TypeInfo& refused = *clashing_.back();
+        refused.name = std::move(name);
+        refused.cppType = cppType;
+        return refused;
+    }
     if (!slot) {
         slot = std::make_unique<TypeInfo>();
         slot->name = std::move(name);
+        slot->cppType = cppType;
     }
     return *slot;
+}
+
+namespace {
+std::string className(std::type_index t) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && plain ? plain : t.name();
+    std::free(plain);
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> Registry::clashes() const {
+    std::shared_lock lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& t : clashing_) {
+        const TypeInfo& owner = *types_.find(t->name)->second;
+        out.push_back("component type \"" + t->name + "\" is registered by two classes: " + className(owner.cppType) +
+                      " and " + className(t->cppType) + "; give one of them another name");
+    }
+    return out;
+}
+
+void Registry::check() const {
+    std::vector<std::string> lines = clashes();
+    if (lines.empty()) return;
+    for (const std::string& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 std::optional<Value> coerceArgument(const Value& v, Kind to) {

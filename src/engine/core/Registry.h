@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct OpInfo {
 
 struct TypeInfo {
     std::string name;
+    std::type_index cppType = typeid(void);  // the C++ class that registered the name
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // null for abstract types
     std::vector<FieldInfo> fields;
@@ -92,16 +94,28 @@ struct StructInfo {
 
 // Every component type is PB_REGISTERed, so all are known before main(); the lock covers a type
 // first reached through a reference field while a scene is parsed off the main thread.
+//
+// A name belongs to one C++ class. Registration runs in static initialisers, where nothing can be
+// reported, so a second class claiming a taken name is kept aside (it gets a TypeInfo of its own
+// that find() never returns) and check() reports it: the engine runs it when it is constructed.
 class Registry {
 public:
     static Registry& instance();
     const TypeInfo* find(std::string_view name) const;
     std::vector<const TypeInfo*> all() const;
-    TypeInfo& add(std::string name);
+    // The entry of `cppType` under `name`, made on first call.
+    TypeInfo& add(std::string name, std::type_index cppType);
+
+    // One line per C++ class that claimed a name already taken; empty when there is none.
+    std::vector<std::string> clashes() const;
+    // Writes the clashes to standard error and aborts when there are any: a build holding two
+    // classes of one name would build the wrong one from scene files.
+    void check() const;
 
 private:
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+    std::vector<std::unique_ptr<TypeInfo>> clashing_;  // classes refused their name
 };
 
 // ---- Mapping C++ types onto field kinds -------------------------------------------------------
@@ -416,7 +430,7 @@ const StructInfo& structOf() {
 template <typename T>
 const TypeInfo& typeOf() {
     static const TypeInfo& info = [] () -> const TypeInfo& {
-        TypeInfo& t = Registry::instance().add(T::kTypeName);
+        TypeInfo& t = Registry::instance().add(T::kTypeName, typeid(T));
         if constexpr (!std::is_abstract_v<T>) t.create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> builder(t);
         if constexpr (Reflected<T>) T::reflect(builder);

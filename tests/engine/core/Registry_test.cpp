@@ -3,6 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -38,6 +39,18 @@ public:
 int RegThing::population = 0;
 PB_REGISTER(RegThing);
 
+// Two classes claiming one name; only the death test below ever registers them.
+namespace reg_one {
+class Twin : public Component {
+    PB_COMPONENT(Twin)
+};
+}  // namespace reg_one
+namespace reg_two {
+class Twin : public Component {
+    PB_COMPONENT(Twin)
+};
+}  // namespace reg_two
+
 namespace {
 
 TEST(Registry, TypesFieldsAndOperationsByName) {
@@ -72,6 +85,67 @@ TEST(Registry, TypesFieldsAndOperationsByName) {
     thing->call("heal", Value(2.9f));  // floats truncate into int parameters
     EXPECT_EQ(thing->hp, 12);
     EXPECT_FALSE(t->field("hp")->set(*thing, Value("many")));
+}
+
+TEST(Registry, TwoClassesOfOneNameAreKeptApartAndReported) {
+    struct Other {};
+    Registry r;
+    TypeInfo& first = r.add("Twin", typeid(reg_one::Twin));
+    EXPECT_EQ(&r.add("Twin", typeid(reg_one::Twin)), &first) << "one class asking again gets its entry";
+    EXPECT_TRUE(r.clashes().empty());
+    first.fields.push_back(FieldInfo{"mine", {}, false, {}, {}});
+
+    TypeInfo& second = r.add("Twin", typeid(reg_two::Twin));
+    EXPECT_NE(&second, &first);
+    EXPECT_TRUE(second.fields.empty()) << "the second class does not merge into the first";
+    EXPECT_EQ(second.cppType, std::type_index(typeid(reg_two::Twin)));
+    EXPECT_EQ(r.find("Twin"), &first);
+    EXPECT_EQ(&r.add("Twin", typeid(reg_two::Twin)), &second);
+    r.add("Twin", typeid(Other));
+    r.add("Single", typeid(Other));
+
+    EXPECT_THAT(r.clashes(),
+                testing::ElementsAre(testing::HasSubstr("component type \"Twin\" is registered by two classes: reg_one::Twin and reg_two::Twin"),
+                                     testing::HasSubstr("reg_one::Twin and ")));
+    EXPECT_EQ(r.all().size(), 2u);
+}
+
+TEST(RegistryDeathTest, AnEngineRefusesToStartWithTwoClassesOfOneName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            typeOf<reg_one::Twin>();
+            typeOf<reg_two::Twin>();
+            Engine engine;
+        },
+        "component type \"Twin\" is registered by two classes: reg_one::Twin and reg_two::Twin");
+}
+
+// Every type linked into the tests, the engine's and the tests' own: a name of its own, a class
+// that builds that type, and no field or operation declared twice along the base chain.
+TEST(Registry, EveryRegisteredTypeIsSoundAlongItsBaseChain) {
+    EXPECT_THAT(Registry::instance().clashes(), testing::IsEmpty());
+    Engine engine;
+    GameObject* holder = engine.createObject("Holder");
+    holder->setActive(false);  // built, never woken
+    std::set<std::string> seen;
+    for (const TypeInfo* t : Registry::instance().all()) {
+        seen.insert(t->name);
+        EXPECT_EQ(Registry::instance().find(t->name), t);
+        std::set<std::string> fields, ops;
+        for (const TypeInfo* b = t; b; b = b->base) {
+            for (const FieldInfo& f : b->fields)
+                EXPECT_TRUE(fields.insert(f.name).second) << t->name << ": field " << f.name << " again in " << b->name;
+            for (const OpInfo& o : b->ops)
+                EXPECT_TRUE(ops.insert(o.name).second) << t->name << ": operation " << o.name << " again in " << b->name;
+        }
+        if (!t->create) continue;
+        Component* c = holder->addComponent(*t);
+        ASSERT_NE(c, nullptr) << t->name;
+        EXPECT_EQ(&c->typeInfo(), t) << t->name << " builds another class";
+    }
+    for (const char* name : {"RegThing", "UIButton", "Rigidbody", "Animator", "AudioSource", "MeshRenderer"})
+        EXPECT_TRUE(seen.count(name)) << name << " is not registered";
 }
 
 TEST(Math, YawTurnsForwardTowardsPlusX) {
