@@ -19,9 +19,9 @@ void Animator::reflect(TypeBuilder<Animator>& t) {
         .field("speed", &Animator::speed)
         .field("applyRootMotion", &Animator::applyRootMotion)
         .field("rootMotionTarget", &Animator::rootMotionTarget)
-        .op("play", &Animator::opPlay)
-        .op("setTrue", &Animator::opSetTrue)
-        .op("setFalse", &Animator::opSetFalse);
+        .op("play", [](Animator& a, std::string_view state) { a.play(state); })
+        .op("setTrue", [](Animator& a, std::string_view name) { a.setBool(name, true); })
+        .op("setFalse", [](Animator& a, std::string_view name) { a.setBool(name, false); });
 }
 
 bool Animator::bind() const {

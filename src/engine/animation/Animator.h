@@ -67,10 +67,6 @@ private:
     void evaluateTransitions(int layer);
     void moveRoot(const Vec3& localDelta);
 
-    void opPlay(const std::string& s) { play(s); }
-    void opSetTrue(const std::string& p) { setBool(p, true); }
-    void opSetFalse(const std::string& p) { setBool(p, false); }
-
     // Bound lazily, so that an animator made in code can be given its graph after it wakes.
     mutable std::shared_ptr<const AnimatorGraph> graph_;
     mutable std::string boundName_;

@@ -9,6 +9,7 @@
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
@@ -43,6 +44,7 @@ struct FieldType {
     std::shared_ptr<const FieldType> element;           // Kind::Array
     const StructInfo* structInfo = nullptr;             // Kind::Struct
     std::string describe() const;                       // "float", "array of Mover", ...
+
 };
 
 struct FieldInfo {
@@ -299,29 +301,61 @@ struct FieldTraits {
 // Converts an operation argument to the parameter kind; nullopt when it does not fit.
 std::optional<Value> coerceArgument(const Value& v, Kind to);
 
+// The C++ parameter types an operation may take, and the kind each reads from a call's argument.
+// One table, so that the kind a type reports and the value it is given always agree.
+template <typename A>
+struct OpArgument {
+    using D = std::remove_cvref_t<A>;
+    static constexpr Kind kind = [] {
+        if constexpr (std::is_same_v<D, bool>) return Kind::Bool;
+        else if constexpr (std::is_integral_v<D>) return Kind::Int;
+        else if constexpr (std::is_floating_point_v<D>) return Kind::Float;
+        else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
+        else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
+        else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
+        else static_assert(sizeof(D) == 0, "unsupported operation argument");
+    }();
+
+    // A string_view parameter reads from a string that lives until the call returns.
+    using Held = std::conditional_t<std::is_same_v<D, std::string_view>, std::string, D>;
+
+    // From an argument already coerced to `kind` (coerceArgument); defaults for none.
+    static Held from(const Value& v) {
+        if constexpr (kind == Kind::Bool) return v.toBool().value_or(false);
+        else if constexpr (kind == Kind::Int) return static_cast<D>(v.toInt().value_or(0));
+        else if constexpr (kind == Kind::Float) return static_cast<D>(v.toFloat().value_or(0));
+        else if constexpr (kind == Kind::String) return v.toStringValue().value_or("");
+        else if constexpr (kind == Kind::Vec3) return v.toVec3().value_or(Vec3(0));
+        else if constexpr (std::is_same_v<D, GameObject*>) return v.toObject();
+        else return Ref<GameObject>(v.toObject());
+    }
+};
+
 template <typename A>
 constexpr Kind argKind() {
-    using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return Kind::Bool;
-    else if constexpr (std::is_integral_v<D>) return Kind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return Kind::Float;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
-    else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
-    else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
-    else static_assert(sizeof(D) == 0, "unsupported operation argument");
+    return OpArgument<A>::kind;
 }
 
 template <typename A>
-std::remove_cvref_t<A> argFrom(const Value& v) {
-    using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return v.toBool().value_or(false);
-    else if constexpr (std::is_integral_v<D>) return static_cast<D>(v.toInt().value_or(0));
-    else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(v.toFloat().value_or(0));
-    else if constexpr (std::is_same_v<D, std::string>) return v.toStringValue().value_or("");
-    else if constexpr (std::is_same_v<D, Vec3>) return v.toVec3().value_or(Vec3(0));
-    else if constexpr (std::is_same_v<D, GameObject*>) return v.toObject();
-    else if constexpr (std::is_same_v<D, Ref<GameObject>>) return Ref<GameObject>(v.toObject());
+typename OpArgument<A>::Held argFrom(const Value& v) {
+    return OpArgument<A>::from(v);
 }
+
+// The parameters of a callable given as an operation: a lambda (not a generic one) or a function.
+template <typename F>
+struct CallableParams : CallableParams<decltype(&F::operator())> {};
+template <typename R, typename L, typename... P>
+struct CallableParams<R (L::*)(P...) const> {
+    using Params = std::tuple<P...>;
+};
+template <typename R, typename L, typename... P>
+struct CallableParams<R (L::*)(P...)> {
+    using Params = std::tuple<P...>;
+};
+template <typename R, typename... P>
+struct CallableParams<R (*)(P...)> {
+    using Params = std::tuple<P...>;
+};
 
 // ---- Declaring a type ---------------------------------------------------------------------------
 
@@ -361,28 +395,57 @@ public:
         return *this;
     }
 
+    // An operation: a member function of T (or of a base) taking nothing or one argument, or a
+    // lambda taking T& and nothing or one argument. What it returns is dropped.
     template <typename R, typename C>
     TypeBuilder& op(std::string name, R (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>);
-        OpInfo o;
-        o.name = std::move(name);
-        o.call = [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); };
-        info_.ops.push_back(std::move(o));
-        return *this;
+        return addOp<void>(std::move(name), [fn](T& t) { (t.*fn)(); });
     }
-
+    template <typename R, typename C>
+    TypeBuilder& op(std::string name, R (C::*fn)() const) {
+        static_assert(std::is_base_of_v<C, T>);
+        return addOp<void>(std::move(name), [fn](T& t) { (t.*fn)(); });
+    }
     template <typename R, typename C, typename A>
     TypeBuilder& op(std::string name, R (C::*fn)(A)) {
         static_assert(std::is_base_of_v<C, T>);
+        return addOp<A>(std::move(name), [fn](T& t, A a) { (t.*fn)(std::forward<A>(a)); });
+    }
+    template <typename R, typename C, typename A>
+    TypeBuilder& op(std::string name, R (C::*fn)(A) const) {
+        static_assert(std::is_base_of_v<C, T>);
+        return addOp<A>(std::move(name), [fn](T& t, A a) { (t.*fn)(std::forward<A>(a)); });
+    }
+    template <typename F>
+        requires(!std::is_member_function_pointer_v<F>)
+    TypeBuilder& op(std::string name, F fn) {
+        using Params = typename CallableParams<F>::Params;
+        constexpr size_t n = std::tuple_size_v<Params>;
+        static_assert(n == 1 || n == 2, "an operation takes the component and at most one argument");
+        using Self = std::tuple_element_t<0, Params>;
+        static_assert(std::is_lvalue_reference_v<Self> && std::is_base_of_v<std::remove_cvref_t<Self>, T>,
+                      "an operation's first parameter is the component, by reference");
+        if constexpr (n == 1) return addOp<void>(std::move(name), std::move(fn));
+        else return addOp<std::tuple_element_t<1, Params>>(std::move(name), std::move(fn));
+    }
+
+private:
+    // `call` takes T& and, unless A is void, an A.
+    template <typename A, typename Call>
+    TypeBuilder& addOp(std::string name, Call call) {
         OpInfo o;
         o.name = std::move(name);
-        o.arg = argKind<A>();
-        o.call = [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(argFrom<A>(v)); };
+        if constexpr (std::is_void_v<A>) {
+            o.call = [call](Component& c, const Value&) mutable { call(static_cast<T&>(c)); };
+        } else {
+            o.arg = argKind<A>();
+            o.call = [call](Component& c, const Value& v) mutable { call(static_cast<T&>(c), argFrom<A>(v)); };
+        }
         info_.ops.push_back(std::move(o));
         return *this;
     }
 
-private:
     TypeInfo& info_;
 };
 
