@@ -502,13 +502,12 @@ const TypeInfo& typeOf() {
     return info;
 }
 
-// Inside a component class: its registered name and its type information.
+// Inside a component class: its registered name and its type information. Leaves the class in
+// public: a member meant to be private needs its own label.
 #define PB_COMPONENT(Type)                                                           \
 public:                                                                              \
     static constexpr const char* kTypeName = #Type;                                  \
-    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); } \
-                                                                                     \
-private:
+    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); }
 
 // Inside a struct that fields may hold: its name, for messages.
 #define PB_STRUCT(Type) static constexpr const char* kStructName = #Type;

@@ -79,6 +79,15 @@ public:
 };
 PB_REGISTER(RegOps);
 
+// What follows PB_COMPONENT without a label of its own is public.
+class RegOpen : public Component {
+    PB_COMPONENT(RegOpen)
+    int left = 3;
+};
+template <typename T>
+concept OpenAfterDeclaration = requires(T& t) { t.left; };
+static_assert(OpenAfterDeclaration<RegOpen>, "PB_COMPONENT must not leave the class private");
+
 // Two classes claiming one name; only the death test below ever registers them.
 namespace reg_one {
 class Twin : public Component {
