@@ -63,7 +63,8 @@ private:
 
     bool bind() const;
     const LayerPlay* layerPlay(int layer) const;
-    void start(int layer, int state, double fade);
+    // Switches a layer to a state at once, or fades into it over `fade` seconds.
+    void enterState(int layer, int state, double fade);
     void evaluateTransitions(int layer);
     void moveRoot(const Vec3& localDelta);
 
