@@ -53,6 +53,37 @@ std::string FieldType::describe() const {
     }
 }
 
+bool FieldType::hasChecks() const {
+    switch (kind) {
+        case Kind::Array: return element && element->hasChecks();
+        case Kind::Struct:
+            if (!structInfo) return false;
+            if (structInfo->check) return true;
+            for (const MemberInfo& m : structInfo->members)
+                if (m.type.hasChecks()) return true;
+            return false;
+        default: return false;
+    }
+}
+
+std::string FieldType::check(const Value& v) const {
+    if (kind == Kind::Array && element) {
+        if (const ValueArray* items = v.getIf<ValueArray>())
+            for (size_t i = 0; i < items->size(); ++i)
+                if (std::string why = element->check((*items)[i]); !why.empty())
+                    return "[" + std::to_string(i) + "]" + why;
+    } else if (kind == Kind::Struct && structInfo) {
+        // Members first: the struct's own check may rely on them being sound.
+        if (const ValueArray* items = v.getIf<ValueArray>())
+            for (size_t i = 0; i < items->size() && i < structInfo->members.size(); ++i)
+                if (std::string why = structInfo->members[i].type.check((*items)[i]); !why.empty())
+                    return "." + structInfo->members[i].name + why;
+        if (structInfo->check)
+            if (std::string why = structInfo->check(v); !why.empty()) return ": " + why;
+    }
+    return {};
+}
+
 int StructInfo::indexOf(std::string_view member) const {
     for (size_t i = 0; i < members.size(); ++i)
         if (members[i].name == member) return static_cast<int>(i);

@@ -3,6 +3,7 @@
 // through it; buttons, messages, timers, network calls and scripts call operations through it.
 #include "engine/core/Value.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,12 @@ struct FieldType {
     const StructInfo* structInfo = nullptr;             // Kind::Struct
     std::string describe() const;                       // "float", "array of Mover", ...
 
+    // Whether a value of this type holds a struct that checks itself (directly, in an array or
+    // in a member), so that a loader knows which fields need check().
+    bool hasChecks() const;
+    // "" when every checked struct in the value is sound; else where and why: "[2]: reason",
+    // ".member: reason", or ": reason" for the value itself.
+    std::string check(const Value& v) const;
 };
 
 struct FieldInfo {
@@ -89,6 +96,9 @@ struct StructInfo {
     std::string name;
     std::vector<MemberInfo> members;
     Value defaults;  // a default-constructed struct's value
+    // Checks a value once a scene file has set it and resolved its references: "" when it is
+    // sound, else why. Null for structs without a static check(const S&).
+    std::function<std::string(const Value&)> check;
 
     int indexOf(std::string_view member) const;  // -1 when there is none
     std::string memberList() const;               // "target, component, operation, argument"
@@ -484,6 +494,13 @@ const StructInfo& structOf() {
         ValueArray defaults;
         for (const MemberInfo& m : s.members) defaults.push_back(m.get(&plain));
         s.defaults = Value(std::move(defaults));
+        if constexpr (requires(const S& x) { { S::check(x) } -> std::convertible_to<std::string>; }) {
+            s.check = [](const Value& v) -> std::string {
+                S x{};
+                if (!FieldTraits<S>::set(x, v)) return "not a " + std::string(S::kStructName);
+                return S::check(x);
+            };
+        }
         return s;
     }();
     return info;
