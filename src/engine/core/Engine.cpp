@@ -18,6 +18,7 @@ constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    Registry::instance().check();  // static registration cannot report a clash of names itself
     previous_ = g_current;
     g_current = this;
     prefs_ = std::make_unique<PrefStore>();
