@@ -139,6 +139,22 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
     EXPECT_EQ(engine.find("X"), g);
 }
 
+TEST_F(LifecycleTest, AComponentDestroyedAloneIsDisabledFirst) {
+    GameObject* g = addRecorder(engine, "X");
+    GameObject* other = addRecorder(engine, "Y");
+    frame();
+    events().clear();
+    engine.destroy(g->getComponent<CoreRecorder>());
+    frame();
+    EXPECT_EQ(events(), (std::vector<std::string>{"X.disable", "X.destroy"}));
+    // Disabled already: nothing more to disable.
+    other->getComponent<CoreRecorder>()->setEnabled(false);
+    events().clear();
+    engine.destroy(other->getComponent<CoreRecorder>());
+    frame();
+    EXPECT_EQ(events(), (std::vector<std::string>{"Y.destroy"}));
+}
+
 TEST_F(LifecycleTest, HandlesDowncastAndSurviveManyDestructions) {
     std::vector<Ref<GameObject>> handles;
     for (int i = 0; i < 600; ++i) handles.emplace_back(addRecorder(engine, "N" + std::to_string(i)));
