@@ -86,6 +86,11 @@ TEST_F(PhysicsCommandsTest, RefusesBadArgumentsAndMissingComponents) {
     EXPECT_EQ(play("collide Skin Zone fast\n"),
               "PARSE ERROR p.scn:1: the speed must be a number of at least 0, got 'fast'\n");
     EXPECT_EQ(play("velocity Ball 1,2\n"), "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '1,2'\n");
+    // Past the float range a speed or velocity would be infinity.
+    EXPECT_EQ(play("collide Skin Zone 1e39\n"),
+              "PARSE ERROR p.scn:1: the speed '1e39' is beyond the float range\n");
+    EXPECT_EQ(play("velocity Ball 0,1e39,0\n"),
+              "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '0,1e39,0'\n");
     int code = 0;
     std::string out = play(
         "velocity Zone 1,2,3\n"
