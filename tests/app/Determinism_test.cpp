@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,7 @@ std::string play(const std::string& script, const std::string& name, uint64_t se
 // The sandbox scenario (a walker on a character controller, a falling crate, triggers, widgets)
 // played twice with one seed leaves the same state, bit for bit.
 TEST(Determinism, TheSandboxScenarioRepeatsBitForBit) {
-    const bool echo = Log::instance().echo();
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     const fs::path file = fs::path(PAWBROOK_DATA).parent_path() / "tests/scenarios/sandbox.scn";
     std::ostringstream text;
     text << std::ifstream(file).rdbuf();
@@ -109,7 +109,6 @@ TEST(Determinism, TheSandboxScenarioRepeatsBitForBit) {
     const std::string first = play(text.str(), file.string(), 7);
     const std::string second = play(text.str(), file.string(), 7);
     const std::string loaded = play("load sandbox\n", "load.scn", 7);
-    Log::instance().setEcho(echo);
 
     EXPECT_NE(first.find("/Walker "), std::string::npos) << first.substr(0, 500);
     EXPECT_NE(first, loaded) << "the dump does not show what the scenario changed";

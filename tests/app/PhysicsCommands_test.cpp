@@ -6,6 +6,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ namespace {
 class PhysicsCommandsTest : public ::testing::Test {
 protected:
     PhysicsCommandsTest() {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         GameObject* zone = engine.createObject("Zone");
         zone->addComponent<BoxCollider>()->isTrigger = true;
@@ -40,7 +40,7 @@ protected:
         hero->transform().setPosition(Vec3(20, 1.02f, 0));
         hero->addComponent<CharacterController>();
     }
-    ~PhysicsCommandsTest() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     std::string play(const std::string& script, int* code = nullptr) {
         std::ostringstream out, err;

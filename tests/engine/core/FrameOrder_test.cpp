@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ PB_REGISTER(PhaseRecorder);
 namespace {
 
 TEST(FrameOrder, TheTenStepsOfAFrame) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     events().clear();
     Engine engine;
     auto& h = engine.hooks();
@@ -67,11 +68,10 @@ TEST(FrameOrder, TheTenStepsOfAFrame) {
     engine.frame(0.01);  // no fixed step yet: 0.01 accumulated
     EXPECT_EQ(events(), (std::vector<std::string>{"input", "network", "update", "routine", "lateUpdate", "guiBegin",
                                                   "onGUI", "guiEnd", "draw", "onDestroy", "endOfFrame"}));
-    Log::instance().setEcho(true);
 }
 
 TEST(FrameOrder, FixedStepsFollowAccumulatedGameTime) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     events().clear();
     Engine engine;
     engine.createObject("P")->addComponent<PhaseRecorder>();
@@ -87,7 +87,6 @@ TEST(FrameOrder, FixedStepsFollowAccumulatedGameTime) {
     engine.frame(0.05);  // 0.1 of game time
     EXPECT_EQ(fixedCount(), 9);
     EXPECT_NEAR(engine.time().fixedTime, 0.18, 1e-9);
-    Log::instance().setEcho(true);
 }
 
 // A timer and a timed wait due in the same frame: the timer runs first.
@@ -129,7 +128,7 @@ public:
 PB_REGISTER(SavingComponent);
 
 TEST(FrameOrder, SavedStateWrittenInAFrameIsCommittedAtItsEnd) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     const std::string path =
         (std::filesystem::path(::testing::TempDir()) / ("frame_commit_" + std::to_string(::getpid()) + ".sqlite")).string();
     std::filesystem::remove(path);
@@ -154,13 +153,12 @@ TEST(FrameOrder, SavedStateWrittenInAFrameIsCommittedAtItsEnd) {
         EXPECT_EQ(onDisk([](PrefStore& s) { return s.getString("farewell"); }), "bye");
     }
     for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
-    Log::instance().setEcho(true);
 }
 
 // However long a frame, or however fast the clock, it covers at most Time::maximumDeltaTime, so
 // the fixed steps always end; what is cut is logged once, not every frame.
 TEST(FrameOrder, AFrameCoversAtMostTheMaximumStep) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     Log::instance().clearHistory();
     events().clear();
     Engine engine;
@@ -205,7 +203,6 @@ TEST(FrameOrder, AFrameCoversAtMostTheMaximumStep) {
     size_t said = 0;
     for (size_t at = log.find(" cut to "); at != std::string::npos; at = log.find(" cut to ", at + 1)) ++said;
     EXPECT_EQ(said, 1u) << log;
-    Log::instance().setEcho(true);
 }
 
 }  // namespace

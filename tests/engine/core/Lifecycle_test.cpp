@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/core/Log.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,8 @@ class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         events().clear();
-        Log::instance().setEcho(false);
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     Engine engine;
     void frame() { engine.frame(1.0 / 60); }
 };

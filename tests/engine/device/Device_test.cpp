@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/device/Device.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,9 @@ namespace {
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 };
 
 TEST_F(DeviceTest, LanguageFromTheSettingOrTheEnvironment) {
