@@ -11,6 +11,7 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -59,11 +60,10 @@ std::string bind(const std::string& target, const std::string& op, const std::st
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         uiTestCalls().clear();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     template <typename T>
     T* load(const std::string& widget) {
