@@ -28,6 +28,9 @@ constexpr int kOpenBusyMs = 2000;
 // Commit runs at the end of a frame: better to fail fast and retry next frame than to stall.
 constexpr int kCommitBusyMs = 20;
 
+// Rows per upsert statement: one statement step per row costs more than the row itself.
+constexpr int kBatchRows = 64;
+
 constexpr std::string_view kTagInt = "int";
 constexpr std::string_view kTagFloat = "float";
 constexpr std::string_view kTagString = "string";
@@ -341,17 +344,23 @@ bool PrefStore::prepareStatements(std::string& why) {
         {&remove_, "DELETE FROM prefs WHERE key = ?1"},
         {&clear_, "DELETE FROM prefs"},
     };
+    std::string batch = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)";
+    for (int i = 1; i < kBatchRows; ++i) batch += ", (?, ?, ?)";
     for (const auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
             why = fmt::format("{}: {}", s.sql, sqlite3_errmsg(db_));
             return false;
         }
     }
+    if (sqlite3_prepare_v3(db_, batch.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &upsertBatch_, nullptr) != SQLITE_OK) {
+        why = fmt::format("the batched upsert: {}", sqlite3_errmsg(db_));
+        return false;
+    }
     return true;
 }
 
 void PrefStore::detach(bool checkpoint) {
-    for (sqlite3_stmt** st : {&begin_, &commit_, &rollback_, &upsert_, &remove_, &clear_}) {
+    for (sqlite3_stmt** st : {&begin_, &commit_, &rollback_, &upsert_, &upsertBatch_, &remove_, &clear_}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
@@ -396,6 +405,7 @@ void PrefStore::close() {
     }
     detach(true);
     path_.clear();
+    lastFailure_.clear();
 }
 
 bool PrefStore::commit() {
@@ -407,7 +417,6 @@ bool PrefStore::commit() {
         int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) err = sqlite3_errmsg(db_);
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
         return rc == SQLITE_DONE;
     };
     auto fail = [&] {
@@ -415,44 +424,65 @@ bool PrefStore::commit() {
             sqlite3_step(rollback_);
             sqlite3_reset(rollback_);
         }
-        logf("prefs: commit to {} failed, changes kept for the next try: {}", path_, err);
+        if (err != lastFailure_) logf("prefs: commit to {} failed, changes kept for the next try: {}", path_, err);
+        lastFailure_ = err;
         return false;
     };
     auto bindText = [](sqlite3_stmt* st, int col, std::string_view s) {
         sqlite3_bind_text(st, col, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     };
+    // Binds one row at parameters first..first+2 of `st`.
+    auto bindRow = [&](sqlite3_stmt* st, int first, const std::string& key, const Value& v) {
+        bindText(st, first, key);
+        if (const int32_t* i = std::get_if<int32_t>(&v)) {
+            bindText(st, first + 1, kTagInt);
+            sqlite3_bind_int(st, first + 2, *i);
+        } else if (const float* f = std::get_if<float>(&v)) {
+            bindText(st, first + 1, kTagFloat);
+            // A bound NaN would become NULL anyway; binding NULL ourselves keeps the rule visible.
+            if (std::isnan(*f)) {
+                sqlite3_bind_null(st, first + 2);
+            } else {
+                sqlite3_bind_double(st, first + 2, static_cast<double>(*f));
+            }
+        } else {
+            bindText(st, first + 1, kTagString);
+            bindText(st, first + 2, std::get<std::string>(v));
+        }
+    };
 
     if (!run(begin_)) return fail();
     if (cleared_ && !run(clear_)) return fail();
+    // Upserts go out kBatchRows at a time; the rest one by one. Keys are distinct, so the order
+    // of rows within the transaction does not matter.
+    std::vector<ValueMap::const_iterator> rows;
+    rows.reserve(changed_.size());
     for (const std::string& key : changed_) {
         auto it = values_.find(key);
-        if (it == values_.end()) {
-            if (cleared_) continue;
-            bindText(remove_, 1, key);
-            if (!run(remove_)) return fail();
+        if (it != values_.end()) {
+            rows.push_back(it);
             continue;
         }
-        bindText(upsert_, 1, key);
-        if (const int32_t* i = std::get_if<int32_t>(&it->second)) {
-            bindText(upsert_, 2, kTagInt);
-            sqlite3_bind_int(upsert_, 3, *i);
-        } else if (const float* f = std::get_if<float>(&it->second)) {
-            bindText(upsert_, 2, kTagFloat);
-            // A bound NaN would become NULL anyway; binding NULL ourselves keeps the rule visible.
-            if (std::isnan(*f)) {
-                sqlite3_bind_null(upsert_, 3);
-            } else {
-                sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-            }
-        } else {
-            bindText(upsert_, 2, kTagString);
-            bindText(upsert_, 3, std::get<std::string>(it->second));
-        }
+        if (cleared_) continue;
+        bindText(remove_, 1, key);
+        if (!run(remove_)) return fail();
+    }
+    size_t done = 0;
+    for (; rows.size() - done >= static_cast<size_t>(kBatchRows); done += kBatchRows) {
+        for (int i = 0; i < kBatchRows; ++i) bindRow(upsertBatch_, 1 + 3 * i, rows[done + i]->first, rows[done + i]->second);
+        if (!run(upsertBatch_)) return fail();
+    }
+    for (; done < rows.size(); ++done) {
+        bindRow(upsert_, 1, rows[done]->first, rows[done]->second);
         if (!run(upsert_)) return fail();
     }
     if (!run(commit_)) return fail();
     changed_.clear();
     cleared_ = false;
+    if (!lastFailure_.empty()) {
+        logf("prefs: commit to {} works again", path_);
+        lastFailure_.clear();
+    }
     return true;
 }
 

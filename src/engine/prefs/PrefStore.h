@@ -66,8 +66,10 @@ public:
     // Rewriting the value a key already holds (bit for bit, for floats) leaves nothing to commit.
     bool dirty() const { return cleared_ || !changed_.empty(); }
     // Writes the pending changes in one transaction. True when nothing is left pending. On
-    // failure the transaction is rolled back, the changes stay pending for the next call and one
-    // line is logged. In memory only there is nowhere to write: false, silently, changes kept.
+    // failure the transaction is rolled back and the changes stay pending for the next call. A
+    // failure is logged once, and again only when its reason changes (a full disk fails every
+    // frame); the first commit that succeeds after one says so. In memory only there is nowhere
+    // to write: false, silently, changes kept.
     bool commit();
 
 private:
@@ -87,6 +89,7 @@ private:
     // Keys written or deleted since the last commit; their current state is in values_.
     std::set<std::string, std::less<>> changed_;
     bool cleared_ = false;  // deleteAll() since the last commit: one DELETE before the upserts
+    std::string lastFailure_;  // reason of the last failed commit, until one succeeds
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -94,6 +97,7 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* upsertBatch_ = nullptr;  // kBatchRows rows at once
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
 };
