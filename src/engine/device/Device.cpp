@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/core/DataReader.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

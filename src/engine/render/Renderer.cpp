@@ -3,7 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderAssets.h"
-#include "engine/scene/SceneFile.h"
+#include "engine/core/DataReader.h"
 
 namespace pb {
 
