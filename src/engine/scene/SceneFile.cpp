@@ -261,7 +261,7 @@ void adoptOrigin(ObjectDesc& o, const std::string& file) {
 class FileParser {
 public:
     FileParser(const std::string& label, PrefabLibrary& prefabs, PrefabChain& chain)
-        : reader_(label), prefabs_(prefabs), chain_(chain), base_(chain.depth - 1) {}
+        : reader_(label), prefabs_(prefabs), chain_(chain), base_(chain.depth - 1), nested_(!chain.names.empty()) {}
 
     // `unnamed` locates the object in messages until its name is known ("/Player/children[2]");
     // `depth` counts levels within this file, the root being 1.
@@ -283,7 +283,8 @@ private:
     DataReader reader_;
     PrefabLibrary& prefabs_;
     PrefabChain& chain_;
-    int base_;  // levels above this file's roots, when it is a prefab expanded inside another tree
+    int base_;     // levels above this file's roots, when it is a prefab expanded inside another tree
+    bool nested_;  // this file is a prefab being expanded
     size_t objects_ = 0;
     int height_ = 0;
 };
@@ -350,7 +351,7 @@ void FileParser::object(const Json& j, const std::string& parentPath, const std:
 // rather than each adding its own: a long chain of files still gives a short line.
 void FileParser::tooDeep(const std::string& path, const std::string& prefix) {
     std::string what = prefix + "nested more than " + std::to_string(kMaxObjectDepth) + " levels deep";
-    if (base_ == 0) reader_.fail(path, what);
+    if (!nested_) reader_.fail(path, what);
     chain_.tooDeep = true;
     throw DataError(what + " (at " + reader_.file() + ": " + path + ")");
 }
@@ -365,7 +366,7 @@ std::shared_ptr<const PrefabDesc> FileParser::instance(const Json& j, const std:
     auto prefab = prefabs_.get(name, chain_, why);
     chain_.depth = outer;
     if (!prefab) {
-        if (chain_.tooDeep && base_ > 0) throw DataError(why);
+        if (chain_.tooDeep && nested_) throw DataError(why);
         reader_.fail(path, "prefab " + quote(name) + ": " + why);
     }
     // Checked before copying, so that prefabs nesting prefabs cannot multiply without bound.
