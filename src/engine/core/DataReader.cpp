@@ -156,14 +156,17 @@ private:
             return true;
         }
         Json& top = *open_.back().node;
+        // Room for a few at once: most containers are small, and each growth step would move them.
         if (top.is_array()) {
             auto& elements = top.get_ref<Json::array_t&>();
             if (elements.size() >= kMaxArrayLength)
                 return fault(path(), "more than " + std::to_string(kMaxArrayLength) + " elements in one array");
+            if (elements.empty()) elements.reserve(4);
             elements.push_back(std::move(v));
             last_ = &elements.back();
         } else {
             auto& members = top.get_ref<Json::object_t&>();
+            if (members.empty()) members.reserve(4);
             members.emplace_back(std::move(key_), std::move(v));
             last_ = &members.back().second;
         }
@@ -214,6 +217,197 @@ private:
     size_t values_ = 0;
 };
 
+// Reads the common case of a data file quickly: well-formed JSON whose strings are printable
+// ASCII with the short escapes. It feeds the same builder as the library's parser and gives the
+// same values; on anything else, errors included, it says Unsure and the library's parser reads the
+// file again from the start. Iterative, so nesting costs no stack.
+class QuickParser {
+public:
+    enum class Result { Done, Refused, Unsure };
+
+    QuickParser(std::string_view text, const char*& reached)
+        : p_(text.data()), end_(text.data() + text.size()), reached_(reached) {}
+
+    Result run(TreeBuilder& b) {
+        // Open containers: true for an object.
+        std::vector<bool> open;
+        skipSpace();
+        while (true) {
+            // A value.
+            if (p_ == end_) return Result::Unsure;
+            char c = *p_;
+            if (c == '{' || c == '[') {
+                ++p_;
+                reached_ = p_;
+                bool isObject = c == '{';
+                if (!(isObject ? b.start_object(size_t(-1)) : b.start_array(size_t(-1)))) return Result::Refused;
+                open.push_back(isObject);
+                skipSpace();
+                if (p_ != end_ && *p_ == (isObject ? '}' : ']')) {
+                    ++p_;
+                    reached_ = p_;
+                    open.pop_back();
+                    if (!(isObject ? b.end_object() : b.end_array())) return Result::Refused;
+                } else if (isObject) {
+                    if (Result r = key(b); r != Result::Done) return r;
+                    continue;
+                } else {
+                    continue;
+                }
+            } else if (Result r = scalar(b); r != Result::Done) {
+                return r;
+            }
+            // After a value: a separator, the end of containers, or the end of the text.
+            while (true) {
+                skipSpace();
+                if (open.empty()) return p_ == end_ ? Result::Done : Result::Unsure;
+                if (p_ == end_) return Result::Unsure;
+                bool isObject = open.back();
+                if (*p_ == ',') {
+                    ++p_;
+                    skipSpace();
+                    if (isObject)
+                        if (Result r = key(b); r != Result::Done) return r;
+                    break;
+                }
+                if (*p_ != (isObject ? '}' : ']')) return Result::Unsure;
+                ++p_;
+                reached_ = p_;
+                open.pop_back();
+                if (!(isObject ? b.end_object() : b.end_array())) return Result::Refused;
+            }
+        }
+    }
+
+private:
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    // A key and its colon, leaving the parser at the value.
+    Result key(TreeBuilder& b) {
+        if (p_ == end_ || *p_ != '"') return Result::Unsure;
+        if (!text(text_)) return Result::Unsure;
+        reached_ = p_;
+        if (!b.key(text_)) return Result::Refused;
+        skipSpace();
+        if (p_ == end_ || *p_ != ':') return Result::Unsure;
+        ++p_;
+        skipSpace();
+        return Result::Done;
+    }
+
+    // A string at p_ (on its opening quote) into `out`.
+    bool text(std::string& out) {
+        out.clear();
+        ++p_;
+        const char* start = p_;
+        while (true) {
+            if (p_ == end_) return false;
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"') break;
+            if (c < 0x20 || c >= 0x7F) return false;
+            if (c != '\\') {
+                ++p_;
+                continue;
+            }
+            out.append(start, p_);
+            if (++p_ == end_) return false;
+            switch (*p_) {
+                case '"': out += '"'; break;
+                case '\\': out += '\\'; break;
+                case '/': out += '/'; break;
+                case 'b': out += '\b'; break;
+                case 'f': out += '\f'; break;
+                case 'n': out += '\n'; break;
+                case 'r': out += '\r'; break;
+                case 't': out += '\t'; break;
+                default: return false;  // \u and anything else: the library knows the rules
+            }
+            start = ++p_;
+        }
+        out.append(start, p_);
+        ++p_;
+        return true;
+    }
+
+    Result scalar(TreeBuilder& b) {
+        char c = *p_;
+        bool ok = true;
+        if (c == '"') {
+            if (!text(text_)) return Result::Unsure;
+            reached_ = p_;
+            ok = b.string(text_);
+        } else if (c == 't' || c == 'f' || c == 'n') {
+            std::string_view rest(p_, static_cast<size_t>(end_ - p_));
+            std::string_view word = c == 't' ? "true" : c == 'f' ? "false" : "null";
+            if (rest.substr(0, word.size()) != word) return Result::Unsure;
+            p_ += word.size();
+            reached_ = p_;
+            ok = c == 'n' ? b.null() : b.boolean(c == 't');
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            return number(b);
+        } else {
+            return Result::Unsure;
+        }
+        return ok ? Result::Done : Result::Refused;
+    }
+
+    // -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, stored as the library stores it: a whole
+    // number as unsigned (or signed when negative) while it fits, else as a double.
+    Result number(TreeBuilder& b) {
+        const char* start = p_;
+        auto digits = [&] {
+            const char* from = p_;
+            while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+            return p_ - from;
+        };
+        bool negative = *p_ == '-';
+        if (negative) ++p_;
+        if (p_ == end_) return Result::Unsure;
+        if (*p_ == '0') {
+            ++p_;
+        } else if (digits() == 0) {
+            return Result::Unsure;
+        }
+        bool whole = true;
+        if (p_ != end_ && *p_ == '.') {
+            ++p_;
+            whole = false;
+            if (digits() == 0) return Result::Unsure;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            ++p_;
+            whole = false;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (digits() == 0) return Result::Unsure;
+        }
+        reached_ = p_;
+        std::string token(start, p_);
+        bool ok = false;
+        if (whole) {
+            errno = 0;
+            char* stop = nullptr;
+            if (negative) {
+                long long v = std::strtoll(token.c_str(), &stop, 10);
+                if (errno == 0) ok = b.number_integer(v);
+            } else {
+                unsigned long long v = std::strtoull(token.c_str(), &stop, 10);
+                if (errno == 0) ok = b.number_unsigned(v);
+            }
+            if (errno == 0) return ok ? Result::Done : Result::Refused;
+        }
+        double d = std::strtod(token.c_str(), nullptr);
+        if (!std::isfinite(d)) return Result::Unsure;  // the library reports the overflow
+        return b.number_float(d, token) ? Result::Done : Result::Refused;
+    }
+
+    const char* p_;
+    const char* end_;
+    const char*& reached_;
+    std::string text_;
+};
+
 std::string shortNumber(double d) { return fmt::format("{}", d); }
 
 }  // namespace
@@ -254,6 +448,18 @@ bool readTextFile(const std::string& path, std::string& text, std::string& error
 
 bool parseJsonText(std::string_view text, const std::string& label, Json& out, std::string& error) {
     const char* reached = text.data();
+    {
+        TreeBuilder builder(out, text, label, reached, error);
+        switch (QuickParser(text, reached).run(builder)) {
+            case QuickParser::Result::Done: return true;
+            case QuickParser::Result::Refused: return false;  // the tree's own bounds: `error` says why
+            case QuickParser::Result::Unsure: break;
+        }
+    }
+    // Anything the quick reader does not take, errors included, goes through the library's parser,
+    // whose messages are the ones reported.
+    out = nullptr;
+    reached = text.data();
     TreeBuilder builder(out, text, label, reached, error);
     TrackingIterator first{text.data(), &reached};
     TrackingIterator last{text.data() + text.size(), &reached};
@@ -263,6 +469,19 @@ bool parseJsonText(std::string_view text, const std::string& label, Json& out, s
         error = label + ": not valid JSON: " + e.what();
         return false;
     }
+}
+
+void freeJson(Json& j) {
+    // Containers in the order they are found, parents before children; emptied in reverse, each
+    // container's children are empty containers or plain values by the time it is cleared.
+    std::vector<Json*> containers;
+    if (j.is_array() || j.is_object()) containers.push_back(&j);
+    for (size_t i = 0; i < containers.size(); ++i) {
+        for (Json& child : *containers[i])
+            if (child.is_array() || child.is_object()) containers.push_back(&child);
+    }
+    for (auto it = containers.rbegin(); it != containers.rend(); ++it) (*it)->clear();
+    j = nullptr;
 }
 
 std::string describeJson(const Json& j) {

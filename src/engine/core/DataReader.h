@@ -39,6 +39,10 @@ bool readTextFile(const std::string& path, std::string& text, std::string& error
 //   "LABEL: WHERE: duplicate key \"speed\" at line L, column C"
 bool parseJsonText(std::string_view text, const std::string& fileLabel, Json& out, std::string& error);
 
+// Frees a tree leaves first, leaving `j` null. The library's own teardown moves the children of
+// every container into a temporary stack, which costs more than reading a scene does.
+void freeJson(Json& j);
+
 // A short form of a JSON value for "got ..." in messages; bounded however large the value is.
 std::string describeJson(const Json& j);
 // A string as JSON shows it, cut to a readable length.
@@ -109,6 +113,7 @@ bool readData(std::string_view text, const std::string& fileLabel, std::string& 
     try {
         DataReader reader(fileLabel);
         body(reader, static_cast<const Json&>(j));
+        freeJson(j);
         return true;
     } catch (const DataError& e) {
         error = e.what();

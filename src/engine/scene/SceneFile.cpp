@@ -170,8 +170,8 @@ bool parseAny(const Json& j, const FieldType& t, ValueDesc& out, std::string& wh
     return expected(why, t, j, "a bool, number, string, reference, [x, y] or [x, y, z]");
 }
 
+// `out` is fresh: nothing is reset here.
 bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& why) {
-    out = ValueDesc{};
     switch (t.kind) {
         case Kind::Bool:
             if (!j.is_boolean()) return expected(why, t, j);
@@ -257,16 +257,25 @@ void adoptOrigin(ObjectDesc& o, const std::string& file) {
 
 // ---- objects --------------------------------------------------------------------------------
 
+// Where an object sits before its name is known: "/objects[2]", "/Player/children[0]", or "/"
+// for a prefab's root. Made into text only for a message.
+struct Place {
+    const std::string& parent;
+    std::string_view list;  // "objects" or "children"; empty for a prefab's root
+    size_t index = 0;
+    std::string text() const {
+        return list.empty() ? "/" : parent + "/" + std::string(list) + "[" + std::to_string(index) + "]";
+    }
+};
+
 // Reads the object trees of one file. A fault throws the DataError of its one line.
 class FileParser {
 public:
     FileParser(const std::string& label, PrefabLibrary& prefabs, PrefabChain& chain)
         : reader_(label), prefabs_(prefabs), chain_(chain), base_(chain.depth - 1), nested_(!chain.names.empty()) {}
 
-    // `unnamed` locates the object in messages until its name is known ("/Player/children[2]");
     // `depth` counts levels within this file, the root being 1.
-    void object(const Json& j, const std::string& parentPath, const std::string& unnamed, int depth,
-                bool allowInstance, ObjectDesc& out);
+    void object(const Json& j, const Place& place, int depth, bool allowInstance, ObjectDesc& out);
 
     size_t objects() const { return objects_; }
     int height() const { return height_; }
@@ -289,17 +298,22 @@ private:
     int height_ = 0;
 };
 
-void FileParser::object(const Json& j, const std::string& parentPath, const std::string& unnamed, int depth,
-                        bool allowInstance, ObjectDesc& out) {
-    if (!j.is_object()) reader_.expected(unnamed, "an object", j);
+void FileParser::object(const Json& j, const Place& place, int depth, bool allowInstance, ObjectDesc& out) {
+    if (!j.is_object()) reader_.expected(place.text(), "an object", j);
 
-    std::string path = unnamed;
+    const std::string& parentPath = place.parent;
+    std::string path;
     const Json* name = DataReader::find(j, "name");
     if (name) {
-        const std::string& n = reader_.name(*name, unnamed + ": name");
+        if (!name->is_string() || name->get_ref<const std::string&>().empty())
+            reader_.expected(place.text() + ": name", "a non-empty string", *name);
+        const std::string& n = name->get_ref<const std::string&>();
         if (n.find('/') != std::string::npos)
-            reader_.fail(unnamed, "name: " + quote(n) + " contains \"/\", which separates path steps");
-        path = parentPath + "/" + n;
+            reader_.fail(place.text(), "name: " + quote(n) + " contains \"/\", which separates path steps");
+        path.reserve(parentPath.size() + 1 + n.size());
+        path.append(parentPath).append("/").append(n);
+    } else {
+        path = place.text();
     }
     reader_.onlyKeys(j, path,
                      {"name", "tag", "layer", "active", "transform", "components", "children", "prefab", "overrides"});
@@ -317,7 +331,7 @@ void FileParser::object(const Json& j, const std::string& parentPath, const std:
         prefab = instance(*p, path, depth, out);
         if (!name) path = parentPath + "/" + out.name;
     } else {
-        if (!name) reader_.fail(unnamed, "missing \"name\" (expected a non-empty string)");
+        if (!name) reader_.fail(path, "missing \"name\" (expected a non-empty string)");
         if (DataReader::find(j, "overrides")) reader_.fail(path, "overrides: only a prefab instance has overrides");
     }
     if (name) out.name = name->get<std::string>();
@@ -342,8 +356,7 @@ void FileParser::object(const Json& j, const std::string& parentPath, const std:
         if (!children->is_array()) reader_.expected(path + ": children", "an array of objects", *children);
         out.children.reserve(out.children.size() + children->size());
         for (size_t i = 0; i < children->size(); ++i)
-            object((*children)[i], path, path + "/children[" + std::to_string(i) + "]", depth + 1, true,
-                   out.children.emplace_back());
+            object((*children)[i], Place{path, "children", i}, depth + 1, true, out.children.emplace_back());
     }
 }
 
@@ -399,11 +412,11 @@ void FileParser::field(const std::string& path, const std::string& prefix, const
 }
 
 void FileParser::component(const Json& j, const std::string& path, size_t index, ComponentDesc& out) {
-    std::string at = path + ": components[" + std::to_string(index) + "]";
-    if (!j.is_object()) reader_.expected(at, "an object with \"type\"", j);
+    auto at = [&] { return path + ": components[" + std::to_string(index) + "]"; };
+    if (!j.is_object()) reader_.expected(at(), "an object with \"type\"", j);
     const Json* type = DataReader::find(j, "type");
-    if (!type) reader_.fail(at, "missing \"type\" (expected a component type name)");
-    if (!type->is_string()) reader_.expected(at + ": type", "a component type name", *type);
+    if (!type) reader_.fail(at(), "missing \"type\" (expected a component type name)");
+    if (!type->is_string()) reader_.expected(at() + ": type", "a component type name", *type);
     const std::string& typeName = type->get_ref<const std::string&>();
     out.type = Registry::instance().find(typeName);
     if (!out.type) reader_.fail(path, "unknown component type " + quote(typeName));
@@ -477,8 +490,9 @@ std::shared_ptr<const SceneDesc> sceneFromJson(const Json& j, const std::string&
     if (!objects) return scene;
     if (!objects->is_array()) reader.expected("objects", "an array of objects", *objects);
     scene->roots.reserve(objects->size());
+    const std::string none;
     for (size_t i = 0; i < objects->size(); ++i) {
-        parser.object((*objects)[i], "", "/objects[" + std::to_string(i) + "]", 1, true, scene->roots.emplace_back());
+        parser.object((*objects)[i], Place{none, "objects", i}, 1, true, scene->roots.emplace_back());
         if (progress) progress->store(0.6f + 0.3f * static_cast<float>(i + 1) / static_cast<float>(objects->size()));
     }
     scene->objectCount = parser.objects();
@@ -512,6 +526,7 @@ std::shared_ptr<const SceneDesc> parseSceneFile(const std::string& path, PrefabL
         text = std::string();
         if (progress) progress->store(0.6f);
         auto scene = sceneFromJson(j, path, prefabs, progress);
+        freeJson(j);
         if (progress) progress->store(0.9f);
         return scene;
     });
@@ -522,7 +537,9 @@ std::shared_ptr<const SceneDesc> parseSceneText(std::string_view json, const std
     return guarded(fileLabel, error, [&]() -> std::shared_ptr<const SceneDesc> {
         Json j;
         if (!parseJsonText(json, fileLabel, j, error)) return nullptr;
-        return sceneFromJson(j, fileLabel, prefabs, nullptr);
+        auto scene = sceneFromJson(j, fileLabel, prefabs, nullptr);
+        freeJson(j);
+        return scene;
     });
 }
 
@@ -536,9 +553,11 @@ std::shared_ptr<const PrefabDesc> parsePrefabText(std::string_view json, const s
         prefab->name = std::move(prefabName);
         prefab->file = fileLabel;
         FileParser parser(fileLabel, prefabs, chain);
-        parser.object(j, "", "/", 1, false, prefab->root);
+        const std::string none;
+        parser.object(j, Place{none, {}, 0}, 1, false, prefab->root);
         prefab->objectCount = parser.objects();
         prefab->height = parser.height();
+        freeJson(j);
         return prefab;
     });
 }

@@ -44,6 +44,43 @@ TEST(DataReader, ParsingRefusesWhatTheTreeCannotHoldWithItsPlace) {
     EXPECT_EQ(j.dump(), R"({"b":{"x":1},"a":{"x":[true,null,"s",-2,3000000000,0.5]}})");
 }
 
+// The reader takes a quick path for plain files and the library's parser for the rest; both must
+// build the tree the library would, and refuse what it refuses.
+TEST(DataReader, ParsingGivesTheLibrarysTreeAndRefusesWhatItRefuses) {
+    const char* good[] = {
+        "0", "-0", "[1.5e3, 1E-2, -2.25, 0.0, 1e+2]",
+        "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+        "[123456789012345678901234, 9007199254740993, 4.9e-324]",
+        R"(["a\"b\\c\/d\be\ff\ng\rh\ti", "", "\u00e9t\u00e9", "caf\u00c3\u00a9"])",
+        "[\"\xc3\xa9t\xc3\xa9\"]",
+        " \t\r\n{ \"a\" : [ [ ] , { } , [ { } ] ] , \"b\" : { \"c\" : null , \"d\" : true , \"e\" : false } } \n",
+        "\"top\"", "true", "null", "[[[[[[[[[[]]]]]]]]]]",
+    };
+    for (const char* text : good) {
+        SCOPED_TRACE(text);
+        Json j;
+        std::string error;
+        ASSERT_TRUE(parseJsonText(text, "d.json", j, error)) << error;
+        Json library = Json::parse(text);
+        EXPECT_EQ(j, library);
+        EXPECT_EQ(j.dump(), library.dump());
+        EXPECT_EQ(j.type(), library.type());
+        if (j.is_array()) {
+            for (size_t i = 0; i < j.size(); ++i) EXPECT_EQ(j[i].type(), library[i].type()) << i;
+        }
+    }
+    const char* bad[] = {"", " ", "01", "1.", ".5", "-", "1e", "+1", "[1,]", "{\"a\": 1,}", "tru", "nul", "[",
+                         "\"abc", "\"\\x\"", "{\"a\" 1}", "1 2", "\"tab\there\"", "[1e400]", "{\"a\"}", "{1: 2}",
+                         "[\"\xff\"]", "[\"\\ud800\"]", "[] x", "{\"a\": 1 \"b\": 2}"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        Json j;
+        std::string error;
+        EXPECT_FALSE(parseJsonText(text, "d.json", j, error));
+        EXPECT_EQ(error.rfind("d.json: not valid JSON: ", 0), 0u) << error;
+    }
+}
+
 TEST(DataReader, ChecksNameThePlaceAndWhatWasExpected) {
     const Json doc = Json::parse(R"({"n": -1, "big": 1e300, "frac": 2.5, "word": "dots", "list": [1], "flag": 1,
                                      "colour": "#12345", "vec": [1, "2", 3], "name": "", "extra": 0})");
