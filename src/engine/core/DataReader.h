@@ -29,7 +29,7 @@ using Json = nlohmann::ordered_json;
 // size cannot hold more values than these.
 inline constexpr size_t kMaxDataFileBytes = 64u << 20;
 inline constexpr size_t kMaxArrayLength = 100000;     // elements of one array
-inline constexpr size_t kMaxDataValues = 2000000;     // values of every kind, containers included
+inline constexpr size_t kMaxDataValues = 1000000;     // values of every kind, containers included
 inline constexpr size_t kMaxObjectMembers = 100000;   // keys of one JSON object
 
 // The whole file. Errors: "no such file PATH", "cannot read PATH: reason".

@@ -96,7 +96,7 @@ bool parseReference(const Json& j, const FieldType& t, ValueDesc& out, std::stri
         if (!r.type->isA(want)) return expected(why, t, j, r.type->name + " is not a " + want.name);
     }
     out.form = ValueDesc::Form::Reference;
-    out.ref = std::move(r);
+    out.ref = std::make_shared<const RefDesc>(std::move(r));
     return true;
 }
 

@@ -490,7 +490,7 @@ TEST_F(SceneFileTest, HostileFilesFailEarlyWithOneShortLine) {
     for (int i = 0; i < 20; ++i) manyKeys += "\"K" + std::to_string(i) + ":SfTestGrip.force\": 1, ";
     manyKeys += R"("K3:SfTestGrip.force": 2}})";
     std::string manyArrays = R"({"name": "P", "components": [{"type": "SfTestMover", "weights": [)";
-    for (int i = 0; i < 21; ++i) manyArrays += (i ? "," : "") + numbers(100000);
+    for (int i = 0; i < 11; ++i) manyArrays += (i ? "," : "") + numbers(100000);
     manyArrays += "]}]}";
     const std::vector<BadFile> rows = {
         {inScene(R"({"name": "P", "tag": "a", "name": "Q"})"), "bad.json: objects[0]: duplicate key \"name\" at line 1, column 45"},
@@ -498,7 +498,7 @@ TEST_F(SceneFileTest, HostileFilesFailEarlyWithOneShortLine) {
         {inScene(manyKeys), "bad.json: objects[0].overrides: duplicate key \"K3:SfTestGrip.force\""},
         {"{\"objects\": [],\n \"x\": 1e400}", "bad.json: not valid JSON: number overflow parsing '1e400' at line 2, column"},
         {mover("\"weights\": " + numbers(100001)), "bad.json: objects[0].components[0].weights: more than 100000 elements in one array"},
-        {inScene(manyArrays), "bad.json: more than 2000000 values in one file"},
+        {inScene(manyArrays), "bad.json: more than 1000000 values in one file"},
     };
     for (const BadFile& row : rows) {
         SCOPED_TRACE(row.text.substr(0, 200));
