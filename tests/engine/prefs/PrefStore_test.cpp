@@ -665,7 +665,7 @@ TEST_F(PrefStoreTest, ARepeatedCommitFailureIsLoggedOnceAndAgainOnlyWhenItChange
 }
 
 // Upserts travel in multi-row statements; every row of every batch size, and the rows left over,
-// must land with its own key, type and value.
+// must land with its own key, type and value, and a key deleted in the frame must not.
 TEST_F(PrefStoreTest, CommitsOfManyRowsLandWhole) {
     for (int rows : {1, 63, 64, 65, 200}) {
         SCOPED_TRACE(fmt::format("{} rows", rows));
@@ -685,6 +685,9 @@ TEST_F(PrefStoreTest, CommitsOfManyRowsLandWhole) {
                     default: s.setFloat(key, std::numeric_limits<float>::quiet_NaN()); break;
                 }
             }
+            // Deleted after being written, and some written again, all in the same frame.
+            for (int i = 0; i < rows; i += 5) s.deleteKey(fmt::format("k{:03}", i));
+            for (int i = 0; i < rows; i += 10) s.setInt(fmt::format("k{:03}", i), 7);
             s.deleteKey("old");
             wanted = contentsOf(s);
             ASSERT_TRUE(s.commit());
