@@ -1,8 +1,8 @@
 #include "engine/device/Device.h"
 
+#include "engine/core/DataReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/core/DataReader.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
