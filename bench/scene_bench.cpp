@@ -1,6 +1,8 @@
 // Loading a 2,000-object scene file: read, parse, check, build, wake, and switch.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scene/PrefabLibrary.h"
+#include "engine/scene/SceneFile.h"
 #include "engine/scene/SceneManager.h"
 
 #include <benchmark/benchmark.h>
@@ -56,3 +58,18 @@ static void BM_LoadSceneFile2000Objects(benchmark::State& state) {
     fs::remove_all(dir);
 }
 BENCHMARK(BM_LoadSceneFile2000Objects)->Unit(benchmark::kMillisecond);
+
+// The part of a load that runs off the main thread: read, parse and check, nothing built.
+static void BM_ParseSceneFile2000Objects(benchmark::State& state) {
+    Log::instance().setEcho(false);
+    fs::path dir = writeBigScene(2000);
+    PrefabLibrary prefabs((dir / "prefabs").string());
+    for (auto _ : state) {
+        std::string error;
+        auto desc = parseSceneFile((dir / "scenes/big.json").string(), prefabs, error);
+        if (!desc || desc->objectCount != 2000) state.SkipWithError("parse failed");
+        benchmark::DoNotOptimize(desc);
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_ParseSceneFile2000Objects)->Unit(benchmark::kMillisecond);

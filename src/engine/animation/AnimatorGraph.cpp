@@ -1,9 +1,8 @@
 #include "engine/animation/AnimatorGraph.h"
 
-#include "engine/scene/SceneFile.h"
+#include "engine/core/DataReader.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -13,151 +12,108 @@ namespace pb {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Bounds every number of a graph: far beyond any sensible value, and safe to multiply.
+constexpr double kMaxNumber = 1e9;
 
-// Thrown inside the reader only; parseAnimatorGraph turns it into the error line.
-struct GraphError {
-    std::string where;
-    std::string what;
-};
-
-[[noreturn]] void fail(const std::string& where, std::string what) { throw GraphError{where, std::move(what)}; }
-
-std::string jsonQuoted(const std::string& s) { return Json(s).dump(); }
-
-// Unknown keys are errors, so that a misspelt "lenght" is caught rather than ignored.
-void onlyKeys(const Json& j, const std::string& where, std::initializer_list<const char*> allowed) {
-    for (const auto& item : j.items()) {
-        bool ok = std::any_of(allowed.begin(), allowed.end(), [&](const char* k) { return item.key() == k; });
-        if (!ok) fail(where, "unknown key " + jsonQuoted(item.key()));
-    }
+float numberAt(const DataReader& r, const Json& j, const std::string& where) {
+    return static_cast<float>(r.number(j, where, -kMaxNumber, kMaxNumber));
 }
 
-const Json& objectAt(const Json& j, const std::string& where) {
-    if (!j.is_object()) fail(where, "expected an object, got " + describeJson(j));
-    return j;
+Vec3 vecAt(const DataReader& r, const Json& j, const std::string& where) {
+    Vec3 v = r.vec3(j, where);
+    for (int i = 0; i < 3; ++i)
+        if (std::fabs(v[i]) > kMaxNumber) r.expected(where, "a vector [x, y, z] of numbers up to 1e9", j);
+    return v;
 }
 
-const Json& arrayAt(const Json& j, const std::string& where) {
-    if (!j.is_array()) fail(where, "expected an array, got " + describeJson(j));
-    return j;
-}
-
-std::string stringAt(const Json& j, const std::string& where) {
-    if (!j.is_string() || j.get<std::string>().empty()) fail(where, "expected a non-empty string, got " + describeJson(j));
-    return j.get<std::string>();
-}
-
-float numberAt(const Json& j, const std::string& where) {
-    if (!j.is_number()) fail(where, "expected a number, got " + describeJson(j));
-    double d = j.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e9) fail(where, "number out of range: " + describeJson(j));
-    return static_cast<float>(d);
-}
-
-bool boolAt(const Json& j, const std::string& where) {
-    if (!j.is_boolean()) fail(where, "expected true or false, got " + describeJson(j));
-    return j.get<bool>();
-}
-
-Vec3 vecAt(const Json& j, const std::string& where) {
-    if (!j.is_array() || j.size() != 3 || !std::all_of(j.begin(), j.end(), [](const Json& e) { return e.is_number(); }))
-        fail(where, "expected a vector [x, y, z], got " + describeJson(j));
-    return Vec3(numberAt(j[0], where), numberAt(j[1], where), numberAt(j[2], where));
-}
-
-RootMotion readRootMotion(const Json& j, const std::string& where, float length) {
-    objectAt(j, where);
-    onlyKeys(j, where, {"velocity", "keys"});
+RootMotion readRootMotion(const DataReader& r, const Json& j, const std::string& where, float length) {
+    r.onlyKeys(j, where, {"velocity", "keys"});
     RootMotion m;
-    if (j.contains("velocity") == j.contains("keys")) fail(where, "give either \"velocity\" or \"keys\"");
+    if (j.contains("velocity") == j.contains("keys")) r.fail(where, "give either \"velocity\" or \"keys\"");
     if (j.contains("velocity")) {
-        m.velocity = vecAt(j["velocity"], where + ".velocity");
+        m.velocity = vecAt(r, j["velocity"], where + ".velocity");
         return m;
     }
-    const Json& keys = arrayAt(j["keys"], where + ".keys");
-    if (keys.empty()) fail(where + ".keys", "expected at least one key [time, [x, y, z]]");
+    const Json& keys = r.array(j["keys"], where + ".keys");
+    if (keys.empty()) r.fail(where + ".keys", "expected at least one key [time, [x, y, z]]");
     for (size_t i = 0; i < keys.size(); ++i) {
         std::string at = where + ".keys[" + std::to_string(i) + "]";
         const Json& k = keys[i];
-        if (!k.is_array() || k.size() != 2) fail(at, "expected [time, [x, y, z]], got " + describeJson(k));
-        float t = numberAt(k[0], at);
-        if (t < 0 || t > length) fail(at, "time must lie within 0.." + fmt::format("{}", length) + ", got " + describeJson(k[0]));
-        if (!m.keys.empty() && t <= m.keys.back().first) fail(at, "times must increase");
-        m.keys.emplace_back(t, vecAt(k[1], at));
+        if (!k.is_array() || k.size() != 2) r.expected(at, "[time, [x, y, z]]", k);
+        float t = numberAt(r, k[0], at);
+        if (t < 0 || t > length) r.fail(at, "time must lie within 0.." + fmt::format("{}", length) + ", got " + describeJson(k[0]));
+        if (!m.keys.empty() && t <= m.keys.back().first) r.fail(at, "times must increase");
+        m.keys.emplace_back(t, vecAt(r, k[1], at));
     }
     return m;
 }
 
-AnimatorState readState(const Json& j, const std::string& where) {
-    objectAt(j, where);
-    onlyKeys(j, where, {"name", "length", "loop", "rootMotion"});
+AnimatorState readState(const DataReader& r, const Json& j, const std::string& where) {
+    r.onlyKeys(j, where, {"name", "length", "loop", "rootMotion"});
     AnimatorState s;
-    if (!j.contains("name")) fail(where, "missing \"name\"");
-    s.name = stringAt(j["name"], where + ".name");
-    if (j.contains("length")) s.length = numberAt(j["length"], where + ".length");
-    if (!(s.length > 0)) fail(where + ".length", "must be above 0, got " + describeJson(j["length"]));
-    if (j.contains("loop")) s.loop = boolAt(j["loop"], where + ".loop");
-    if (j.contains("rootMotion")) s.rootMotion = readRootMotion(j["rootMotion"], where + ".rootMotion", s.length);
+    if (!j.contains("name")) r.fail(where, "missing \"name\"");
+    s.name = r.name(j["name"], where + ".name");
+    if (j.contains("length")) s.length = numberAt(r, j["length"], where + ".length");
+    if (!(s.length > 0)) r.fail(where + ".length", "must be above 0, got " + describeJson(j["length"]));
+    if (j.contains("loop")) s.loop = r.boolean(j["loop"], where + ".loop");
+    if (j.contains("rootMotion")) s.rootMotion = readRootMotion(r, j["rootMotion"], where + ".rootMotion", s.length);
     return s;
 }
 
-int stateRef(const AnimatorLayer& layer, const Json& j, const std::string& where) {
-    std::string name = stringAt(j, where);
+int stateRef(const DataReader& r, const AnimatorLayer& layer, const Json& j, const std::string& where) {
+    const std::string& name = r.name(j, where);
     int i = layer.stateIndex(name);
-    if (i < 0) fail(where, "unknown state " + jsonQuoted(name) + " in layer " + jsonQuoted(layer.name));
+    if (i < 0) r.fail(where, "unknown state " + quoteText(name) + " in layer " + quoteText(layer.name));
     return i;
 }
 
-AnimatorTransition readTransition(const Json& j, const std::string& where, const AnimatorLayer& layer,
-                                  const AnimatorGraph& graph) {
-    objectAt(j, where);
-    onlyKeys(j, where, {"from", "to", "when", "exitTime", "fade"});
+AnimatorTransition readTransition(const DataReader& r, const Json& j, const std::string& where,
+                                  const AnimatorLayer& layer, const AnimatorGraph& graph) {
+    r.onlyKeys(j, where, {"from", "to", "when", "exitTime", "fade"});
     AnimatorTransition t;
-    if (!j.contains("from")) fail(where, "missing \"from\" (a state or \"any\")");
-    if (!j.contains("to")) fail(where, "missing \"to\"");
-    t.from = j["from"] == "any" ? -1 : stateRef(layer, j["from"], where + ".from");
-    t.to = stateRef(layer, j["to"], where + ".to");
+    if (!j.contains("from")) r.fail(where, "missing \"from\" (a state or \"any\")");
+    if (!j.contains("to")) r.fail(where, "missing \"to\"");
+    t.from = j["from"] == "any" ? -1 : stateRef(r, layer, j["from"], where + ".from");
+    t.to = stateRef(r, layer, j["to"], where + ".to");
     if (j.contains("when")) {
-        const Json& when = objectAt(j["when"], where + ".when");
+        const Json& when = r.object(j["when"], where + ".when");
         for (const auto& item : when.items()) {
             int p = graph.parameterIndex(item.key());
-            if (p < 0) fail(where + ".when", "unknown parameter " + jsonQuoted(item.key()));
-            t.conditions.push_back({p, boolAt(item.value(), where + ".when." + item.key())});
+            if (p < 0) r.fail(where + ".when", "unknown parameter " + quoteText(item.key()));
+            t.conditions.push_back({p, r.boolean(item.value(), where + ".when." + item.key())});
         }
     }
     if (j.contains("exitTime")) {
-        t.exitTime = numberAt(j["exitTime"], where + ".exitTime");
-        if (*t.exitTime < 0) fail(where + ".exitTime", "must not be negative");
+        t.exitTime = numberAt(r, j["exitTime"], where + ".exitTime");
+        if (*t.exitTime < 0) r.fail(where + ".exitTime", "must not be negative");
     }
     if (j.contains("fade")) {
-        t.fade = numberAt(j["fade"], where + ".fade");
-        if (t.fade < 0) fail(where + ".fade", "must not be negative");
+        t.fade = numberAt(r, j["fade"], where + ".fade");
+        if (t.fade < 0) r.fail(where + ".fade", "must not be negative");
     }
     // Without either it would fire every frame.
-    if (t.conditions.empty() && !t.exitTime) fail(where, "needs a \"when\" condition or an \"exitTime\"");
+    if (t.conditions.empty() && !t.exitTime) r.fail(where, "needs a \"when\" condition or an \"exitTime\"");
     return t;
 }
 
-AnimatorLayer readLayer(const Json& j, const std::string& where, const AnimatorGraph& graph) {
-    objectAt(j, where);
-    onlyKeys(j, where, {"name", "default", "states", "transitions"});
+AnimatorLayer readLayer(const DataReader& r, const Json& j, const std::string& where, const AnimatorGraph& graph) {
+    r.onlyKeys(j, where, {"name", "default", "states", "transitions"});
     AnimatorLayer layer;
-    layer.name = j.contains("name") ? stringAt(j["name"], where + ".name") : "Layer";
-    if (!j.contains("states")) fail(where, "missing \"states\"");
-    const Json& states = arrayAt(j["states"], where + ".states");
-    if (states.empty()) fail(where + ".states", "a layer needs at least one state");
+    layer.name = j.contains("name") ? r.name(j["name"], where + ".name") : "Layer";
+    if (!j.contains("states")) r.fail(where, "missing \"states\"");
+    const Json& states = r.array(j["states"], where + ".states");
+    if (states.empty()) r.fail(where + ".states", "a layer needs at least one state");
     for (size_t i = 0; i < states.size(); ++i) {
-        std::string at = where + ".states[" + std::to_string(i) + "]";
-        AnimatorState s = readState(states[i], at);
-        if (layer.stateIndex(s.name) >= 0) fail(at + ".name", "state " + jsonQuoted(s.name) + " appears twice");
+        std::string at = DataReader::at(where + ".states", i);
+        AnimatorState s = readState(r, states[i], at);
+        if (layer.stateIndex(s.name) >= 0) r.fail(at + ".name", "state " + quoteText(s.name) + " appears twice");
         layer.states.push_back(std::move(s));
     }
-    if (j.contains("default")) layer.defaultState = stateRef(layer, j["default"], where + ".default");
+    if (j.contains("default")) layer.defaultState = stateRef(r, layer, j["default"], where + ".default");
     if (j.contains("transitions")) {
-        const Json& ts = arrayAt(j["transitions"], where + ".transitions");
+        const Json& ts = r.array(j["transitions"], where + ".transitions");
         for (size_t i = 0; i < ts.size(); ++i)
-            layer.transitions.push_back(readTransition(ts[i], where + ".transitions[" + std::to_string(i) + "]", layer, graph));
+            layer.transitions.push_back(readTransition(r, ts[i], DataReader::at(where + ".transitions", i), layer, graph));
     }
     return layer;
 }
@@ -199,29 +155,23 @@ int AnimatorGraph::parameterIndex(std::string_view n) const {
 }
 
 bool parseAnimatorGraph(std::string_view text, const std::string& fileLabel, AnimatorGraph& out, std::string& error) {
-    Json j;
-    if (!parseJsonText(text, fileLabel, j, error)) return false;
-    try {
-        objectAt(j, "top level");
-        onlyKeys(j, "top level", {"parameters", "layers"});
-        AnimatorGraph g;
+    AnimatorGraph g;
+    bool ok = readData(text, fileLabel, error, [&](const DataReader& r, const Json& j) {
+        r.onlyKeys(j, "top level", {"parameters", "layers"});
         if (j.contains("parameters")) {
-            const Json& ps = objectAt(j["parameters"], "parameters");
+            const Json& ps = r.object(j["parameters"], "parameters");
             for (const auto& item : ps.items())
-                g.parameters.push_back({item.key(), boolAt(item.value(), "parameters." + item.key())});
+                g.parameters.push_back({item.key(), r.boolean(item.value(), "parameters." + item.key())});
         }
-        if (!j.contains("layers")) fail("top level", "missing \"layers\"");
-        const Json& layers = arrayAt(j["layers"], "layers");
-        if (layers.empty()) fail("layers", "a graph needs at least one layer");
-        for (size_t i = 0; i < layers.size(); ++i)
-            g.layers.push_back(readLayer(layers[i], "layers[" + std::to_string(i) + "]", g));
-        g.name = std::move(out.name);
-        out = std::move(g);
-        return true;
-    } catch (const GraphError& e) {
-        error = fileLabel + ": " + e.where + ": " + e.what;
-        return false;
-    }
+        if (!j.contains("layers")) r.fail("top level", "missing \"layers\"");
+        const Json& layers = r.array(j["layers"], "layers");
+        if (layers.empty()) r.fail("layers", "a graph needs at least one layer");
+        for (size_t i = 0; i < layers.size(); ++i) g.layers.push_back(readLayer(r, layers[i], DataReader::at("layers", i), g));
+    });
+    if (!ok) return false;
+    g.name = std::move(out.name);
+    out = std::move(g);
+    return true;
 }
 
 }  // namespace pb

@@ -1,6 +1,6 @@
 #include "engine/animation/AnimatorLibrary.h"
 
-#include "engine/scene/SceneFile.h"
+#include "engine/core/DataReader.h"
 
 namespace pb {
 

@@ -1,9 +1,7 @@
 #include "engine/audio/AudioMixer.h"
 
 #include "engine/audio/AudioSource.h"
-#include "engine/scene/SceneFile.h"
-
-#include <nlohmann/json.hpp>
+#include "engine/core/DataReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,35 +15,25 @@ constexpr double kTimeEpsilon = 1e-9;
 
 bool parseSoundCatalogue(std::string_view text, const std::string& label, std::map<std::string, SoundClip, std::less<>>& out,
                          std::string& error) {
-    nlohmann::ordered_json j;
-    if (!parseJsonText(text, label, j, error)) return false;
-    if (!j.is_object()) {
-        error = label + ": expected an object with \"clips\", got " + describeJson(j);
-        return false;
-    }
-    for (const auto& item : j.items())
-        if (item.key() != "clips") {
-            error = label + ": unknown key \"" + item.key() + "\"";
-            return false;
-        }
     std::map<std::string, SoundClip, std::less<>> clips;
-    if (j.contains("clips")) {
-        const auto& c = j["clips"];
-        if (!c.is_object()) {
-            error = label + ": clips: expected an object of name: length, got " + describeJson(c);
-            return false;
-        }
-        for (const auto& item : c.items()) {
-            const auto& v = item.value();
-            if (!v.is_number() || !(v.get<double>() > 0) || !std::isfinite(v.get<double>())) {
-                error = label + ": clips." + item.key() + ": expected a length in seconds above 0, got " + describeJson(v);
-                return false;
-            }
+    bool ok = readData(text, label, error, [&](const DataReader& r, const Json& j) {
+        if (!j.is_object()) r.expected("", "an object with \"clips\"", j);
+        r.onlyKeys(j, "", {"clips"});
+        const Json* c = DataReader::find(j, "clips");
+        if (!c) return;
+        if (!c->is_object()) r.expected("clips", "an object of name: length", *c);
+        for (const auto& item : c->items()) {
+            const Json& v = item.value();
+            std::string where = "clips." + item.key();
+            if (!v.is_number() || !(v.get<double>() > 0)) r.expected(where, "a length in seconds above 0", v);
+            // A clip that never ends would hold its voice for good.
+            if (!(v.get<double>() <= kMaxClipSeconds))
+                r.expected(where, "a length in seconds of at most " + std::to_string(static_cast<int>(kMaxClipSeconds)), v);
             clips[item.key()] = SoundClip{item.key(), v.get<float>()};
         }
-    }
-    out = std::move(clips);
-    return true;
+    });
+    if (ok) out = std::move(clips);
+    return ok;
 }
 
 AudioMixer::AudioMixer(Engine& engine) : engine_(engine) {

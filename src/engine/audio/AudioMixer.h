@@ -5,7 +5,8 @@
 // stopped), so game time that stands still holds every sound. A window backend reads voices()
 // and each voice's effective volume to drive a real mixer.
 //
-// sounds.json: { "clips": { "bark": 1.5, "click": 0.2 } }  (name -> length in seconds)
+// sounds.json: { "clips": { "bark": 1.5, "click": 0.2 } }  (name -> length in seconds, above 0 and
+// at most an hour)
 #include "engine/core/Engine.h"
 
 #include <cstdint>
@@ -35,6 +36,9 @@ struct Voice {
     bool loop = false;
     bool oneShot = false;
 };
+
+// The longest clip a catalogue may list, in seconds.
+inline constexpr double kMaxClipSeconds = 3600;
 
 // Reads a catalogue. Errors: "LABEL: clips.bark: expected a length in seconds above 0, got -1".
 bool parseSoundCatalogue(std::string_view json, const std::string& fileLabel, std::map<std::string, SoundClip, std::less<>>& out,

@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -27,6 +28,9 @@ constexpr int kSchemaVersion = 1;
 constexpr int kOpenBusyMs = 2000;
 // Commit runs at the end of a frame: better to fail fast and retry next frame than to stall.
 constexpr int kCommitBusyMs = 20;
+
+// Rows per upsert statement: one statement step per row costs more than the row itself.
+constexpr int kBatchRows = 64;
 
 constexpr std::string_view kTagInt = "int";
 constexpr std::string_view kTagFloat = "float";
@@ -163,15 +167,12 @@ bool PrefStore::open(const std::string& path) {
 
     // Writes made while in memory only land on top of what the file held.
     if (cleared_) loaded.clear();
-    for (const std::string& key : changed_) {
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            loaded.erase(key);
-        } else {
-            loaded.insert_or_assign(key, it->second);
-        }
-    }
+    for (const std::string& key : removed_) loaded.erase(key);
+    for (auto it : pending_) loaded.insert_or_assign(it->first, it->second);
     values_ = std::move(loaded);
+    pending_.clear();
+    for (auto it = values_.begin(); it != values_.end(); ++it)
+        if (it->second.pending) pending_.push_back(it);
     path_ = path;
     return true;
 }
@@ -317,7 +318,7 @@ PrefStore::Attach PrefStore::inspect(ValueMap& loaded, bool& needsSetup, std::st
             bad = fmt::format("key {:?} holds a value that is not a valid {}", columnBytes(st, 0), tag);
             return false;
         }
-        loaded.insert_or_assign(std::string(columnBytes(st, 0)), std::move(*value));
+        loaded.insert_or_assign(std::string(columnBytes(st, 0)), Slot{std::move(*value)});
         return true;
     });
     if (rc != SQLITE_OK) return failed(rc);
@@ -341,17 +342,23 @@ bool PrefStore::prepareStatements(std::string& why) {
         {&remove_, "DELETE FROM prefs WHERE key = ?1"},
         {&clear_, "DELETE FROM prefs"},
     };
+    std::string batch = "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?, ?, ?)";
+    for (int i = 1; i < kBatchRows; ++i) batch += ", (?, ?, ?)";
     for (const auto& s : statements) {
         if (sqlite3_prepare_v3(db_, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr) != SQLITE_OK) {
             why = fmt::format("{}: {}", s.sql, sqlite3_errmsg(db_));
             return false;
         }
     }
+    if (sqlite3_prepare_v3(db_, batch.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &upsertBatch_, nullptr) != SQLITE_OK) {
+        why = fmt::format("the batched upsert: {}", sqlite3_errmsg(db_));
+        return false;
+    }
     return true;
 }
 
 void PrefStore::detach(bool checkpoint) {
-    for (sqlite3_stmt** st : {&begin_, &commit_, &rollback_, &upsert_, &remove_, &clear_}) {
+    for (sqlite3_stmt** st : {&begin_, &commit_, &rollback_, &upsert_, &upsertBatch_, &remove_, &clear_}) {
         sqlite3_finalize(*st);
         *st = nullptr;
     }
@@ -389,13 +396,13 @@ bool PrefStore::moveAside(const std::string& path, std::string& movedTo) {
 void PrefStore::close() {
     if (!db_) return;
     if (!commit()) {
-        logf("prefs: {} change(s) could not be saved to {} before closing it", changed_.size() + (cleared_ ? 1 : 0),
-             path_);
-        changed_.clear();
-        cleared_ = false;
+        logf("prefs: {} change(s) could not be saved to {} before closing it",
+             pending_.size() + removed_.size() + (cleared_ ? 1 : 0), path_);
+        forgetPending();
     }
     detach(true);
     path_.clear();
+    lastFailure_.clear();
 }
 
 bool PrefStore::commit() {
@@ -407,7 +414,6 @@ bool PrefStore::commit() {
         int rc = sqlite3_step(st);
         if (rc != SQLITE_DONE) err = sqlite3_errmsg(db_);
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
         return rc == SQLITE_DONE;
     };
     auto fail = [&] {
@@ -415,63 +421,85 @@ bool PrefStore::commit() {
             sqlite3_step(rollback_);
             sqlite3_reset(rollback_);
         }
-        logf("prefs: commit to {} failed, changes kept for the next try: {}", path_, err);
+        if (err != lastFailure_) logf("prefs: commit to {} failed, changes kept for the next try: {}", path_, err);
+        lastFailure_ = err;
         return false;
     };
     auto bindText = [](sqlite3_stmt* st, int col, std::string_view s) {
         sqlite3_bind_text(st, col, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
     };
+    // Binds one row at parameters first..first+2 of `st`.
+    auto bindRow = [&](sqlite3_stmt* st, int first, const std::string& key, const Value& v) {
+        bindText(st, first, key);
+        if (const int32_t* i = std::get_if<int32_t>(&v)) {
+            bindText(st, first + 1, kTagInt);
+            sqlite3_bind_int(st, first + 2, *i);
+        } else if (const float* f = std::get_if<float>(&v)) {
+            bindText(st, first + 1, kTagFloat);
+            // A bound NaN would become NULL anyway; binding NULL ourselves keeps the rule visible.
+            if (std::isnan(*f)) {
+                sqlite3_bind_null(st, first + 2);
+            } else {
+                sqlite3_bind_double(st, first + 2, static_cast<double>(*f));
+            }
+        } else {
+            bindText(st, first + 1, kTagString);
+            bindText(st, first + 2, std::get<std::string>(v));
+        }
+    };
 
     if (!run(begin_)) return fail();
     if (cleared_ && !run(clear_)) return fail();
-    for (const std::string& key : changed_) {
-        auto it = values_.find(key);
-        if (it == values_.end()) {
-            if (cleared_) continue;
+    // Upserts go out kBatchRows at a time; the rest one by one. Keys are distinct, so the order
+    // of rows within the transaction does not matter.
+    if (!cleared_) {
+        for (const std::string& key : removed_) {
             bindText(remove_, 1, key);
             if (!run(remove_)) return fail();
-            continue;
         }
-        bindText(upsert_, 1, key);
-        if (const int32_t* i = std::get_if<int32_t>(&it->second)) {
-            bindText(upsert_, 2, kTagInt);
-            sqlite3_bind_int(upsert_, 3, *i);
-        } else if (const float* f = std::get_if<float>(&it->second)) {
-            bindText(upsert_, 2, kTagFloat);
-            // A bound NaN would become NULL anyway; binding NULL ourselves keeps the rule visible.
-            if (std::isnan(*f)) {
-                sqlite3_bind_null(upsert_, 3);
-            } else {
-                sqlite3_bind_double(upsert_, 3, static_cast<double>(*f));
-            }
-        } else {
-            bindText(upsert_, 2, kTagString);
-            bindText(upsert_, 3, std::get<std::string>(it->second));
-        }
+    }
+    const std::vector<ValueMap::iterator>& rows = pending_;
+    size_t done = 0;
+    for (; rows.size() - done >= static_cast<size_t>(kBatchRows); done += kBatchRows) {
+        for (int i = 0; i < kBatchRows; ++i)
+            bindRow(upsertBatch_, 1 + 3 * i, rows[done + i]->first, rows[done + i]->second.value);
+        if (!run(upsertBatch_)) return fail();
+    }
+    for (; done < rows.size(); ++done) {
+        bindRow(upsert_, 1, rows[done]->first, rows[done]->second.value);
         if (!run(upsert_)) return fail();
     }
     if (!run(commit_)) return fail();
-    changed_.clear();
-    cleared_ = false;
+    forgetPending();
+    if (!lastFailure_.empty()) {
+        logf("prefs: commit to {} works again", path_);
+        lastFailure_.clear();
+    }
     return true;
 }
 
 void PrefStore::set(std::string_view key, Value v) {
     auto it = values_.lower_bound(key);
     if (it == values_.end() || it->first != key) {
-        values_.emplace_hint(it, std::string(key), std::move(v));
+        it = values_.emplace_hint(it, std::string(key), Slot{std::move(v)});
+        if (!removed_.empty()) removed_.erase(it->first);
     } else {
         // Rewriting the same value every frame should not cost a transaction. While detached every
         // write is kept, since the file opened next may hold something else for the key.
-        if (db_ && sameValue(it->second, v)) return;
-        it->second = std::move(v);
+        if (db_ && sameValue(it->second.value, v)) return;
+        it->second.value = std::move(v);
     }
-    markChanged(key);
+    if (!it->second.pending) {
+        it->second.pending = true;
+        pending_.push_back(it);
+    }
 }
 
-void PrefStore::markChanged(std::string_view key) {
-    auto pos = changed_.lower_bound(key);
-    if (pos == changed_.end() || *pos != key) changed_.emplace_hint(pos, key);
+void PrefStore::forgetPending() {
+    for (auto it : pending_) it->second.pending = false;
+    pending_.clear();
+    removed_.clear();
+    cleared_ = false;
 }
 
 void PrefStore::setInt(std::string_view key, int32_t v) { set(key, v); }
@@ -481,17 +509,19 @@ void PrefStore::setString(std::string_view key, std::string_view v) { set(key, s
 void PrefStore::deleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) {
+        if (it->second.pending) pending_.erase(std::find(pending_.begin(), pending_.end(), it));
         values_.erase(it);
     } else if (db_) {
         return;
     }
-    markChanged(key);
+    removed_.emplace(key);
 }
 
 void PrefStore::deleteAll() {
-    if (db_ && values_.empty() && changed_.empty()) return;
+    if (db_ && values_.empty() && pending_.empty() && removed_.empty()) return;
     values_.clear();
-    changed_.clear();
+    pending_.clear();
+    removed_.clear();
     cleared_ = true;
 }
 
@@ -502,28 +532,28 @@ std::string PrefStore::getString(std::string_view key) const { return tryString(
 std::optional<int32_t> PrefStore::tryInt(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
-    if (const int32_t* v = std::get_if<int32_t>(&it->second)) return *v;
+    if (const int32_t* v = std::get_if<int32_t>(&it->second.value)) return *v;
     return std::nullopt;
 }
 
 std::optional<float> PrefStore::tryFloat(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
-    if (const float* v = std::get_if<float>(&it->second)) return *v;
+    if (const float* v = std::get_if<float>(&it->second.value)) return *v;
     return std::nullopt;
 }
 
 std::optional<std::string> PrefStore::tryString(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return std::nullopt;
-    if (const std::string* v = std::get_if<std::string>(&it->second)) return *v;
+    if (const std::string* v = std::get_if<std::string>(&it->second.value)) return *v;
     return std::nullopt;
 }
 
 PrefStore::Type PrefStore::typeOf(std::string_view key) const {
     auto it = values_.find(key);
     if (it == values_.end()) return Type::None;
-    switch (it->second.index()) {
+    switch (it->second.value.index()) {
         case 0: return Type::Int;
         case 1: return Type::Float;
         default: return Type::String;

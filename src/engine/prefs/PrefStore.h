@@ -64,19 +64,25 @@ public:
     void deleteAll();
 
     // Rewriting the value a key already holds (bit for bit, for floats) leaves nothing to commit.
-    bool dirty() const { return cleared_ || !changed_.empty(); }
+    bool dirty() const { return cleared_ || !pending_.empty() || !removed_.empty(); }
     // Writes the pending changes in one transaction. True when nothing is left pending. On
-    // failure the transaction is rolled back, the changes stay pending for the next call and one
-    // line is logged. In memory only there is nowhere to write: false, silently, changes kept.
+    // failure the transaction is rolled back and the changes stay pending for the next call. A
+    // failure is logged once, and again only when its reason changes (a full disk fails every
+    // frame); the first commit that succeeds after one says so. In memory only there is nowhere
+    // to write: false, silently, changes kept.
     bool commit();
 
 private:
     using Value = std::variant<int32_t, float, std::string>;
-    using ValueMap = std::map<std::string, Value, std::less<>>;
+    struct Slot {
+        Value value;
+        bool pending = false;  // written since the last commit: listed in pending_
+    };
+    using ValueMap = std::map<std::string, Slot, std::less<>>;
     enum class Attach { Ok, Damaged, Refused, Failed };
 
     void set(std::string_view key, Value v);
-    void markChanged(std::string_view key);
+    void forgetPending();
     Attach attach(const std::string& path, ValueMap& loaded, std::string& why);
     Attach inspect(ValueMap& loaded, bool& needsSetup, std::string& why);
     bool prepareStatements(std::string& why);
@@ -84,9 +90,12 @@ private:
     bool moveAside(const std::string& path, std::string& movedTo);
 
     ValueMap values_;
-    // Keys written or deleted since the last commit; their current state is in values_.
-    std::set<std::string, std::less<>> changed_;
+    // Since the last commit: the entries written, in the order first written (a flag on the entry
+    // keeps each listed once, so a busy frame costs no allocation per key), and the keys deleted.
+    std::vector<ValueMap::iterator> pending_;
+    std::set<std::string, std::less<>> removed_;
     bool cleared_ = false;  // deleteAll() since the last commit: one DELETE before the upserts
+    std::string lastFailure_;  // reason of the last failed commit, until one succeeds
 
     std::string path_;
     sqlite3* db_ = nullptr;
@@ -94,6 +103,7 @@ private:
     sqlite3_stmt* commit_ = nullptr;
     sqlite3_stmt* rollback_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* upsertBatch_ = nullptr;  // kBatchRows rows at once
     sqlite3_stmt* remove_ = nullptr;
     sqlite3_stmt* clear_ = nullptr;
 };

@@ -1,9 +1,9 @@
 #include "engine/render/Renderer.h"
 
+#include "engine/core/DataReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/RenderAssets.h"
-#include "engine/scene/SceneFile.h"
 
 namespace pb {
 

@@ -13,6 +13,15 @@
 
 namespace pb {
 
+// While prefab files are being read: the prefabs being expanded around a request, outermost first
+// (naming one of them again is a cycle and is refused), and the level at which the requested
+// prefab's root sits in the whole tree (1 for a root), so that the nesting limit holds across files.
+struct PrefabChain {
+    std::vector<std::string> names;
+    int depth = 1;
+    bool tooDeep = false;  // the limit was met inside: the error line is final, passed on unchanged
+};
+
 class PrefabLibrary {
 public:
     explicit PrefabLibrary(std::string folder);
@@ -22,9 +31,7 @@ public:
 
     // Errors: "no such file data/prefabs/crat.json", or the prefab file's own error, which names it.
     std::shared_ptr<const PrefabDesc> get(std::string_view name, std::string& error);
-    // While files are being parsed: `including` lists the prefabs being expanded around this
-    // request, outermost first; naming one of them again is a cycle and is refused.
-    std::shared_ptr<const PrefabDesc> get(std::string_view name, std::vector<std::string>& including, std::string& error);
+    std::shared_ptr<const PrefabDesc> get(std::string_view name, PrefabChain& chain, std::string& error);
 
     // Forgets what was read, so that changed files are read again.
     void clear();

@@ -106,12 +106,12 @@ bool Builder::toValue(const ValueDesc& v, const FieldType& type, GameObject* hol
         case ValueDesc::Form::Reference: break;
     }
     const std::string expected = " (expected " + type.describe() + ")";
-    GameObject* target = resolve(v.ref, holder);
+    GameObject* target = resolve(*v.ref, holder);
     if (!target) {
-        why = ": reference \"" + v.ref.text + "\" resolves to nothing" + expected;
+        why = ": reference \"" + v.ref->text + "\" resolves to nothing" + expected;
         return false;
     }
-    const TypeInfo* want = v.ref.type;
+    const TypeInfo* want = v.ref->type;
     if (!want && type.kind == Kind::Component) want = &type.componentType();
     if (!want) {
         out = Value(target);
@@ -119,7 +119,7 @@ bool Builder::toValue(const ValueDesc& v, const FieldType& type, GameObject* hol
     }
     Component* c = target->getComponent(*want);
     if (!c) {
-        why = ": reference \"" + v.ref.text + "\" resolves to " + target->path() + ", which has no " + want->name + expected;
+        why = ": reference \"" + v.ref->text + "\" resolves to " + target->path() + ", which has no " + want->name + expected;
         return false;
     }
     // An object field given "@path:Type" takes the object, once it is known to have the component.

@@ -7,6 +7,7 @@
 #include "engine/core/Value.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,13 @@ struct RefDesc {
 };
 
 // A field value: either final (numbers, strings, enum names, colours, null references...), a
-// reference still to resolve, an array of either, or a struct whose members are either.
+// reference still to resolve, an array of either, or a struct whose members are either. Kept
+// small: a file may hold a great many of them.
 struct ValueDesc {
     enum class Form { Plain, Reference, Array, Struct };
     Form form = Form::Plain;
     Value plain;
-    RefDesc ref;
+    std::shared_ptr<const RefDesc> ref;  // Reference: set once parsed, shared by copies
     std::vector<ValueDesc> elements;  // Array: the elements; Struct: one per member, in order
     std::vector<bool> present;        // Struct: which members the file gave; the rest keep defaults
 };

@@ -7,8 +7,6 @@
 //   data/scenes/park.json: /Player: Mover.speed: expected a number, got "fast"
 #include "engine/scene/SceneDesc.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <atomic>
 #include <cstddef>
 #include <memory>
@@ -19,12 +17,12 @@
 namespace pb {
 
 class PrefabLibrary;
+struct PrefabChain;
 
 // Bounds that keep a broken or hostile file from exhausting the stack or memory. They count the
 // tree after prefab instances are expanded.
 inline constexpr int kMaxObjectDepth = 64;
 inline constexpr size_t kMaxObjectsPerFile = 100000;
-inline constexpr size_t kMaxDataFileBytes = 64u << 20;
 
 // `progress`, when given, moves through 0..0.9: 0.1 once read, 0.6 once the JSON is parsed,
 // 0.9 once every object is checked.
@@ -33,23 +31,9 @@ std::shared_ptr<const SceneDesc> parseSceneFile(const std::string& path, PrefabL
 std::shared_ptr<const SceneDesc> parseSceneText(std::string_view json, const std::string& fileLabel,
                                                 PrefabLibrary& prefabs, std::string& error);
 
-// A prefab file: one object tree whose root is not itself an instance. `including` lists the
-// prefabs being expanded around this one, outermost first, so that a cycle is refused.
+// A prefab file: one object tree whose root is not itself an instance, read as part of `chain`.
 std::shared_ptr<const PrefabDesc> parsePrefabText(std::string_view json, const std::string& fileLabel,
-                                                  std::string prefabName, PrefabLibrary& prefabs,
-                                                  std::vector<std::string>& including, std::string& error);
-
-// ---- shared by the readers of data files ----
-
-// The whole file. Errors: "no such file PATH", "cannot read PATH: reason".
-bool readTextFile(const std::string& path, std::string& text, std::string& error);
-// Errors: "LABEL: not valid JSON: <parser's message> at line L, column C".
-bool parseJsonText(std::string_view text, const std::string& fileLabel, nlohmann::ordered_json& out, std::string& error);
-// A short form of a JSON value for "got ..." in messages; bounded however large the value is.
-std::string describeJson(const nlohmann::ordered_json& j);
-// "#RRGGBB", "#RRGGBBAA" or [r, g, b(, a)] with channels in 0..1; false when it is none of those.
-bool colourFromJson(const nlohmann::ordered_json& j, Color& out);
-// Scene and prefab names become file names: non-empty, no folders, not hidden.
-bool isAssetName(std::string_view name);
+                                                  std::string prefabName, PrefabLibrary& prefabs, PrefabChain& chain,
+                                                  std::string& error);
 
 }  // namespace pb

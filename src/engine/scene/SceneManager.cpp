@@ -1,14 +1,13 @@
 #include "engine/scene/SceneManager.h"
 
 #include "engine/core/Component.h"
+#include "engine/core/DataReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/PrefabLibrary.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneFile.h"
-
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -39,28 +38,27 @@ SceneManager::~SceneManager() = default;
 bool SceneManager::loadCatalogue() {
     const std::string path = engine_.config().dataDir + "/scenes/catalogue.json";
     std::string text, error;
-    nlohmann::ordered_json j;
-    if (!readTextFile(path, text, error) || !parseJsonText(text, path, j, error)) {
+    std::vector<std::string> names;
+    bool ok = readTextFile(path, text, error) && readData(text, path, error, [&](const DataReader& r, const Json& j) {
+        const Json* scenes = j.is_object() ? DataReader::find(j, "scenes") : nullptr;
+        if (!scenes || !scenes->is_array()) r.fail("", "expected an object with an array \"scenes\" of scene names");
+        r.onlyKeys(j, "", {"scenes"});
+        for (const Json& s : *scenes) {
+            std::string at = DataReader::at("scenes", names.size());
+            if (!s.is_string() || !isAssetName(s.get_ref<const std::string&>()))
+                r.expected(at, "a scene name (a file name without folders)", s);
+            const std::string& n = s.get_ref<const std::string&>();
+            // Digits select a scene by build index, so such a name could never be loaded by name.
+            if (std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                r.fail(at, "scene " + quoteText(n) + " is all digits, which select a scene by build index");
+            if (std::find(names.begin(), names.end(), n) != names.end())
+                r.fail("", "scene " + quoteText(n) + " is listed twice");
+            names.push_back(n);
+        }
+    });
+    if (!ok) {
         logLine("scene error: " + error);
         return false;
-    }
-    if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) {
-        logf("scene error: {}: expected an object with an array \"scenes\" of scene names", path);
-        return false;
-    }
-    std::vector<std::string> names;
-    for (auto& s : j["scenes"]) {
-        if (!s.is_string() || !isAssetName(s.get<std::string>())) {
-            logf("scene error: {}: scenes[{}]: expected a scene name (a file name without folders), got {}", path,
-                 names.size(), describeJson(s));
-            return false;
-        }
-        std::string n = s.get<std::string>();
-        if (std::find(names.begin(), names.end(), n) != names.end()) {
-            logf("scene error: {}: scene \"{}\" is listed twice", path, n);
-            return false;
-        }
-        names.push_back(std::move(n));
     }
     catalogue_ = std::move(names);
     return true;

@@ -1,9 +1,9 @@
 #include "platform/device/DesktopDevice.h"
 
+#include "engine/core/DataReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/scene/SceneFile.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

@@ -217,6 +217,9 @@ TEST(SoundCatalogue, BadCataloguesGiveOnePreciseError) {
         {R"({"clips": []})", "s.json: clips: expected an object of name: length, got []"},
         {R"({"clips": {"bark": -1}})", "s.json: clips.bark: expected a length in seconds above 0, got -1"},
         {R"({"clips": {"bark": "long"}})", "s.json: clips.bark: expected a length in seconds above 0, got \"long\""},
+        {R"({"clips": {"bark": 1e300}})", "s.json: clips.bark: expected a length in seconds of at most 3600, got 1e+300"},
+        {R"({"clips": {"bark": 3600.5}})", "s.json: clips.bark: expected a length in seconds of at most 3600, got 3600.5"},
+        {R"({"clips": {"bark": 1, "bark": 2}})", "s.json: clips: duplicate key \"bark\""},
     };
     for (const Case& c : cases) {
         std::map<std::string, SoundClip, std::less<>> clips;

@@ -632,6 +632,70 @@ TEST_F(PrefStoreTest, FailedCommitRollsBackAndKeepsTheChangesForTheNextOne) {
     }
 }
 
+TEST_F(PrefStoreTest, ARepeatedCommitFailureIsLoggedOnceAndAgainOnlyWhenItChanges) {
+    const fs::path path = dir_ / "repeated.sqlite";
+    PrefStore s;
+    ASSERT_TRUE(s.open(path.string()));
+    s.setInt("a", 1);
+    ASSERT_TRUE(s.commit());
+    Log::instance().clearHistory();
+    {
+        Sqlite blocker(path);
+        blocker.exec("BEGIN IMMEDIATE");
+        for (int frame = 0; frame < 5; ++frame) {
+            s.setInt("a", 2 + frame);
+            EXPECT_FALSE(s.commit());
+        }
+        blocker.exec("ROLLBACK");
+        blocker.exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(s.commit());
+        blocker.exec("DROP TRIGGER refuse");
+    }
+    EXPECT_TRUE(s.commit());
+    s.setInt("a", 10);
+    EXPECT_TRUE(s.commit());
+    const std::string log = Log::instance().history();
+    EXPECT_EQ(countLinesWith(log, "database is locked"), 1) << log;
+    EXPECT_EQ(countLinesWith(log, "refused by the test"), 1) << log;
+    EXPECT_EQ(countLinesWith(log, "works again"), 1) << log;
+    EXPECT_EQ(countLinesWith(log, ""), 3) << log;
+    EXPECT_EQ(s.getInt("a"), 10);
+}
+
+// Upserts travel in multi-row statements; every row of every batch size, and the rows left over,
+// must land with its own key, type and value, and a key deleted in the frame must not.
+TEST_F(PrefStoreTest, CommitsOfManyRowsLandWhole) {
+    for (int rows : {1, 63, 64, 65, 200}) {
+        SCOPED_TRACE(fmt::format("{} rows", rows));
+        const fs::path path = dir_ / fmt::format("rows{}.sqlite", rows);
+        Contents wanted;
+        {
+            PrefStore s;
+            ASSERT_TRUE(s.open(path.string()));
+            s.setInt("old", 1);
+            ASSERT_TRUE(s.commit());
+            for (int i = 0; i < rows; ++i) {
+                const std::string key = fmt::format("k{:03}", i);
+                switch (i % 4) {
+                    case 0: s.setInt(key, -i); break;
+                    case 1: s.setFloat(key, static_cast<float>(i) + 0.5f); break;
+                    case 2: s.setString(key, std::string("v\0", 2) + std::to_string(i)); break;
+                    default: s.setFloat(key, std::numeric_limits<float>::quiet_NaN()); break;
+                }
+            }
+            // Deleted after being written, and some written again, all in the same frame.
+            for (int i = 0; i < rows; i += 5) s.deleteKey(fmt::format("k{:03}", i));
+            for (int i = 0; i < rows; i += 10) s.setInt(fmt::format("k{:03}", i), 7);
+            s.deleteKey("old");
+            wanted = contentsOf(s);
+            ASSERT_TRUE(s.commit());
+        }
+        PrefStore again;
+        ASSERT_TRUE(again.open(path.string()));
+        EXPECT_EQ(contentsOf(again), wanted);
+    }
+}
+
 // ---- Damaged files ---------------------------------------------------------------------------
 
 void makeStore(const fs::path& p, int keys, size_t valueSize) {

@@ -479,6 +479,66 @@ TEST_F(SceneFileTest, EveryBadFileFailsWithOnePreciseErrorAndBuildsNothing) {
     }
 }
 
+// Files that would cost unbounded memory, stack or silence: each fails early, on one short line.
+TEST_F(SceneFileTest, HostileFilesFailEarlyWithOneShortLine) {
+    auto numbers = [](size_t n) {
+        std::string out = "[0";
+        for (size_t i = 1; i < n; ++i) out += ",0";
+        return out + "]";
+    };
+    std::string manyKeys = R"({"prefab": "crate", "name": "C", "overrides": {)";
+    for (int i = 0; i < 20; ++i) manyKeys += "\"K" + std::to_string(i) + ":SfTestGrip.force\": 1, ";
+    manyKeys += R"("K3:SfTestGrip.force": 2}})";
+    std::string manyArrays = R"({"name": "P", "components": [{"type": "SfTestMover", "weights": [)";
+    for (int i = 0; i < 11; ++i) manyArrays += (i ? "," : "") + numbers(100000);
+    manyArrays += "]}]}";
+    const std::vector<BadFile> rows = {
+        {inScene(R"({"name": "P", "tag": "a", "name": "Q"})"), "bad.json: objects[0]: duplicate key \"name\" at line 1, column 45"},
+        {mover(R"("speed": 1, "speed": 2)"), "bad.json: objects[0].components[0]: duplicate key \"speed\" at line 1"},
+        {inScene(manyKeys), "bad.json: objects[0].overrides: duplicate key \"K3:SfTestGrip.force\""},
+        {"{\"objects\": [],\n \"x\": 1e400}", "bad.json: not valid JSON: number overflow parsing '1e400' at line 2, column"},
+        {mover("\"weights\": " + numbers(100001)), "bad.json: objects[0].components[0].weights: more than 100000 elements in one array"},
+        {inScene(manyArrays), "bad.json: more than 1000000 values in one file"},
+    };
+    for (const BadFile& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 200));
+        std::string error;
+        EXPECT_EQ(parseSceneText(row.text, "bad.json", prefabs, error), nullptr);
+        EXPECT_NE(error.find(row.error), std::string::npos) << "error: " << error;
+        EXPECT_EQ(error.find("json.exception"), std::string::npos) << "no parser ids: " << error;
+        EXPECT_LT(error.size(), 200u) << error;
+    }
+}
+
+TEST_F(SceneFileTest, ALongChainOfPrefabFilesStopsAtTheNestingLimit) {
+    // Each file holds the next; a thousand of them would overflow the stack if read to the end.
+    const std::string chainDir = dir() + "/chain";
+    fs::create_directories(chainDir);
+    constexpr int kFiles = 1000;
+    for (int i = 0; i < kFiles; ++i) {
+        std::string next = i + 1 < kFiles ? R"(, "children": [{"prefab": "c)" + std::to_string(i + 1) + R"("}])" : "";
+        std::ofstream(chainDir + "/c" + std::to_string(i) + ".json") << R"({"name": "C)" << i << "\"" << next << "}";
+    }
+    PrefabLibrary library(chainDir);
+    for (const char* scene : {R"({"objects": [{"prefab": "c0"}]})",
+                              R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"prefab": "c0"}]}]}]})"}) {
+        SCOPED_TRACE(scene);
+        std::string error;
+        EXPECT_EQ(parseSceneText(scene, "bad.json", library, error), nullptr);
+        EXPECT_EQ(error.rfind("bad.json: ", 0), 0u) << error;
+        EXPECT_NE(error.find("prefab \"c0\": nested more than 64 levels deep (at " + chainDir + "/c"), std::string::npos)
+            << error;
+        EXPECT_LT(error.size(), 200u + chainDir.size()) << error;
+    }
+    // The last 60 files fit on their own and are kept; five more files above them are too many.
+    std::string error;
+    ASSERT_NE(library.get("c940", error), nullptr) << error;
+    EXPECT_EQ(parseSceneText(R"({"objects": [{"prefab": "c935"}]})", "bad.json", library, error), nullptr);
+    EXPECT_EQ(error, "bad.json: /objects[0]: prefab \"c935\": prefab \"c940\": nested more than 64 levels deep (at " +
+                         chainDir + "/c939.json: /C939/children[0])");
+    EXPECT_NE(parseSceneText(R"({"objects": [{"prefab": "c936"}]})", "bad.json", library, error), nullptr) << error;
+}
+
 // ---- reading files --------------------------------------------------------------------------------
 
 TEST_F(SceneFileTest, FileReportsProgressAndNamesMissingFiles) {

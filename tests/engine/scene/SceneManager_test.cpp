@@ -234,6 +234,9 @@ TEST_F(BadSceneTest, ABadCatalogueIsRefusedWithItsReason) {
         {R"({"scenes": ["good", "good"]})", "scene \"good\" is listed twice"},
         {R"({"scenes": "good"})", "expected an object with an array \"scenes\""},
         {R"({"scenes": [)", "not valid JSON"},
+        {R"({"scenes": ["good"], "start": "good"})", "unknown key \"start\" (expected \"scenes\")"},
+        {R"({"scenes": ["good", "0"]})", "scenes[1]: scene \"0\" is all digits"},
+        {R"({"scenes": ["good"], "scenes": ["broken"]})", "duplicate key \"scenes\""},
     };
     for (auto& c : cases) {
         write("scenes/catalogue.json", c.text);
