@@ -84,7 +84,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // between onEnable and onDisable
-    bool pendingStart_ = false;
+    size_t startSlot_ = 0;  // 1 + index in the engine's start queue; 0 when not queued
     bool destroyed_ = false;
 };
 

@@ -63,9 +63,9 @@ void Engine::registerComponent(Component& c) {
 }
 
 void Engine::queueStart(Component& c) {
-    if (c.started_ || c.pendingStart_) return;
-    c.pendingStart_ = true;
+    if (c.started_ || c.startSlot_) return;
     pendingStart_.push_back(&c);
+    c.startSlot_ = pendingStart_.size();
 }
 
 void Engine::destroy(GameObject* target, double delay) {
@@ -143,7 +143,9 @@ void Engine::destroyNow(GameObject& obj) {
 void Engine::releaseComponent(Component& c) {
     components_[c.slot_] = nullptr;
     ++deadSlots_;
-    if (c.pendingStart_) std::replace(pendingStart_.begin(), pendingStart_.end(), &c, static_cast<Component*>(nullptr));
+    // Its own slot, so that unloading a scene before it starts stays linear.
+    if (c.startSlot_) pendingStart_[c.startSlot_ - 1] = nullptr;
+    c.startSlot_ = 0;
     timers_.cancelAll(c);
     stopRoutines(c);
 }
@@ -403,7 +405,7 @@ void Engine::runStarts() {
     for (size_t i = 0; i < pendingStart_.size(); ++i) {
         Component* c = pendingStart_[i];
         if (!c) continue;
-        c->pendingStart_ = false;
+        c->startSlot_ = 0;
         if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
         c->started_ = true;
         c->start();
