@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "engine/core/Time.h"
+
 #include <CLI/CLI.hpp>
+#include <fmt/format.h>
 
 #include <charconv>
 #include <cmath>
@@ -12,24 +15,42 @@ namespace fs = std::filesystem;
 
 namespace pb::app {
 
+namespace {
+
+// Numbers are read as text and checked here: the option parser's own messages print its range
+// limits in full (a 300-digit number) and would take "-1" for an option.
+std::optional<int64_t> wholeNumber(const std::string& text) {
+    int64_t n = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return n;
+}
+
+std::optional<double> realNumber(const std::string& text) {
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
 std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchConfig& config, std::ostream& out,
                                     std::ostream& err) {
     CLI::App app("Pawbrook", "pawbrook");
-    int64_t frames = 0;
-    double seconds = 0;
-    std::string seed;  // read as text: the option parser would wrap a negative number
+    std::string frames, seconds, dt, seed;
     app.add_flag("--headless", config.headless, "Run without a window, stepping time by --dt");
-    app.add_option("--scene", config.scene, "Start in this scene (name or build index) instead of build index 0");
-    auto* framesOpt = app.add_option("--frames", frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
-    auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after this many game seconds")
-                           ->check(CLI::NonNegativeNumber);
-    app.add_option("--dt", config.dt, "Headless frame step in seconds (default 1/60)");
+    auto* sceneOpt =
+        app.add_option("--scene", config.scene, "Start in this scene (name or build index) instead of build index 0");
+    auto* framesOpt = app.add_option("--frames", frames, "Stop after this many frames");
+    auto* secondsOpt = app.add_option("--seconds", seconds, "Stop after this many game seconds");
+    auto* dtOpt = app.add_option("--dt", dt, "Headless frame step in seconds (default 1/60, at most 1)");
     auto* seedOpt = app.add_option("--seed", seed, "Random seed (default: from the clock, logged as 'seed N')");
-    app.add_option("--prefs", config.prefsPath, "Saved-state file (default: the user's data folder)");
-    app.add_option("--log", config.logPath, "Also write the log to this file");
-    app.add_option("--data", config.dataDir, "Data folder (default: found beside the executable)");
+    auto* prefsOpt = app.add_option("--prefs", config.prefsPath, "Saved-state file (default: the user's data folder)");
+    auto* logOpt = app.add_option("--log", config.logPath, "Also write the log to this file");
+    auto* dataOpt = app.add_option("--data", config.dataDir, "Data folder (default: found beside the executable)");
     app.add_option("--set", config.settings, "Override a setting, key=value (repeatable)")->allow_extra_args(false);
-    app.add_option("--script", config.script, "Play this scenario script, then exit");
+    auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
 
     try {
         app.parse(argc, argv);
@@ -45,8 +66,31 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
         err << "pawbrook: " << why << "\n";
         return kExitBadUsage;
     };
-    if (framesOpt->count()) config.frames = frames;
-    if (secondsOpt->count()) config.seconds = seconds;
+    // An empty value would quietly mean the default (the user's own saved state, say).
+    const std::pair<CLI::Option*, const std::string*> texts[] = {{sceneOpt, &config.scene},
+                                                                 {prefsOpt, &config.prefsPath},
+                                                                 {logOpt, &config.logPath},
+                                                                 {dataOpt, &config.dataDir},
+                                                                 {scriptOpt, &config.script}};
+    for (auto [opt, value] : texts)
+        if (opt->count() && value->empty()) return bad(opt->get_name() + " needs a value, got ''");
+    if (framesOpt->count()) {
+        auto n = wholeNumber(frames);
+        if (!n || *n < 0) return bad("--frames must be a whole number from 0, got '" + frames + "'");
+        config.frames = *n;
+    }
+    if (secondsOpt->count()) {
+        auto s = realNumber(seconds);
+        if (!s || *s < 0) return bad("--seconds must be a finite number from 0, got '" + seconds + "'");
+        config.seconds = *s;
+    }
+    if (dtOpt->count()) {
+        const double most = Time{}.maximumDeltaTime;
+        auto step = realNumber(dt);
+        if (!step || *step <= 0 || *step > most)
+            return bad(fmt::format("--dt must be a number of seconds above 0 and at most {}, got '{}'", most, dt));
+        config.dt = *step;
+    }
     if (seedOpt->count()) {
         uint64_t n = 0;
         auto [end, ec] = std::from_chars(seed.data(), seed.data() + seed.size(), n);
@@ -54,8 +98,6 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
             return bad("--seed must be a whole number from 0, got '" + seed + "'");
         config.seed = n;
     }
-    if (!std::isfinite(config.dt) || config.dt <= 0) return bad("--dt must be a positive number of seconds");
-    if (config.seconds && !std::isfinite(*config.seconds)) return bad("--seconds must be a finite number");
     if (!config.script.empty() && (config.frames || config.seconds))
         return bad("--script decides how long the run lasts; drop --frames and --seconds");
     for (const std::string& s : config.settings)

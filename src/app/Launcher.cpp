@@ -25,7 +25,8 @@ namespace {
 constexpr double kMaxRealDelta = 0.1;  // a stall (debugger, suspend) must not fling the game ahead
 constexpr double kRealFrame = 1.0 / 60.0;
 
-// Ctrl-C and SIGTERM end the loop normally, so that saved state is committed.
+// Ctrl-C and SIGTERM end the loop normally, so that saved state is committed. A script ends
+// between frames with the summary and a failure.
 std::atomic<bool> g_stop{false};
 extern "C" void onStopSignal(int) { g_stop = true; }
 
@@ -105,6 +106,8 @@ void runRealTime(Engine& engine, const LaunchConfig& c) {
 }  // namespace
 
 int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
+    // From the start, so that a stop during loading ends the run in order too.
+    StopSignals signals;
     if (!c.logPath.empty() && !Log::instance().openFile(c.logPath)) {
         err << "pawbrook: cannot open the log file " << c.logPath << "\n";
         return kExitBadUsage;
@@ -134,6 +137,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     if (!c.script.empty()) {
         runner = std::make_unique<ScenarioRunner>(engine, c.dt, out, err);
         if (!runner->loadFile(c.script)) return kExitBadUsage;
+        runner->setStopFlag(&g_stop);
     }
 
     engine.prefs().open(c.prefsPath.empty() ? PrefStore::defaultPath() : c.prefsPath);
@@ -143,7 +147,6 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         return kExitBadUsage;
     }
 
-    StopSignals signals;
     int code = kExitOk;
     if (runner) {
         // As after `load`: the first scene has started when the first command runs.

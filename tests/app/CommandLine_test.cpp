@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <functional>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -86,12 +90,27 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--set", "novalue"}, "novalue"},
         {{"--set", "=v"}, "=v"},
         {{"--script", "s.scn", "--frames", "3"}, "--script"},
+        {{"--dt", "1e300"}, "--dt must be a number of seconds above 0 and at most 1, got '1e300'"},
+        {{"--dt", "1.5"}, "--dt"},
+        {{"--frames", "-1"}, "--frames must be a whole number from 0, got '-1'"},
+        {{"--frames", "99999999999999999999"}, "--frames"},
+        {{"--seconds", "-1"}, "--seconds must be a finite number from 0, got '-1'"},
+        // An empty value must not quietly mean the default (the user's own saved state, say).
+        {{"--prefs", ""}, "--prefs needs a value"},
+        {{"--script", ""}, "--script needs a value"},
+        {{"--log", ""}, "--log needs a value"},
+        {{"--data", ""}, "--data needs a value"},
+        {{"--scene", ""}, "--scene needs a value"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);
         EXPECT_EQ(p.exit, kExitBadUsage) << c.args[0];
         EXPECT_NE(p.err.find(c.why), std::string::npos) << c.args[0] << ": " << p.err;
+        EXPECT_LT(p.err.size(), 200u) << c.args[0] << ": " << p.err;
     }
+    Parsed edge = parse({"--dt", "1", "--frames", "0", "--seconds", "0"});
+    EXPECT_FALSE(edge.exit) << edge.err;
+    EXPECT_EQ(edge.config.dt, 1.0);
 }
 
 TEST(CommandLine, PrintsHelp) {
@@ -177,6 +196,7 @@ protected:
 TEST_F(Executable, ExitsWithTwoOnBadArgumentsOrData) {
     fs::create_directories(dir / "empty");
     const std::string badScript = script("bad.scn", "frames 1\nfly away\n");
+    const std::string endless = script("endless.scn", "timescale 1e300\nframes 1\n");
     const struct {
         std::vector<std::string> args;
         std::string err;
@@ -190,6 +210,10 @@ TEST_F(Executable, ExitsWithTwoOnBadArgumentsOrData) {
         {{"--headless", "--frames", "1", "--data", data, "--scene", "99"}, "unknown scene '99'"},
         {{"--headless", "--data", data, "--script", (dir / "none.scn").string()}, "cannot read the script"},
         {{"--headless", "--data", data, "--script", badScript}, badScript + ":2: unknown command 'fly'"},
+        {{"--headless", "--data", data, "--script", dir.string()}, dir.string() + ": is a folder, not a script"},
+        {{"--headless", "--data", data, "--prefs", "", "--frames", "1"}, "--prefs needs a value"},
+        {{"--headless", "--frames", "2", "--dt", "1e300", "--data", data}, "--dt"},
+        {{"--headless", "--data", data, "--script", endless}, endless + ":1: the time scale must be from 0 to 100"},
     };
     for (const auto& c : cases) {
         Outcome r = run(c.args);
@@ -255,6 +279,55 @@ TEST_F(Executable, CommitsSavedStateOnExit) {
     EXPECT_EQ(second.out, "2 passed, 0 failed\n");
 }
 
+// Polls until `done` holds; false after a minute, so that a run that never ends fails the test
+// instead of hanging it.
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 6000; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+// Ctrl-C and SIGTERM end a script between two frames: the line running is reported, then the
+// summary, the run fails, and saved state is committed.
+TEST_F(Executable, AStopSignalEndsAScript) {
+    const std::string endless = script("endless.scn", "pref set int coins 3\nframes 100000000\nexpect scene == hall\n");
+    const std::string check = script("check.scn", "expect pref int coins == 3\n");
+    for (int sig : {SIGINT, SIGTERM}) {
+        const std::string prefs = (dir / ("stopped" + std::to_string(sig) + ".sqlite")).string();
+        const fs::path log = dir / "stopped.log", out = dir / "stopped.out";
+        fs::remove(log);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+            if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen((dir / "stopped.err").c_str(), "w", stderr))
+                ::_exit(126);
+            ::execl(PAWBROOK_EXE, "pawbrook", "--headless", "--data", data.c_str(), "--prefs", prefs.c_str(), "--log",
+                    log.c_str(), "--script", endless.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // The start scene hands over to the hall in its fourth frame, well inside the long line.
+        bool running = eventually([&] { return slurp(log).find("scene loaded hall") != std::string::npos; });
+        ::kill(pid, sig);
+        int status = 0;
+        bool ended = eventually([&] { return ::waitpid(pid, &status, WNOHANG) == pid; });
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(running) << slurp(log);
+        ASSERT_TRUE(ended) << "the script ran on after signal " << sig;
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_EQ(slurp(out), "ERROR " + endless + ":2: stopped by a signal; the rest of the script did not run\n"
+                              "0 passed, 1 failed\n");
+        Outcome r = run({"--headless", "--data", data, "--prefs", prefs, "--script", check});
+        EXPECT_EQ(r.out, "1 passed, 0 failed\n") << "saved state was not committed: " << r.err;
+    }
+}
+
 TEST_F(Executable, LayersSettingsFromDataThenUserThenCommandLine) {
     const std::string check = script("settings.scn", "print setting rooms.server\nprint setting rooms.port\n");
     Outcome r = run({"--headless", "--data", data, "--script", check});
@@ -267,6 +340,33 @@ TEST_F(Executable, LayersSettingsFromDataThenUserThenCommandLine) {
 
     r = run({"--headless", "--data", data, "--set", "rooms.port=1", "--set", "rooms.port=2=3", "--script", check});
     EXPECT_EQ(r.out, "setting rooms.server = \"user\"\nsetting rooms.port = \"2=3\"\n0 passed, 0 failed\n") << r.err;
+}
+
+// The user's settings file is read at every start: one that cannot be used is reported and skipped.
+TEST_F(Executable, SkipsAUserSettingsFileThatCannotBeUsed) {
+    const fs::path user = dir / "pawbrook/settings.toml";
+    std::string deep = "rooms.port = 1\nk";
+    for (int i = 1; i < 50000; ++i) deep += ".k";
+    deep += " = 1\n";
+    const struct {
+        std::string text;  // empty: a folder where the file goes
+        std::string why;
+    } cases[] = {
+        {deep, "a key nested more than 64 levels deep (line 2)"},
+        {"", "is a folder, not a settings file"},
+    };
+    const std::string check = script("port.scn", "expect setting rooms.port == \"\"\n");
+    for (const auto& c : cases) {
+        fs::remove_all(user);
+        fs::create_directories(user.parent_path());
+        if (c.text.empty()) fs::create_directories(user);
+        else std::ofstream(user) << c.text;
+        Outcome r = run({"--headless", "--data", data, "--script", check});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, "1 passed, 0 failed\n");
+        EXPECT_NE(r.err.find("settings: " + user.string() + ": " + c.why), std::string::npos) << r.err;
+    }
+    fs::remove_all(user);
 }
 
 TEST_F(Executable, TakesTheDataFolderFromTheEnvironment) {

@@ -28,8 +28,8 @@ void Animation::reflect(TypeBuilder<Animation>& t) {
     t.field("clip", &Animation::clip)
         .field("playAutomatically", &Animation::playAutomatically)
         .field("clips", &Animation::clips)
-        .op("play", &Animation::opPlay)
-        .op("stop", &Animation::opStop);
+        .op("play", [](Animation& a, std::string_view name) { a.play(name.empty() ? std::string_view(a.clip) : name); })
+        .op("stop", [](Animation& a) { a.stop(); });
 }
 
 std::string Animation::validateLoaded() const {

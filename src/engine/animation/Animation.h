@@ -46,10 +46,6 @@ public:
     const AnimationClip* find(std::string_view name) const;
     // Adds or replaces a clip.
     void addClip(std::string name, float length, bool loop = false);
-
-private:
-    void opPlay(const std::string& name) { play(name.empty() ? std::string_view(clip) : std::string_view(name)); }
-    void opStop() { stop(); }
 };
 
 }  // namespace pb

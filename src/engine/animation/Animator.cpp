@@ -19,9 +19,9 @@ void Animator::reflect(TypeBuilder<Animator>& t) {
         .field("speed", &Animator::speed)
         .field("applyRootMotion", &Animator::applyRootMotion)
         .field("rootMotionTarget", &Animator::rootMotionTarget)
-        .op("play", &Animator::opPlay)
-        .op("setTrue", &Animator::opSetTrue)
-        .op("setFalse", &Animator::opSetFalse);
+        .op("play", [](Animator& a, std::string_view state) { a.play(state); })
+        .op("setTrue", [](Animator& a, std::string_view name) { a.setBool(name, true); })
+        .op("setFalse", [](Animator& a, std::string_view name) { a.setBool(name, false); });
 }
 
 bool Animator::bind() const {
@@ -105,7 +105,7 @@ float Animator::normalizedTime(int layer) const {
     return static_cast<float>(l->time / graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l->state)].length);
 }
 
-void Animator::start(int layer, int state, double fade) {
+void Animator::enterState(int layer, int state, double fade) {
     LayerPlay& l = layers_[static_cast<size_t>(layer)];
     if (fade <= 0) {
         l = LayerPlay{};
@@ -131,7 +131,7 @@ bool Animator::crossFade(std::string_view state, float seconds, int layer) {
         logf("animator {}: graph {} has no state \"{}\" in layer {}", gameObject()->path(), graph_->name, state, layer);
         return false;
     }
-    start(layer, s, seconds);
+    enterState(layer, s, seconds);
     return true;
 }
 
@@ -145,7 +145,7 @@ void Animator::evaluateTransitions(int layer) {
         });
         if (met && t.exitTime) met = l.time / g.states[static_cast<size_t>(l.state)].length + kTimeEpsilon >= *t.exitTime;
         if (!met) continue;
-        start(layer, t.to, t.fade);
+        enterState(layer, t.to, t.fade);
         return;
     }
 }

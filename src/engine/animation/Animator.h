@@ -63,13 +63,10 @@ private:
 
     bool bind() const;
     const LayerPlay* layerPlay(int layer) const;
-    void start(int layer, int state, double fade);
+    // Switches a layer to a state at once, or fades into it over `fade` seconds.
+    void enterState(int layer, int state, double fade);
     void evaluateTransitions(int layer);
     void moveRoot(const Vec3& localDelta);
-
-    void opPlay(const std::string& s) { play(s); }
-    void opSetTrue(const std::string& p) { setBool(p, true); }
-    void opSetFalse(const std::string& p) { setBool(p, false); }
 
     // Bound lazily, so that an animator made in code can be given its graph after it wakes.
     mutable std::shared_ptr<const AnimatorGraph> graph_;

@@ -20,9 +20,9 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
         .field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume)
         .field("pitch", &AudioSource::pitch)
         .field("time", &AudioSource::time)
-        .op("play", &AudioSource::opPlay)
+        .op("play", &AudioSource::play)
         .op("stop", &AudioSource::stop)
-        .op("playOneShot", &AudioSource::opPlayOneShot);
+        .op("playOneShot", [](AudioSource& s, const std::string& clip) { s.playOneShot(clip); });
 }
 
 std::string AudioSource::validateLoaded() const {

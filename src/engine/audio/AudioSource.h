@@ -51,8 +51,6 @@ public:
 private:
     // The clip's length; nullopt (and a log line) when it has none.
     std::optional<float> lengthOf(const std::string& clipName, bool useOwnLength) const;
-    void opPlay() { play(); }
-    void opPlayOneShot(const std::string& c) { playOneShot(c); }
 
     uint64_t voice_ = 0;
 };

@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 namespace pb {
@@ -18,6 +19,7 @@ constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
 Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+    Registry::instance().check();  // static registration cannot report a clash of names itself
     previous_ = g_current;
     g_current = this;
     prefs_ = std::make_unique<PrefStore>();
@@ -427,11 +429,31 @@ void Engine::runFixedSteps() {
     time_.deltaTime = frameDelta;
 }
 
+void Engine::setTimeScale(double s) {
+    if (std::isnan(s)) {
+        logf("time scale NaN refused; it stays {}", time_.timeScale);
+        return;
+    }
+    double clamped = std::clamp(s, 0.0, kMaxTimeScale);
+    if (clamped != s) logf("time scale {} out of range 0..{}; set to {}", s, kMaxTimeScale, clamped);
+    time_.timeScale = clamped;
+}
+
 void Engine::frame(double realDelta) {
+    const double limit = time_.maximumDeltaTime;
+    if (!(realDelta > 0)) realDelta = 0;
+    const double asked = time_.timeScale == 0 ? 0 : realDelta * time_.timeScale;
+    const double real = std::min(realDelta, limit);
+    const double scaled = std::min(asked, limit);
+    const bool dropping = asked > limit || realDelta > limit;
+    if (dropping && !droppingTime_)
+        logf("frame of {} s (game time {} s) cut to {} s; the rest is dropped", realDelta, asked, limit);
+    droppingTime_ = dropping;
+
     ++time_.frameCount;
-    time_.unscaledDeltaTime = realDelta;
-    time_.unscaledTime += realDelta;
-    time_.deltaTime = realDelta * time_.timeScale;
+    time_.unscaledDeltaTime = real;
+    time_.unscaledTime += real;
+    time_.deltaTime = scaled;
     time_.time += time_.deltaTime;
     scenes_->beginFrame();
 

@@ -90,8 +90,12 @@ public:
     int sendMessage(GameObject* target, std::string_view op, const Value& arg = {}, bool requireReceiver = false);
 
     // ---- the frame ----
+    // Advances by `realDelta` seconds of real time, at most Time::maximumDeltaTime (negative or
+    // NaN counts as 0); scaled game time beyond that limit is dropped with a log line.
     void frame(double realDelta);
-    void setTimeScale(double s) { time_.timeScale = s < 0 ? 0 : s; }
+    // Clamps to 0..kMaxTimeScale with a log line when out of range; NaN is refused (logged) and
+    // the scale kept.
+    void setTimeScale(double s);
     const Time& time() const { return time_; }
     FrameHooks& hooks() { return hooks_; }
     Executor& executor() { return executor_; }
@@ -200,6 +204,7 @@ private:
     int buildDepth_ = 0;
     int sceneHandle_ = 0;
     bool quitRequested_ = false;
+    bool droppingTime_ = false;  // the last frame was cut to maximumDeltaTime (logged once per run of them)
     Engine* previous_ = nullptr;
 };
 

@@ -2,6 +2,10 @@
 
 #include "engine/core/Component.h"
 
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 namespace pb {
@@ -47,6 +51,37 @@ std::string FieldType::describe() const {
         case Kind::Any: return "a value or a reference";
         default: return kindName(kind);
     }
+}
+
+bool FieldType::hasChecks() const {
+    switch (kind) {
+        case Kind::Array: return element && element->hasChecks();
+        case Kind::Struct:
+            if (!structInfo) return false;
+            if (structInfo->check) return true;
+            for (const MemberInfo& m : structInfo->members)
+                if (m.type.hasChecks()) return true;
+            return false;
+        default: return false;
+    }
+}
+
+std::string FieldType::check(const Value& v) const {
+    if (kind == Kind::Array && element) {
+        if (const ValueArray* items = v.getIf<ValueArray>())
+            for (size_t i = 0; i < items->size(); ++i)
+                if (std::string why = element->check((*items)[i]); !why.empty())
+                    return "[" + std::to_string(i) + "]" + why;
+    } else if (kind == Kind::Struct && structInfo) {
+        // Members first: the struct's own check may rely on them being sound.
+        if (const ValueArray* items = v.getIf<ValueArray>())
+            for (size_t i = 0; i < items->size() && i < structInfo->members.size(); ++i)
+                if (std::string why = structInfo->members[i].type.check((*items)[i]); !why.empty())
+                    return "." + structInfo->members[i].name + why;
+        if (structInfo->check)
+            if (std::string why = structInfo->check(v); !why.empty()) return ": " + why;
+    }
+    return {};
 }
 
 int StructInfo::indexOf(std::string_view member) const {
@@ -102,14 +137,53 @@ std::vector<const TypeInfo*> Registry::all() const {
     return out;
 }
 
-TypeInfo& Registry::add(std::string name) {
+TypeInfo& Registry::add(std::string name, std::type_index cppType) {
     std::unique_lock lock(mutex_);
     auto& slot = types_[name];
+    if (slot && slot->cppType != cppType) {
+        for (auto& t : clashing_)
+            if (t->cppType == cppType && t->name == name) return *t;
+        clashing_.push_back(std::make_unique<TypeInfo>());
+        TypeInfo& refused = *clashing_.back();
+        refused.name = std::move(name);
+        refused.cppType = cppType;
+        return refused;
+    }
     if (!slot) {
         slot = std::make_unique<TypeInfo>();
         slot->name = std::move(name);
+        slot->cppType = cppType;
     }
     return *slot;
+}
+
+namespace {
+std::string className(std::type_index t) {
+    int status = 0;
+    char* plain = abi::__cxa_demangle(t.name(), nullptr, nullptr, &status);
+    std::string out = status == 0 && plain ? plain : t.name();
+    std::free(plain);
+    return out;
+}
+}  // namespace
+
+std::vector<std::string> Registry::clashes() const {
+    std::shared_lock lock(mutex_);
+    std::vector<std::string> out;
+    for (auto& t : clashing_) {
+        const TypeInfo& owner = *types_.find(t->name)->second;
+        out.push_back("component type \"" + t->name + "\" is registered by two classes: " + className(owner.cppType) +
+                      " and " + className(t->cppType) + "; give one of them another name");
+    }
+    return out;
+}
+
+void Registry::check() const {
+    std::vector<std::string> lines = clashes();
+    if (lines.empty()) return;
+    for (const std::string& l : lines) std::fprintf(stderr, "%s\n", l.c_str());
+    std::fflush(stderr);
+    std::abort();
 }
 
 std::optional<Value> coerceArgument(const Value& v, Kind to) {

@@ -3,13 +3,16 @@
 // through it; buttons, messages, timers, network calls and scripts call operations through it.
 #include "engine/core/Value.h"
 
+#include <concepts>
 #include <functional>
 #include <map>
 #include <memory>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
+#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -42,6 +45,13 @@ struct FieldType {
     std::shared_ptr<const FieldType> element;           // Kind::Array
     const StructInfo* structInfo = nullptr;             // Kind::Struct
     std::string describe() const;                       // "float", "array of Mover", ...
+
+    // Whether a value of this type holds a struct that checks itself (directly, in an array or
+    // in a member), so that a loader knows which fields need check().
+    bool hasChecks() const;
+    // "" when every checked struct in the value is sound; else where and why: "[2]: reason",
+    // ".member: reason", or ": reason" for the value itself.
+    std::string check(const Value& v) const;
 };
 
 struct FieldInfo {
@@ -61,6 +71,7 @@ struct OpInfo {
 
 struct TypeInfo {
     std::string name;
+    std::type_index cppType = typeid(void);  // the C++ class that registered the name
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // null for abstract types
     std::vector<FieldInfo> fields;
@@ -85,6 +96,9 @@ struct StructInfo {
     std::string name;
     std::vector<MemberInfo> members;
     Value defaults;  // a default-constructed struct's value
+    // Checks a value once a scene file has set it and resolved its references: "" when it is
+    // sound, else why. Null for structs without a static check(const S&).
+    std::function<std::string(const Value&)> check;
 
     int indexOf(std::string_view member) const;  // -1 when there is none
     std::string memberList() const;               // "target, component, operation, argument"
@@ -92,16 +106,28 @@ struct StructInfo {
 
 // Every component type is PB_REGISTERed, so all are known before main(); the lock covers a type
 // first reached through a reference field while a scene is parsed off the main thread.
+//
+// A name belongs to one C++ class. Registration runs in static initialisers, where nothing can be
+// reported, so a second class claiming a taken name is kept aside (it gets a TypeInfo of its own
+// that find() never returns) and check() reports it: the engine runs it when it is constructed.
 class Registry {
 public:
     static Registry& instance();
     const TypeInfo* find(std::string_view name) const;
     std::vector<const TypeInfo*> all() const;
-    TypeInfo& add(std::string name);
+    // The entry of `cppType` under `name`, made on first call.
+    TypeInfo& add(std::string name, std::type_index cppType);
+
+    // One line per C++ class that claimed a name already taken; empty when there is none.
+    std::vector<std::string> clashes() const;
+    // Writes the clashes to standard error and aborts when there are any: a build holding two
+    // classes of one name would build the wrong one from scene files.
+    void check() const;
 
 private:
     mutable std::shared_mutex mutex_;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+    std::vector<std::unique_ptr<TypeInfo>> clashing_;  // classes refused their name
 };
 
 // ---- Mapping C++ types onto field kinds -------------------------------------------------------
@@ -285,29 +311,61 @@ struct FieldTraits {
 // Converts an operation argument to the parameter kind; nullopt when it does not fit.
 std::optional<Value> coerceArgument(const Value& v, Kind to);
 
+// The C++ parameter types an operation may take, and the kind each reads from a call's argument.
+// One table, so that the kind a type reports and the value it is given always agree.
+template <typename A>
+struct OpArgument {
+    using D = std::remove_cvref_t<A>;
+    static constexpr Kind kind = [] {
+        if constexpr (std::is_same_v<D, bool>) return Kind::Bool;
+        else if constexpr (std::is_integral_v<D>) return Kind::Int;
+        else if constexpr (std::is_floating_point_v<D>) return Kind::Float;
+        else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
+        else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
+        else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
+        else static_assert(sizeof(D) == 0, "unsupported operation argument");
+    }();
+
+    // A string_view parameter reads from a string that lives until the call returns.
+    using Held = std::conditional_t<std::is_same_v<D, std::string_view>, std::string, D>;
+
+    // From an argument already coerced to `kind` (coerceArgument); defaults for none.
+    static Held from(const Value& v) {
+        if constexpr (kind == Kind::Bool) return v.toBool().value_or(false);
+        else if constexpr (kind == Kind::Int) return static_cast<D>(v.toInt().value_or(0));
+        else if constexpr (kind == Kind::Float) return static_cast<D>(v.toFloat().value_or(0));
+        else if constexpr (kind == Kind::String) return v.toStringValue().value_or("");
+        else if constexpr (kind == Kind::Vec3) return v.toVec3().value_or(Vec3(0));
+        else if constexpr (std::is_same_v<D, GameObject*>) return v.toObject();
+        else return Ref<GameObject>(v.toObject());
+    }
+};
+
 template <typename A>
 constexpr Kind argKind() {
-    using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return Kind::Bool;
-    else if constexpr (std::is_integral_v<D>) return Kind::Int;
-    else if constexpr (std::is_floating_point_v<D>) return Kind::Float;
-    else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
-    else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
-    else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
-    else static_assert(sizeof(D) == 0, "unsupported operation argument");
+    return OpArgument<A>::kind;
 }
 
 template <typename A>
-std::remove_cvref_t<A> argFrom(const Value& v) {
-    using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return v.toBool().value_or(false);
-    else if constexpr (std::is_integral_v<D>) return static_cast<D>(v.toInt().value_or(0));
-    else if constexpr (std::is_floating_point_v<D>) return static_cast<D>(v.toFloat().value_or(0));
-    else if constexpr (std::is_same_v<D, std::string>) return v.toStringValue().value_or("");
-    else if constexpr (std::is_same_v<D, Vec3>) return v.toVec3().value_or(Vec3(0));
-    else if constexpr (std::is_same_v<D, GameObject*>) return v.toObject();
-    else if constexpr (std::is_same_v<D, Ref<GameObject>>) return Ref<GameObject>(v.toObject());
+typename OpArgument<A>::Held argFrom(const Value& v) {
+    return OpArgument<A>::from(v);
 }
+
+// The parameters of a callable given as an operation: a lambda (not a generic one) or a function.
+template <typename F>
+struct CallableParams : CallableParams<decltype(&F::operator())> {};
+template <typename R, typename L, typename... P>
+struct CallableParams<R (L::*)(P...) const> {
+    using Params = std::tuple<P...>;
+};
+template <typename R, typename L, typename... P>
+struct CallableParams<R (L::*)(P...)> {
+    using Params = std::tuple<P...>;
+};
+template <typename R, typename... P>
+struct CallableParams<R (*)(P...)> {
+    using Params = std::tuple<P...>;
+};
 
 // ---- Declaring a type ---------------------------------------------------------------------------
 
@@ -347,28 +405,57 @@ public:
         return *this;
     }
 
+    // An operation: a member function of T (or of a base) taking nothing or one argument, or a
+    // lambda taking T& and nothing or one argument. What it returns is dropped.
     template <typename R, typename C>
     TypeBuilder& op(std::string name, R (C::*fn)()) {
         static_assert(std::is_base_of_v<C, T>);
-        OpInfo o;
-        o.name = std::move(name);
-        o.call = [fn](Component& c, const Value&) { (static_cast<T&>(c).*fn)(); };
-        info_.ops.push_back(std::move(o));
-        return *this;
+        return addOp<void>(std::move(name), [fn](T& t) { (t.*fn)(); });
     }
-
+    template <typename R, typename C>
+    TypeBuilder& op(std::string name, R (C::*fn)() const) {
+        static_assert(std::is_base_of_v<C, T>);
+        return addOp<void>(std::move(name), [fn](T& t) { (t.*fn)(); });
+    }
     template <typename R, typename C, typename A>
     TypeBuilder& op(std::string name, R (C::*fn)(A)) {
         static_assert(std::is_base_of_v<C, T>);
+        return addOp<A>(std::move(name), [fn](T& t, A a) { (t.*fn)(std::forward<A>(a)); });
+    }
+    template <typename R, typename C, typename A>
+    TypeBuilder& op(std::string name, R (C::*fn)(A) const) {
+        static_assert(std::is_base_of_v<C, T>);
+        return addOp<A>(std::move(name), [fn](T& t, A a) { (t.*fn)(std::forward<A>(a)); });
+    }
+    template <typename F>
+        requires(!std::is_member_function_pointer_v<F>)
+    TypeBuilder& op(std::string name, F fn) {
+        using Params = typename CallableParams<F>::Params;
+        constexpr size_t n = std::tuple_size_v<Params>;
+        static_assert(n == 1 || n == 2, "an operation takes the component and at most one argument");
+        using Self = std::tuple_element_t<0, Params>;
+        static_assert(std::is_lvalue_reference_v<Self> && std::is_base_of_v<std::remove_cvref_t<Self>, T>,
+                      "an operation's first parameter is the component, by reference");
+        if constexpr (n == 1) return addOp<void>(std::move(name), std::move(fn));
+        else return addOp<std::tuple_element_t<1, Params>>(std::move(name), std::move(fn));
+    }
+
+private:
+    // `call` takes T& and, unless A is void, an A.
+    template <typename A, typename Call>
+    TypeBuilder& addOp(std::string name, Call call) {
         OpInfo o;
         o.name = std::move(name);
-        o.arg = argKind<A>();
-        o.call = [fn](Component& c, const Value& v) { (static_cast<T&>(c).*fn)(argFrom<A>(v)); };
+        if constexpr (std::is_void_v<A>) {
+            o.call = [call](Component& c, const Value&) mutable { call(static_cast<T&>(c)); };
+        } else {
+            o.arg = argKind<A>();
+            o.call = [call](Component& c, const Value& v) mutable { call(static_cast<T&>(c), argFrom<A>(v)); };
+        }
         info_.ops.push_back(std::move(o));
         return *this;
     }
 
-private:
     TypeInfo& info_;
 };
 
@@ -407,6 +494,13 @@ const StructInfo& structOf() {
         ValueArray defaults;
         for (const MemberInfo& m : s.members) defaults.push_back(m.get(&plain));
         s.defaults = Value(std::move(defaults));
+        if constexpr (requires(const S& x) { { S::check(x) } -> std::convertible_to<std::string>; }) {
+            s.check = [](const Value& v) -> std::string {
+                S x{};
+                if (!FieldTraits<S>::set(x, v)) return "not a " + std::string(S::kStructName);
+                return S::check(x);
+            };
+        }
         return s;
     }();
     return info;
@@ -416,7 +510,7 @@ const StructInfo& structOf() {
 template <typename T>
 const TypeInfo& typeOf() {
     static const TypeInfo& info = [] () -> const TypeInfo& {
-        TypeInfo& t = Registry::instance().add(T::kTypeName);
+        TypeInfo& t = Registry::instance().add(T::kTypeName, typeid(T));
         if constexpr (!std::is_abstract_v<T>) t.create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> builder(t);
         if constexpr (Reflected<T>) T::reflect(builder);
@@ -425,13 +519,12 @@ const TypeInfo& typeOf() {
     return info;
 }
 
-// Inside a component class: its registered name and its type information.
+// Inside a component class: its registered name and its type information. Leaves the class in
+// public: a member meant to be private needs its own label.
 #define PB_COMPONENT(Type)                                                           \
 public:                                                                              \
     static constexpr const char* kTypeName = #Type;                                  \
-    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); } \
-                                                                                     \
-private:
+    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); }
 
 // Inside a struct that fields may hold: its name, for messages.
 #define PB_STRUCT(Type) static constexpr const char* kStructName = #Type;

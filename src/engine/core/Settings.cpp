@@ -2,9 +2,12 @@
 
 #include <toml++/toml.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace pb {
 
@@ -36,13 +39,119 @@ void flatten(const toml::table& t, const std::string& prefix, std::map<std::stri
     }
 }
 
+// The TOML reader and the flattening below recurse once per table level, so a key of thousands of
+// dotted parts would overflow the stack. This scan bounds the depth before the reader sees the
+// text: it counts the parts of every key, table header and open inline table or array, skipping
+// strings and comments. Values may count a part too many (1.5 reads as two), never too few.
+std::optional<int> tooDeepAt(std::string_view text, int limit) {
+    int line = 1;
+    int header = 0;           // parts of the current [table] header
+    std::vector<int> open;    // what each open '{' or '[' adds
+    int openSum = 0;
+    int parts = 0;            // parts of the dotted run being read
+    int keyParts = 0;         // parts of the key before the last '='
+    bool afterDot = false;
+    bool inHeader = false, arrayHeader = false;
+    bool lineStart = true;
+    auto word = [&] {
+        parts = afterDot ? parts + 1 : 1;
+        afterDot = false;
+        return header + openSum + parts > limit;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '\n') {
+            ++line;
+            parts = 0;
+            afterDot = false;
+            if (open.empty()) keyParts = 0;
+            lineStart = true;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') continue;
+        const bool atLineStart = lineStart;
+        lineStart = false;
+        if (c == '#') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (c == '"' || c == '\'') {
+            const bool multi = text.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "'''");
+            const std::string_view close = multi ? text.substr(i, 3) : text.substr(i, 1);
+            size_t j = i + close.size();
+            while (j < text.size() && text.substr(j, close.size()) != close) {
+                if (text[j] == '\n') ++line;
+                if (c == '"' && text[j] == '\\') ++j;  // an escape in a basic string
+                ++j;
+            }
+            i = std::min(text.size(), j + close.size()) - 1;
+            if (word()) return line;
+        } else if (c == '.') {
+            afterDot = true;
+        } else if (c == '[' && atLineStart && open.empty()) {
+            inHeader = true;
+            arrayHeader = i + 1 < text.size() && text[i + 1] == '[';
+            if (arrayHeader) ++i;
+            header = 0;
+            parts = 0;
+        } else if (c == ']' && inHeader) {
+            header = parts + (arrayHeader ? 1 : 0);
+            if (arrayHeader && i + 1 < text.size() && text[i + 1] == ']') ++i;
+            inHeader = false;
+            parts = 0;
+            if (header > limit) return line;
+        } else if (c == '{' || c == '[') {
+            open.push_back(std::max(keyParts, 1));
+            openSum += open.back();
+            keyParts = 0;
+            parts = 0;
+            if (header + openSum > limit) return line;
+        } else if (c == '}' || c == ']') {
+            if (!open.empty()) {
+                openSum -= open.back();
+                open.pop_back();
+            }
+            parts = 0;
+        } else if (c == '=') {
+            keyParts = parts;
+            parts = 0;
+            afterDot = false;
+        } else if (c == ',') {
+            keyParts = 0;
+            parts = 0;
+            afterDot = false;
+        } else {
+            // A bare key or a value: runs to the next character of structure.
+            while (i + 1 < text.size() && std::string_view(" \t\r\n.#\"'[]{}=,").find(text[i + 1]) == std::string_view::npos)
+                ++i;
+            if (word()) return line;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool Settings::loadFile(const std::string& path, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) return true;
+    if (std::filesystem::is_directory(path, ec)) {
+        error = path + ": is a folder, not a settings file";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream read;
+    if (in) read << in.rdbuf();
+    if (!in || in.bad()) {
+        error = path + ": cannot be read";
+        return false;
+    }
+    const std::string text = read.str();
+    if (auto line = tooDeepAt(text, kMaxKeyDepth)) {
+        error = path + ": a key nested more than " + std::to_string(kMaxKeyDepth) + " levels deep (line " +
+                std::to_string(*line) + ")";
+        return false;
+    }
     try {
-        toml::table t = toml::parse_file(path);
+        toml::table t = toml::parse(text, path);
         std::map<std::string, std::string, std::less<>> merged;
         flatten(t, "", merged);
         for (auto& [k, v] : merged) values_[k] = v;

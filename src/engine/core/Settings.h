@@ -10,8 +10,13 @@ namespace pb {
 
 class Settings {
 public:
+    // The most levels a key may have, counting its dotted parts, its table header and the inline
+    // tables and arrays around it.
+    static constexpr int kMaxKeyDepth = 64;
+
     // Merges a TOML file; tables flatten into dotted keys. A missing file is not an error; a bad
-    // one returns false with the reason in `error` and changes nothing.
+    // one (a folder, one that does not parse, a key nested past kMaxKeyDepth) returns false with
+    // the reason and the line in `error` and changes nothing.
     bool loadFile(const std::string& path, std::string& error);
     static std::string userFile();  // $XDG_CONFIG_HOME/pawbrook/settings.toml or ~/.config/...
 

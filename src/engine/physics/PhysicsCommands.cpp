@@ -39,6 +39,7 @@ Action triggerCommand(const ScenarioRunner&, const Args& a) {
 Action collideCommand(const ScenarioRunner&, const Args& a) {
     auto speed = a[2].quoted ? std::nullopt : parseNumber(a[2].text);
     if (!speed || *speed < 0) throw ScriptError("the speed must be a number of at least 0, got '" + a[2].text + "'");
+    if (!parseFloat(a[2].text)) throw ScriptError("the speed '" + a[2].text + "' is beyond the float range");
     return [self = Selector::parse(a[0].text), other = Selector::parse(a[1].text), s = static_cast<float>(*speed)](
                ScenarioRunner& r) {
         GameObject& g = self.require(r.engine());

@@ -21,8 +21,8 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
         .field("velocity", &Rigidbody::velocity)
         .field("angularVelocity", &Rigidbody::angularVelocity)
         .op("setVelocity", &Rigidbody::setVelocity)
-        .op("addForce", static_cast<void (Rigidbody::*)(Vec3)>(&Rigidbody::addForce))
-        .op("addImpulse", &Rigidbody::addImpulse)
+        .op("addForce", [](Rigidbody& b, Vec3 force) { b.addForce(force); })
+        .op("addImpulse", [](Rigidbody& b, Vec3 impulse) { b.addForce(impulse, ForceMode::Impulse); })
         .op("wakeUp", &Rigidbody::wakeUp)
         .op("sleep", &Rigidbody::sleep);
 }

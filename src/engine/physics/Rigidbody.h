@@ -36,9 +36,7 @@ public:
 
     void setVelocity(const Vec3& v);
     void setAngularVelocity(const Vec3& w);
-    void addForce(const Vec3& force, ForceMode mode);
-    void addForce(Vec3 force) { addForce(force, ForceMode::Force); }
-    void addImpulse(Vec3 impulse) { addForce(impulse, ForceMode::Impulse); }
+    void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
     void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
     void addForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode = ForceMode::Force);
     // The velocity of a point of the body, in world space.

@@ -14,8 +14,8 @@ void Renderer::reflect(TypeBuilder<Renderer>& t) {
         .field("material", &Renderer::material)
         .field("color", &Renderer::color)
         .field("mainTexture", &Renderer::mainTexture)
-        .op("setMaterial", &Renderer::opSetMaterial)
-        .op("setMainTexture", &Renderer::opSetMainTexture);
+        .op("setMaterial", [](Renderer& r, const std::string& name) { r.material = name; })
+        .op("setMainTexture", [](Renderer& r, const std::string& name) { r.instanceMaterial().mainTexture = name; });
 }
 
 std::string Renderer::validateLoaded() const {

@@ -42,8 +42,6 @@ protected:
 
 private:
     void resolve() const;
-    void opSetMaterial(const std::string& name) { material = name; }
-    void opSetMainTexture(const std::string& t) { instanceMaterial().mainTexture = t; }
 
     mutable std::shared_ptr<Material> current_;
     mutable std::string resolvedName_;

@@ -10,6 +10,8 @@
 #include "engine/scenario/Selector.h"
 #include "engine/scene/SceneManager.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -71,8 +73,9 @@ Action prefCommand(const ScenarioRunner&, const Args& a) {
         return [key, v](ScenarioRunner& r) { r.engine().prefs().setInt(key, v); };
     }
     if (type == "float") {
-        auto v = static_cast<float>(number(a[3], "a float pref"));
-        return [key, v](ScenarioRunner& r) { r.engine().prefs().setFloat(key, v); };
+        auto v = a[3].quoted ? std::nullopt : parseFloat(a[3].text);
+        if (!v) throw ScriptError("a float pref must be a number within the float range, got '" + a[3].text + "'");
+        return [key, v = *v](ScenarioRunner& r) { r.engine().prefs().setFloat(key, v); };
     }
     if (type == "string") return [key, v = a[3].text](ScenarioRunner& r) { r.engine().prefs().setString(key, v); };
     throw ScriptError("pref type must be int, float or string, got '" + type + "'");
@@ -101,18 +104,19 @@ Action framesCommand(const ScenarioRunner&, const Args& a) {
     return [n](ScenarioRunner& r) { r.runFrames(n); };
 }
 
-Action waitCommand(const ScenarioRunner&, const Args& a) {
+Action waitCommand(const ScenarioRunner& runner, const Args& a) {
     double seconds = number(a[0], "the wait");
     if (seconds < 0) throw ScriptError("the wait must not be negative");
     // Frames rather than game time, so that a stopped clock cannot hang the script.
-    return [seconds](ScenarioRunner& r) {
-        r.runFrames(static_cast<int64_t>(std::ceil(seconds / r.dt() - 1e-9)));
-    };
+    double frames = std::ceil(seconds / runner.dt() - 1e-9);
+    if (!(frames < 0x1p63)) throw ScriptError("the wait of " + a[0].text + " s is more frames than a run can count");
+    return [n = static_cast<int64_t>(frames)](ScenarioRunner& r) { r.runFrames(n); };
 }
 
 Action timescaleCommand(const ScenarioRunner&, const Args& a) {
     double scale = number(a[0], "the time scale");
-    if (scale < 0) throw ScriptError("the time scale must not be negative");
+    if (scale < 0 || scale > kMaxTimeScale)
+        throw ScriptError(fmt::format("the time scale must be from 0 to {}, got '{}'", kMaxTimeScale, a[0].text));
     return [scale](ScenarioRunner& r) { r.engine().setTimeScale(scale); };
 }
 
@@ -122,6 +126,15 @@ Action callCommand(const ScenarioRunner&, const Args& a) {
     if (!Registry::instance().find(type)) throw ScriptError("unknown component type '" + type + "'");
     std::optional<Token> arg;
     if (a.size() > 2) arg = a[2];
+    // When the named type declares the operation, a selector or number that can never work is
+    // rejected now rather than when the line is reached.
+    if (const OpInfo* declared = Registry::instance().find(type)->op(op); declared && arg) {
+        if (declared->arg == Kind::Object) {
+            if (arg->quoted || arg->text != "null") Selector::parse(arg->text);
+        } else if (declared->arg != Kind::String) {
+            parseLiteral(*arg);
+        }
+    }
     return [target, type = type, op = op, arg](ScenarioRunner& r) {
         GameObject& g = target.require(r.engine());
         Component* c = g.getComponent(type);
@@ -184,8 +197,14 @@ Action moveCommand(const ScenarioRunner&, const Args& a) {
     Selector target = Selector::parse(a[0].text);
     std::optional<Vec3> to;
     std::optional<Selector> toObject;
-    if (auto v = a[1].quoted ? std::nullopt : parseVector(a[1].text); v && v->toVec3()) to = v->toVec3();
-    else toObject = Selector::parse(a[1].text);
+    if (!a[1].quoted && writtenAsVector(a[1].text)) {
+        auto v = parseVector(a[1].text);
+        if (!v || v->kind() != Kind::Vec3)
+            throw ScriptError("a position is x,y,z within the float range, got '" + a[1].text + "'");
+        to = v->toVec3();
+    } else {
+        toObject = Selector::parse(a[1].text);
+    }
     return [target, to, toObject](ScenarioRunner& r) {
         GameObject& g = target.require(r.engine());
         Vec3 where = to ? *to : toObject->require(r.engine()).transform().position();

@@ -51,19 +51,14 @@ Value fieldValue(const FieldType& type, const Token& token, const Engine& engine
     auto misfit = [&] {
         return ScriptError("'" + token.text + "' does not fit " + where + " (" + type.describe() + ")");
     };
-    Value literal = parseLiteral(token);
+    // Text fields take the token as written, whatever it looks like; references take selectors.
     switch (type.kind) {
         case Kind::String: return Value(token.text);
-        case Kind::Enum: return literal.kind() == Kind::Int ? literal : Value(token.text);
-        case Kind::Int:
-            if (literal.kind() != Kind::Int) throw misfit();
-            return literal;
-        case Kind::Float:
-            if (literal.kind() != Kind::Int && literal.kind() != Kind::Float) throw misfit();
-            return literal;
-        case Kind::Bool:
-            if (literal.kind() != Kind::Bool) throw misfit();
-            return literal;
+        case Kind::Enum: {
+            auto index = token.quoted ? std::nullopt : parseInteger(token.text);
+            return index && *index >= INT32_MIN && *index <= INT32_MAX ? Value(static_cast<int32_t>(*index))
+                                                                       : Value(token.text);
+        }
         case Kind::Object:
         case Kind::Component: {
             if (!token.quoted && token.text == "null") return Value();
@@ -73,6 +68,19 @@ Value fieldValue(const FieldType& type, const Token& token, const Engine& engine
             if (!c) throw ScriptError("'" + target.name() + "' has no " + (type.componentType ? type.componentType().name : "component") + " for " + where);
             return Value(c);
         }
+        default: break;
+    }
+    Value literal = parseLiteral(token);
+    switch (type.kind) {
+        case Kind::Int:
+            if (literal.kind() != Kind::Int) throw misfit();
+            return literal;
+        case Kind::Float:
+            if (literal.kind() != Kind::Int && literal.kind() != Kind::Float) throw misfit();
+            return literal;
+        case Kind::Bool:
+            if (literal.kind() != Kind::Bool) throw misfit();
+            return literal;
         case Kind::Array: throw ScriptError(where + " is an array; a script cannot set it whole");
         default: return literal;
     }

@@ -7,6 +7,7 @@
 #include "engine/scenario/ScenarioExtensions.h"
 #include "engine/scenario/ScriptError.h"
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -86,20 +87,29 @@ bool ScenarioRunner::load(std::string_view source, std::string fileName) {
 }
 
 bool ScenarioRunner::loadFile(const std::string& path) {
+    file_ = path;
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        err_ << "ERROR " << path << ": is a folder, not a script" << std::endl;
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        file_ = path;
+    std::ostringstream text;
+    if (in) text << in.rdbuf();
+    if (!in || in.bad()) {
         err_ << "ERROR " << path << ": cannot read the script" << std::endl;
         return false;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     return load(text.str(), path);
 }
 
 int ScenarioRunner::run() {
     for (const Step& step : steps_) {
         current_ = &step;
+        if (stopped_ || (stopFlag_ && *stopFlag_)) {
+            stopped_ = true;
+            break;
+        }
         try {
             step.action(*this);
         } catch (const ScriptError& e) {
@@ -109,6 +119,12 @@ int ScenarioRunner::run() {
             report("ERROR", step.line.number, std::string("unexpected failure: ") + e.what(), out_);
             ++failed_;
         }
+        if (stopped_) break;
+    }
+    if (stopped_) {
+        ++failed_;
+        int number = current_ ? current_->line.number : 0;
+        report("ERROR", number, "stopped by a signal; the rest of the script did not run", out_);
     }
     current_ = nullptr;
     out_ << passed_ << " passed, " << failed_ << " failed" << std::endl;
@@ -117,6 +133,10 @@ int ScenarioRunner::run() {
 
 void ScenarioRunner::runFrames(int64_t count) {
     for (int64_t i = 0; i < count; ++i) {
+        if (stopped_ || (stopFlag_ && *stopFlag_)) {
+            stopped_ = true;
+            return;
+        }
         engine_.frame(dt_);
         if (engine_.quitRequested() && !quitNoted_) {
             quitNoted_ = true;

@@ -5,6 +5,7 @@
 #include "engine/core/Value.h"
 #include "engine/scenario/ScriptLexer.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <iosfwd>
@@ -59,11 +60,16 @@ public:
     bool loadFile(const std::string& path);
     // Runs the loaded script, then prints "N passed, N failed". 0 when nothing failed, else 1.
     int run();
+    // A flag set from outside (a signal handler) to end the run: no frame runs once it is set,
+    // the line running is reported as stopped and counts as failed, and the summary follows.
+    void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
+    bool stopped() const { return stopped_; }
 
     // ---- for commands and expressions ----
     Engine& engine() const { return engine_; }
     double dt() const { return dt_; }
-    // Advances the game; a quit request is logged once and otherwise ignored.
+    // Advances the game; a quit request is logged once and otherwise ignored. Returns early,
+    // without stepping, once the stop flag is set.
     void runFrames(int64_t count);
     std::ostream& out() { return out_; }
     // Prepares an expression from its tokens (name first); throws ScriptError.
@@ -94,6 +100,8 @@ private:
     int passed_ = 0;
     int failed_ = 0;
     bool quitNoted_ = false;
+    const std::atomic<bool>* stopFlag_ = nullptr;
+    bool stopped_ = false;
 };
 
 }  // namespace pb::app

@@ -10,6 +10,9 @@ bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
 // Lexes one line; `codeEnd` receives where the comment (or the line) starts.
 std::vector<Token> lex(std::string_view line, size_t& codeEnd) {
+    // A NUL would cut every message that quotes the line short, and no script needs one.
+    if (size_t nul = line.find('\0'); nul != std::string_view::npos)
+        throw ScriptError("a NUL byte at column " + std::to_string(nul + 1));
     std::vector<Token> out;
     size_t i = 0;
     codeEnd = line.size();

@@ -1,10 +1,12 @@
 #include "engine/scenario/ScriptValue.h"
 
+#include "engine/scenario/ScriptError.h"
 #include "engine/scenario/ScriptLexer.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace pb::app {
@@ -97,14 +99,39 @@ std::optional<double> parseNumber(std::string_view text) {
     return v;
 }
 
+bool writtenAsNumber(std::string_view text) {
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    if (text.find_first_of("0123456789") == std::string_view::npos) return false;
+    double v = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return (ec == std::errc() || ec == std::errc::result_out_of_range) && end == text.data() + text.size();
+}
+
+std::optional<float> parseFloat(std::string_view text) {
+    auto n = parseNumber(text);
+    if (!n || std::fabs(*n) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(*n);
+}
+
+bool writtenAsVector(std::string_view text) {
+    if (text.find(',') == std::string_view::npos) return false;
+    for (size_t pos = 0;;) {
+        size_t comma = text.find(',', pos);
+        if (!writtenAsNumber(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos)))
+            return false;
+        if (comma == std::string_view::npos) return true;
+        pos = comma + 1;
+    }
+}
+
 std::optional<Value> parseVector(std::string_view text) {
     std::vector<float> parts;
     size_t pos = 0;
     while (true) {
         size_t comma = text.find(',', pos);
-        auto n = parseNumber(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
+        auto n = parseFloat(text.substr(pos, comma == std::string_view::npos ? std::string_view::npos : comma - pos));
         if (!n) return std::nullopt;
-        parts.push_back(static_cast<float>(*n));
+        parts.push_back(*n);
         if (comma == std::string_view::npos) break;
         pos = comma + 1;
     }
@@ -133,9 +160,13 @@ Value parseLiteral(const Token& token) {
             return Value(static_cast<float>(*i));
         }
     }
-    if (auto n = parseNumber(t)) return Value(static_cast<float>(*n));
-    if (t.find(',') != std::string::npos)
+    if (auto n = parseFloat(t)) return Value(*n);
+    const auto parts = std::count(t.begin(), t.end(), ',') + 1;
+    const bool vectorForm = parts >= 2 && parts <= 4 && writtenAsVector(t);
+    if (vectorForm)
         if (auto v = parseVector(t)) return *v;
+    // Past the float range a number would be stored as infinity.
+    if (vectorForm || writtenAsNumber(t)) throw ScriptError("'" + t + "' is beyond the float range (about ±3.4e38)");
     return Value(t);
 }
 

@@ -13,13 +13,20 @@ namespace pb::app {
 
 struct Token;
 
+// Throws ScriptError for a number (or a vector part) beyond the float range.
 Value parseLiteral(const Token& token);
 // The literal to compare `actual` with: against a string an unquoted token is taken as written,
 // so that `expect name X == 42` compares text with text.
 Value parseExpected(const Token& token, const Value& actual);
 std::optional<int64_t> parseInteger(std::string_view text);  // the whole text, base 10
 std::optional<double> parseNumber(std::string_view text);    // finite, the whole text
-std::optional<Value> parseVector(std::string_view text);     // 2, 3 (vectors) or 4 (colour) numbers
+std::optional<float> parseFloat(std::string_view text);      // as parseNumber, within the float range
+// 2, 3 (vectors) or 4 (colour) numbers, each within the float range.
+std::optional<Value> parseVector(std::string_view text);
+// Whether the text is written as a number ("1e400" is, "inf" is not), or as numbers between commas,
+// whatever their range.
+bool writtenAsNumber(std::string_view text);
+bool writtenAsVector(std::string_view text);
 std::optional<bool> parseBool(std::string_view text);
 
 enum class CompareOp { Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual, Contains };

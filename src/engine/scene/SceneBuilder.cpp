@@ -145,8 +145,18 @@ bool Builder::setFields() {
             }
         }
     }
-    // Checks that need the whole tree, such as a button's bindings naming real operations.
+    // Checks that need the whole tree: structs that check themselves (a binding names a real
+    // operation) in any component's fields, then each component's own.
     for (const Pending& p : pending_) {
+        for (const TypeInfo* t = p.desc->type; t; t = t->base)
+            for (const FieldInfo& f : t->fields) {
+                if (f.isStatic || !f.type.hasChecks()) continue;
+                std::string why = f.type.check(f.get(*p.component));
+                if (!why.empty()) {
+                    error_ = file_ + ": " + p.path + ": " + p.desc->type->name + ": " + f.name + why;
+                    return false;
+                }
+            }
         std::string why = p.component->validateLoaded();
         if (!why.empty()) {
             error_ = file_ + ": " + p.path + ": " + p.desc->type->name + ": " + why;

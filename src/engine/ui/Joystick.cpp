@@ -66,9 +66,4 @@ void Joystick::update() {
     if (degrees != 0) target->transform().rotate(Vec3(0, degrees, 0), true);
 }
 
-std::string Joystick::validateLoaded() const {
-    std::string why = checkBindings(onDragStart, "onDragStart");
-    return why.empty() ? checkBindings(onDragEnd, "onDragEnd") : why;
-}
-
 }  // namespace pb

@@ -37,7 +37,6 @@ public:
     void onEnable() override;
     void onDisable() override;
     void update() override;  // turns the turn target
-    std::string validateLoaded() const override;
 
     void setVerticalSpeed(float s) { verticalSpeed = s; }
     void setHorizontalSpeed(float s) { horizontalSpeed = s; }

@@ -48,9 +48,4 @@ void JumpButton::onDisable() {
     held_ = scriptHeld_ = pointerHeld_ = tap_ = false;
 }
 
-std::string JumpButton::validateLoaded() const {
-    std::string why = checkBindings(onHold, "onHold");
-    return why.empty() ? checkBindings(onRelease, "onRelease") : why;
-}
-
 }  // namespace pb

@@ -18,7 +18,6 @@ public:
 
     void update() override;
     void onDisable() override;
-    std::string validateLoaded() const override;
 
     // As of this frame's update.
     bool isHeld() const { return held_; }

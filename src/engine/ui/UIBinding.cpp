@@ -17,23 +17,18 @@ namespace {
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 }  // namespace
 
-std::string checkBindings(const UIBindings& list, std::string_view field) {
-    for (size_t i = 0; i < list.size(); ++i) {
-        const UIBinding& b = list[i];
-        std::string at = std::string(field) + "[" + std::to_string(i) + "]: ";
-        std::string opName = b.component + "." + b.operation;
-        if (!b.target) return at + opName + ": no target";
-        const TypeInfo* type = Registry::instance().find(b.component);
-        if (!type) return at + opName + ": unknown component type " + quoted(b.component);
-        const OpInfo* op = type->op(b.operation);
-        if (!op) return at + opName + ": " + b.component + " has no operation " + quoted(b.operation);
-        if (b.argument.isNone()) continue;
-        if (op->arg == Kind::None)
-            return at + opName + ": takes no argument, got " + quoted(b.argument.toString());
-        if (!coerceArgument(b.argument, op->arg))
-            return at + opName + ": takes " + kindName(op->arg) + ", got " + kindName(b.argument.kind()) + " " +
-                   quoted(b.argument.toString());
-    }
+std::string UIBinding::check(const UIBinding& b) {
+    std::string opName = b.component + "." + b.operation + ": ";
+    if (!b.target) return opName + "no target";
+    const TypeInfo* type = Registry::instance().find(b.component);
+    if (!type) return opName + "unknown component type " + quoted(b.component);
+    const OpInfo* op = type->op(b.operation);
+    if (!op) return opName + b.component + " has no operation " + quoted(b.operation);
+    if (b.argument.isNone()) return {};
+    if (op->arg == Kind::None) return opName + "takes no argument, got " + quoted(b.argument.toString());
+    if (!coerceArgument(b.argument, op->arg))
+        return opName + "takes " + kindName(op->arg) + ", got " + kindName(b.argument.kind()) + " " +
+               quoted(b.argument.toString());
     return {};
 }
 

@@ -18,14 +18,13 @@ struct UIBinding {
     Value argument;  // none: the operation gets the widget's own value when it takes that kind
 
     static void reflect(StructBuilder<UIBinding>& s);
+    // Run by the scene builder on every binding a loaded component holds: "" when it names a
+    // target, a known type, an operation of it and an argument that fits; else why, naming the
+    // operation. No argument always fits: the operation gets the widget's value or its default.
+    static std::string check(const UIBinding& b);
 };
 
 using UIBindings = std::vector<UIBinding>;
-
-// Checks a list against the registry: "" when every binding names a known type, an operation it
-// registers and an argument that fits; else why, naming the field, entry and operation. A
-// binding without an argument always fits: the operation gets the widget's value or its default.
-std::string checkBindings(const UIBindings& list, std::string_view field);
 
 // Calls each binding in order: the target's first component of the type, the operation with the
 // binding's argument, or with `passed` when the binding has none and the operation takes that

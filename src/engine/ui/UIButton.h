@@ -16,7 +16,6 @@ public:
     static void reflect(TypeBuilder<UIButton>& t);
 
     void update() override;  // a pointer press on the button clicks it
-    std::string validateLoaded() const override { return checkBindings(onClick, "onClick"); }
     // Calls the bindings; false (and nothing called) when the button is not interactable, disabled
     // or inactive.
     bool click();

@@ -17,7 +17,6 @@ public:
 
     void awake() override;
     void update() override;  // a pointer drag that began on the slider sets it
-    std::string validateLoaded() const override { return checkBindings(onChange, "onChange"); }
     // Clamps to 0..1; calls the bindings when the value changed.
     void setValue(float v);
 

@@ -16,7 +16,6 @@ public:
     static void reflect(TypeBuilder<UIToggle>& t);
 
     void update() override;  // a pointer press on the toggle flips it
-    std::string validateLoaded() const override { return checkBindings(onChange, "onChange"); }
     void setValue(bool v);
     void toggle() { setValue(!value); }
 };

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scenario/ScenarioRunner.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,6 @@ std::vector<std::string> lines(const std::string& text) {
 class AnimationCommandsTest : public ::testing::Test {
 protected:
     AnimationCommandsTest() {
-        Log::instance().setEcho(false);
         GameObject* dog = engine.createObject("Dog");
         dog->transform().setEulerAngles(Vec3(0, 90, 0));
         dog->addComponent<Animator>()->graph = "walker";
@@ -36,7 +36,7 @@ protected:
         bark->clipLength = 0.5f;
         engine.createObject("Cat");
     }
-    ~AnimationCommandsTest() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     struct Played {
         bool parsed;

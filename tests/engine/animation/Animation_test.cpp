@@ -2,6 +2,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,6 @@ namespace {
 class AnimationTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         anim = engine.createObject("Pulse")->addComponent<Animation>();
         anim->playAutomatically = false;
@@ -25,7 +25,7 @@ protected:
         anim->addClip("pop", 0.5f);
         anim->clip = "pulse";
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(0.1);
     }
@@ -87,7 +87,7 @@ TEST_F(AnimationTest, UnknownClipsAreRefused) {
 }
 
 TEST(AnimationScene, PlaysItsDefaultClipAutomaticallyAndChecksItsClips) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     fs::path d = fs::path(::testing::TempDir()) / ("an_animation_data_" + std::to_string(::getpid()));
     fs::create_directories(d / "scenes");
     std::ofstream(d / "scenes/catalogue.json") << R"({"scenes": ["auto", "still", "typo", "twice"]})";
@@ -125,7 +125,6 @@ TEST(AnimationScene, PlaysItsDefaultClipAutomaticallyAndChecksItsClips) {
         EXPECT_EQ(a->isPlaying("pulse"), c.playing) << c.scene;
     }
     fs::remove_all(d);
-    Log::instance().setEcho(true);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -94,10 +95,9 @@ protected:
     }
 
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     Animator* make(const std::string& graph, const std::string& name = "Dog") {
         GameObject* g = engine.createObject(name);
@@ -345,7 +345,7 @@ TEST_F(AnimatorTest, GraphNamesAreFileNamesWithoutFolders) {
 }
 
 TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     Engine engine{EngineConfig{PAWBROOK_DATA, 1, true}};
     auto* a = engine.createObject("Walker")->addComponent<Animator>();
     a->graph = "walker";
@@ -358,7 +358,6 @@ TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
     a->setBool("move", false);
     for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
     EXPECT_EQ(a->currentState(), "idle");
-    Log::instance().setEcho(true);
 }
 
 }  // namespace

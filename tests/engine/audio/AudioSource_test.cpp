@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -35,14 +36,13 @@ protected:
         return (fs::path(::testing::TempDir()) / ("au_source_data_" + std::to_string(::getpid()))).string();
     }
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         AudioListener::volume = 1;
     }
     void TearDown() override {
         AudioListener::volume = 1;
-        Log::instance().setEcho(true);
     }
+    pbtest::QuietLog quiet_;
 
     AudioSource* make(const std::string& clip, const std::string& name = "Dog") {
         auto* s = engine.createObject(name)->addComponent<AudioSource>();

@@ -1,9 +1,16 @@
 #include "TestComponents.h"
 
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <thread>
 
 using namespace pb;
@@ -34,7 +41,7 @@ PB_REGISTER(PhaseRecorder);
 namespace {
 
 TEST(FrameOrder, TheTenStepsOfAFrame) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     events().clear();
     Engine engine;
     auto& h = engine.hooks();
@@ -61,11 +68,10 @@ TEST(FrameOrder, TheTenStepsOfAFrame) {
     engine.frame(0.01);  // no fixed step yet: 0.01 accumulated
     EXPECT_EQ(events(), (std::vector<std::string>{"input", "network", "update", "routine", "lateUpdate", "guiBegin",
                                                   "onGUI", "guiEnd", "draw", "onDestroy", "endOfFrame"}));
-    Log::instance().setEcho(true);
 }
 
 TEST(FrameOrder, FixedStepsFollowAccumulatedGameTime) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     events().clear();
     Engine engine;
     engine.createObject("P")->addComponent<PhaseRecorder>();
@@ -81,7 +87,122 @@ TEST(FrameOrder, FixedStepsFollowAccumulatedGameTime) {
     engine.frame(0.05);  // 0.1 of game time
     EXPECT_EQ(fixedCount(), 9);
     EXPECT_NEAR(engine.time().fixedTime, 0.18, 1e-9);
-    Log::instance().setEcho(true);
+}
+
+// A timer and a timed wait due in the same frame: the timer runs first.
+class DueTogether : public Component {
+    PB_COMPONENT(DueTogether)
+public:
+    static void reflect(TypeBuilder<DueTogether>& t) { t.op("timer", &DueTogether::timer); }
+    void start() override {
+        invoke("timer", 0.1);
+        startRoutine(waitThenNote());
+    }
+    void timer() { events().push_back("timer"); }
+    Routine waitThenNote() {
+        co_await waitSeconds(0.1);
+        events().push_back("routine");
+    }
+};
+PB_REGISTER(DueTogether);
+
+TEST(FrameOrder, DueTimersRunBeforeRoutinesThatCanResume) {
+    events().clear();
+    Engine engine;
+    engine.createObject("D")->addComponent<DueTogether>();
+    engine.frame(0.05);
+    engine.frame(0.05);
+    EXPECT_TRUE(events().empty());
+    engine.frame(0.05);  // both are due at 0.1
+    EXPECT_EQ(events(), (std::vector<std::string>{"timer", "routine"}));
+}
+
+// Writes saved state every update and as it is destroyed.
+class SavingComponent : public Component {
+    PB_COMPONENT(SavingComponent)
+public:
+    void update() override { engine().prefs().setInt("frames", ++frames); }
+    void onDestroy() override { engine().prefs().setString("farewell", "bye"); }
+    int frames = 0;
+};
+PB_REGISTER(SavingComponent);
+
+TEST(FrameOrder, SavedStateWrittenInAFrameIsCommittedAtItsEnd) {
+    pbtest::QuietLog quiet;
+    const std::string path =
+        (std::filesystem::path(::testing::TempDir()) / ("frame_commit_" + std::to_string(::getpid()) + ".sqlite")).string();
+    std::filesystem::remove(path);
+    auto onDisk = [&](auto read) {
+        PrefStore disk;
+        EXPECT_TRUE(disk.open(path));
+        return read(disk);
+    };
+    {
+        Engine engine;
+        ASSERT_TRUE(engine.prefs().open(path));
+        GameObject* g = engine.createObject("S");
+        g->addComponent<SavingComponent>();
+        engine.frame(0.02);
+        EXPECT_FALSE(engine.prefs().dirty());
+        EXPECT_EQ(onDisk([](PrefStore& s) { return s.getInt("frames"); }), 1);
+        // A write made while the frame's destructions run belongs to that frame's commit.
+        engine.destroy(g);
+        engine.frame(0.02);
+        EXPECT_FALSE(engine.prefs().dirty());
+        EXPECT_EQ(onDisk([](PrefStore& s) { return s.getInt("frames"); }), 2);
+        EXPECT_EQ(onDisk([](PrefStore& s) { return s.getString("farewell"); }), "bye");
+    }
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(path + suffix);
+}
+
+// However long a frame, or however fast the clock, it covers at most Time::maximumDeltaTime, so
+// the fixed steps always end; what is cut is logged once, not every frame.
+TEST(FrameOrder, AFrameCoversAtMostTheMaximumStep) {
+    pbtest::QuietLog quiet;
+    Log::instance().clearHistory();
+    events().clear();
+    Engine engine;
+    engine.createObject("P")->addComponent<PhaseRecorder>();
+    auto fixedCount = [] { return std::count(events().begin(), events().end(), "fixedUpdate"); };
+    const double most = engine.time().maximumDeltaTime;
+    const int stepsAtMost = static_cast<int>(std::lround(most / engine.time().fixedDeltaTime));
+    const struct {
+        double scale;   // asked for
+        double used;    // what the engine takes
+        double delta;   // one frame's real step
+        double gained;  // game time the frame adds
+    } cases[] = {
+        {1, 1, 1e300, most},
+        {1, 1, std::numeric_limits<double>::infinity(), most},
+        {1e300, kMaxTimeScale, 1.0 / 60, most},
+        {-3, 0, 1.0, 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0, 1.0, 0},  // refused: the scale stays 0
+        {2, 2, 0.25, 0.5},
+        {1, 1, std::numeric_limits<double>::quiet_NaN(), 0},
+        {1, 1, -1, 0},
+    };
+    for (const auto& c : cases) {
+        engine.setTimeScale(c.scale);
+        EXPECT_EQ(engine.time().timeScale, c.used) << c.scale;
+        const double before = engine.time().time;
+        const auto fixedBefore = fixedCount();
+        engine.frame(c.delta);
+        EXPECT_NEAR(engine.time().time - before, c.gained, 1e-9) << c.scale << " x " << c.delta;
+        EXPECT_LE(fixedCount() - fixedBefore, stepsAtMost + 1) << c.scale << " x " << c.delta;
+        EXPECT_TRUE(std::isfinite(engine.time().unscaledTime));
+    }
+    EXPECT_NE(Log::instance().history().find("time scale 1e+300 out of range"), std::string::npos)
+        << Log::instance().history();
+    EXPECT_NE(Log::instance().history().find("time scale NaN refused"), std::string::npos);
+
+    // A run of cut frames says so once.
+    Log::instance().clearHistory();
+    engine.setTimeScale(kMaxTimeScale);
+    for (int i = 0; i < 5; ++i) engine.frame(1.0 / 60);
+    const std::string log = Log::instance().history();
+    size_t said = 0;
+    for (size_t at = log.find(" cut to "); at != std::string::npos; at = log.find(" cut to ", at + 1)) ++said;
+    EXPECT_EQ(said, 1u) << log;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/core/Log.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,8 @@ class LifecycleTest : public ::testing::Test {
 protected:
     void SetUp() override {
         events().clear();
-        Log::instance().setEcho(false);
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     Engine engine;
     void frame() { engine.frame(1.0 / 60); }
 };
@@ -137,6 +137,22 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesTheObject) {
     EXPECT_FALSE(c);
     EXPECT_EQ(g->components().size(), 0u);
     EXPECT_EQ(engine.find("X"), g);
+}
+
+TEST_F(LifecycleTest, AComponentDestroyedAloneIsDisabledFirst) {
+    GameObject* g = addRecorder(engine, "X");
+    GameObject* other = addRecorder(engine, "Y");
+    frame();
+    events().clear();
+    engine.destroy(g->getComponent<CoreRecorder>());
+    frame();
+    EXPECT_EQ(events(), (std::vector<std::string>{"X.disable", "X.destroy"}));
+    // Disabled already: nothing more to disable.
+    other->getComponent<CoreRecorder>()->setEnabled(false);
+    events().clear();
+    engine.destroy(other->getComponent<CoreRecorder>());
+    frame();
+    EXPECT_EQ(events(), (std::vector<std::string>{"Y.destroy"}));
 }
 
 TEST_F(LifecycleTest, HandlesDowncastAndSurviveManyDestructions) {

@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/core/Log.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,9 @@ class MessagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         events().clear();
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     Engine engine;
 };
 

@@ -3,10 +3,13 @@
 #include "engine/core/Math.h"
 #include "engine/core/Random.h"
 
+#include <fmt/format.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <set>
+#include <string_view>
 
 using namespace pb;
 
@@ -37,6 +40,65 @@ public:
 };
 int RegThing::population = 0;
 PB_REGISTER(RegThing);
+
+// Operations declared every way a component may declare them; each leaves "op:argument" in `log`.
+class RegOps : public Component {
+    PB_COMPONENT(RegOps)
+public:
+    std::string log;
+    static void reflect(TypeBuilder<RegOps>& t) {
+        t.op("none", [](RegOps& o) { o.log = "none"; })
+            .op("flag", [](RegOps& o, bool b) { o.log = fmt::format("flag:{}", b); })
+            .op("count", [](RegOps& o, int n) { o.log = fmt::format("count:{}", n); })
+            .op("small", [](RegOps& o, int16_t n) { o.log = fmt::format("small:{}", n); })
+            .op("ratio", [](RegOps& o, float f) { o.log = fmt::format("ratio:{}", f); })
+            .op("precise", [](RegOps& o, double d) { o.log = fmt::format("precise:{}", d); })
+            .op("word", [](RegOps& o, const std::string& s) { o.log = "word:" + s; })
+            .op("copy", [](RegOps& o, std::string s) { o.log = "copy:" + s; })
+            .op("view", [](RegOps& o, std::string_view s) { o.log = "view:" + std::string(s); })
+            .op("offset", [](RegOps& o, const Vec3& v) { o.log = fmt::format("offset:{},{},{}", v.x, v.y, v.z); })
+            .op("raw", [](RegOps& o, GameObject* g) { o.log = "raw:" + (g ? g->name() : "null"); })
+            .op("ref", [](RegOps& o, Ref<GameObject> g) { o.log = "ref:" + (g ? g->name() : "null"); })
+            .op("mutable", [n = 0](RegOps& o) mutable { o.log = fmt::format("mutable:{}", ++n); })
+            .op("free", &RegOps::freeFunction)
+            .op("member", &RegOps::member)
+            .op("peek", &RegOps::peek)
+            .op("answer", &RegOps::answer);
+    }
+    static void freeFunction(RegOps& o, int n) { o.log = fmt::format("free:{}", n); }
+    bool member(std::string_view s) {
+        log = "member:" + std::string(s);
+        return true;
+    }
+    void peek() const { peeked = true; }
+    int answer(float f) const {
+        peeked = true;
+        return static_cast<int>(f);
+    }
+    mutable bool peeked = false;
+};
+PB_REGISTER(RegOps);
+
+// What follows PB_COMPONENT without a label of its own is public.
+class RegOpen : public Component {
+    PB_COMPONENT(RegOpen)
+    int left = 3;
+};
+template <typename T>
+concept OpenAfterDeclaration = requires(T& t) { t.left; };
+static_assert(OpenAfterDeclaration<RegOpen>, "PB_COMPONENT must not leave the class private");
+
+// Two classes claiming one name; only the death test below ever registers them.
+namespace reg_one {
+class Twin : public Component {
+    PB_COMPONENT(Twin)
+};
+}  // namespace reg_one
+namespace reg_two {
+class Twin : public Component {
+    PB_COMPONENT(Twin)
+};
+}  // namespace reg_two
 
 namespace {
 
@@ -72,6 +134,122 @@ TEST(Registry, TypesFieldsAndOperationsByName) {
     thing->call("heal", Value(2.9f));  // floats truncate into int parameters
     EXPECT_EQ(thing->hp, 12);
     EXPECT_FALSE(t->field("hp")->set(*thing, Value("many")));
+}
+
+TEST(Registry, OperationsTakeLambdasFunctionsAndMembersOfEveryArgumentKind) {
+    struct Case {
+        const char* op;
+        Kind kind;
+        Value argument;
+        std::string log;
+    };
+    Engine engine;
+    GameObject* pal = engine.createObject("Pal");
+    const Case cases[] = {
+        {"none", Kind::None, Value(), "none"},
+        {"flag", Kind::Bool, Value(true), "flag:true"},
+        {"count", Kind::Int, Value(-7), "count:-7"},
+        {"count", Kind::Int, Value(2.9f), "count:2"},
+        {"small", Kind::Int, Value(300), "small:300"},
+        {"ratio", Kind::Float, Value(0.25f), "ratio:0.25"},
+        {"ratio", Kind::Float, Value(3), "ratio:3"},
+        {"precise", Kind::Float, Value(1.5f), "precise:1.5"},
+        {"word", Kind::String, Value("hello"), "word:hello"},
+        {"copy", Kind::String, Value("kept"), "copy:kept"},
+        // Long enough to live on the heap: a view of a gone string would read freed memory.
+        {"view", Kind::String, Value("a view that outlives no temporary string"), "view:a view that outlives no temporary string"},
+        {"offset", Kind::Vec3, Value(Vec3(1, -2, 3.5f)), "offset:1,-2,3.5"},
+        {"raw", Kind::Object, Value(pal), "raw:Pal"},
+        {"raw", Kind::Object, Value(), "raw:null"},
+        {"ref", Kind::Object, Value(pal), "ref:Pal"},
+        {"mutable", Kind::None, Value(), "mutable:1"},
+        {"free", Kind::Int, Value(4), "free:4"},
+        {"member", Kind::String, Value("m"), "member:m"},
+    };
+    GameObject* g = engine.createObject("G");
+    auto* ops = g->addComponent<RegOps>();
+    for (const Case& c : cases) {
+        const OpInfo* info = ops->typeInfo().op(c.op);
+        ASSERT_NE(info, nullptr) << c.op;
+        EXPECT_EQ(info->arg, c.kind) << c.op;
+        ops->log.clear();
+        EXPECT_TRUE(ops->call(c.op, c.argument)) << c.op;
+        EXPECT_EQ(ops->log, c.log) << c.op;
+    }
+    // A mutable lambda keeps its state from call to call.
+    ops->call("mutable");
+    EXPECT_EQ(ops->log, "mutable:2");
+    // Const members, and members whose result is dropped.
+    EXPECT_EQ(ops->typeInfo().op("peek")->arg, Kind::None);
+    EXPECT_EQ(ops->typeInfo().op("answer")->arg, Kind::Float);
+    EXPECT_TRUE(ops->call("peek"));
+    EXPECT_TRUE(ops->peeked);
+    // An argument that does not fit the kind calls nothing.
+    ops->log.clear();
+    EXPECT_FALSE(ops->call("count", Value("many")));
+    EXPECT_FALSE(ops->call("offset", Value(true)));
+    EXPECT_EQ(ops->log, "");
+}
+
+TEST(Registry, TwoClassesOfOneNameAreKeptApartAndReported) {
+    struct Other {};
+    Registry r;
+    TypeInfo& first = r.add("Twin", typeid(reg_one::Twin));
+    EXPECT_EQ(&r.add("Twin", typeid(reg_one::Twin)), &first) << "one class asking again gets its entry";
+    EXPECT_TRUE(r.clashes().empty());
+    first.fields.push_back(FieldInfo{"mine", {}, false, {}, {}});
+
+    TypeInfo& second = r.add("Twin", typeid(reg_two::Twin));
+    EXPECT_NE(&second, &first);
+    EXPECT_TRUE(second.fields.empty()) << "the second class does not merge into the first";
+    EXPECT_EQ(second.cppType, std::type_index(typeid(reg_two::Twin)));
+    EXPECT_EQ(r.find("Twin"), &first);
+    EXPECT_EQ(&r.add("Twin", typeid(reg_two::Twin)), &second);
+    r.add("Twin", typeid(Other));
+    r.add("Single", typeid(Other));
+
+    EXPECT_THAT(r.clashes(),
+                testing::ElementsAre(testing::HasSubstr("component type \"Twin\" is registered by two classes: reg_one::Twin and reg_two::Twin"),
+                                     testing::HasSubstr("reg_one::Twin and ")));
+    EXPECT_EQ(r.all().size(), 2u);
+}
+
+TEST(RegistryDeathTest, AnEngineRefusesToStartWithTwoClassesOfOneName) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            typeOf<reg_one::Twin>();
+            typeOf<reg_two::Twin>();
+            Engine engine;
+        },
+        "component type \"Twin\" is registered by two classes: reg_one::Twin and reg_two::Twin");
+}
+
+// Every type linked into the tests, the engine's and the tests' own: a name of its own, a class
+// that builds that type, and no field or operation declared twice along the base chain.
+TEST(Registry, EveryRegisteredTypeIsSoundAlongItsBaseChain) {
+    EXPECT_THAT(Registry::instance().clashes(), testing::IsEmpty());
+    Engine engine;
+    GameObject* holder = engine.createObject("Holder");
+    holder->setActive(false);  // built, never woken
+    std::set<std::string> seen;
+    for (const TypeInfo* t : Registry::instance().all()) {
+        seen.insert(t->name);
+        EXPECT_EQ(Registry::instance().find(t->name), t);
+        std::set<std::string> fields, ops;
+        for (const TypeInfo* b = t; b; b = b->base) {
+            for (const FieldInfo& f : b->fields)
+                EXPECT_TRUE(fields.insert(f.name).second) << t->name << ": field " << f.name << " again in " << b->name;
+            for (const OpInfo& o : b->ops)
+                EXPECT_TRUE(ops.insert(o.name).second) << t->name << ": operation " << o.name << " again in " << b->name;
+        }
+        if (!t->create) continue;
+        Component* c = holder->addComponent(*t);
+        ASSERT_NE(c, nullptr) << t->name;
+        EXPECT_EQ(&c->typeInfo(), t) << t->name << " builds another class";
+    }
+    for (const char* name : {"RegThing", "UIButton", "Rigidbody", "Animator", "AudioSource", "MeshRenderer"})
+        EXPECT_TRUE(seen.count(name)) << name << " is not registered";
 }
 
 TEST(Math, YawTurnsForwardTowardsPlusX) {

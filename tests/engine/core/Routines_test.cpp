@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/core/Log.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -55,12 +56,11 @@ namespace {
 class RoutinesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         obj = engine.createObject("R");
         host = obj->addComponent<RoutineHost>();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(0.1);
     }

@@ -1,6 +1,7 @@
 #include "TestComponents.h"
 
 #include "engine/core/Log.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,11 @@ class TimersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         events().clear();
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         obj = addRecorder(engine, "T");
         rec = obj->getComponent<CoreRecorder>();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     void frames(int n) {
         for (int i = 0; i < n; ++i) engine.frame(0.1);
     }

@@ -6,6 +6,7 @@
 #include "engine/gui/Gui.h"
 #include "engine/gui/GuiRecorder.h"
 #include "samples/GuiProbe.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,10 @@ namespace {
 class GuiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         panel = engine.createObject("Panel")->addComponent<GuiTestPanel>();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     void frame() { engine.frame(1.0 / 60); }
     const std::vector<GuiCommand>& commands() const { return recorder.lastPass().commands; }
 

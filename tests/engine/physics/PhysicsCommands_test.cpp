@@ -6,6 +6,7 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "samples/ContactLog.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,6 @@ namespace {
 class PhysicsCommandsTest : public ::testing::Test {
 protected:
     PhysicsCommandsTest() {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         GameObject* zone = engine.createObject("Zone");
         zone->addComponent<BoxCollider>()->isTrigger = true;
@@ -40,7 +40,7 @@ protected:
         hero->transform().setPosition(Vec3(20, 1.02f, 0));
         hero->addComponent<CharacterController>();
     }
-    ~PhysicsCommandsTest() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     std::string play(const std::string& script, int* code = nullptr) {
         std::ostringstream out, err;
@@ -86,6 +86,11 @@ TEST_F(PhysicsCommandsTest, RefusesBadArgumentsAndMissingComponents) {
     EXPECT_EQ(play("collide Skin Zone fast\n"),
               "PARSE ERROR p.scn:1: the speed must be a number of at least 0, got 'fast'\n");
     EXPECT_EQ(play("velocity Ball 1,2\n"), "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '1,2'\n");
+    // Past the float range a speed or velocity would be infinity.
+    EXPECT_EQ(play("collide Skin Zone 1e39\n"),
+              "PARSE ERROR p.scn:1: the speed '1e39' is beyond the float range\n");
+    EXPECT_EQ(play("velocity Ball 0,1e39,0\n"),
+              "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '0,1e39,0'\n");
     int code = 0;
     std::string out = play(
         "velocity Zone 1,2,3\n"

@@ -9,6 +9,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -46,11 +47,10 @@ private:
 class PhysicsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        pb::Log::instance().setEcho(false);
         heard().clear();
         enterSpeeds().clear();
     }
-    void TearDown() override { pb::Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     pb::Engine engine;
 };
 

@@ -4,6 +4,7 @@
 
 #define PB_PREFS_WRITER_NO_MAIN
 #include "prefs_writer.cpp"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -119,8 +120,6 @@ int countLinesWith(std::string_view text, std::string_view needle) {
 class PrefStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        echo_ = Log::instance().echo();
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         std::string pattern = (fs::temp_directory_path() / "pb_prefs_XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
@@ -130,7 +129,6 @@ protected:
     void TearDown() override {
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        Log::instance().setEcho(echo_);
     }
 
     // Files beside `p` that it was moved aside to: NAME.corrupt-YYYYMMDD-HHMMSS[-N], without the
@@ -156,7 +154,7 @@ protected:
 
     fs::path dir_;
     fs::path file_;
-    bool echo_ = true;
+    pbtest::QuietLog quiet_;
 };
 
 // ---- Semantics -------------------------------------------------------------------------------

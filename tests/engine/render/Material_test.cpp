@@ -5,6 +5,7 @@
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -139,10 +140,9 @@ protected:
         return (fs::path(::testing::TempDir()) / ("rd_renderer_data_" + std::to_string(::getpid()))).string();
     }
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     MeshRenderer* make(const std::string& name, const std::string& material = "") {
         auto* r = engine.createObject(name)->addComponent<MeshRenderer>();

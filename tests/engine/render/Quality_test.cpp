@@ -2,6 +2,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/render/Quality.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(Quality, LevelsApplyTheirPresets) {
 }
 
 TEST(Quality, LevelsOutsideTheRangeAreRefused) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     Engine engine;
     Quality& q = engine.module<Quality>();
     for (int bad : {0, 6, -1}) {
@@ -47,11 +48,10 @@ TEST(Quality, LevelsOutsideTheRangeAreRefused) {
         EXPECT_EQ(q.level(), 4);
     }
     EXPECT_TRUE(Log::instance().contains("quality level 6 does not exist (levels are 1..5)"));
-    Log::instance().setEcho(true);
 }
 
 TEST(Quality, TheFirstLevelAndScreenSleepComeFromSettings) {
-    Log::instance().setEcho(false);
+    pbtest::QuietLog quiet;
     struct Case {
         const char* level;
         const char* sleep;
@@ -73,7 +73,6 @@ TEST(Quality, TheFirstLevelAndScreenSleepComeFromSettings) {
         EXPECT_EQ(q.screenSleep(), c.expectedSleep) << c.sleep;
     }
     EXPECT_TRUE(Log::instance().contains("quality.level: expected 1..5 or a level name, got \"9\"; using Good"));
-    Log::instance().setEcho(true);
 }
 
 }  // namespace

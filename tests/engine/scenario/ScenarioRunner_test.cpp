@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -355,6 +356,87 @@ TEST_F(RunnerTest, TakesCommandsAndExpressionsFromOtherModules) {
     EXPECT_FALSE(p.parsed);
     EXPECT_EQ(p.err, (Lines{"ERROR t.scn:1: command 'double' takes 1 argument(s): double OBJECT (got 0)",
                             "ERROR t.scn:2: expression 'frame' takes 0 argument(s): frame (got 1)"}));
+}
+
+// Values that could never work (a clock run out of range, infinity stored, a selector that
+// cannot parse) are parse errors, so that nothing of the script runs.
+TEST_F(RunnerTest, RejectsValuesThatCannotWorkBeforeRunningAnyOfIt) {
+    Played p = play(
+        "call Rex RnTestPet.increment\n"
+        "timescale 1e300\n"
+        "timescale 101\n"
+        "wait 1e300\n"
+        "pref set float speed 1e39\n"
+        "pref set float speed -1e39\n"
+        "move Rex 1e39,0,0\n"
+        "move Rex 1,2\n"
+        "call Rex RnTestPet.follow Rex#0\n"
+        "call Rex RnTestPet.follow /\n"
+        "call Rex RnTestPet.add 1e39\n" +
+        std::string("fr\0ames 1\n", 10) +
+        "timescale 100\n"
+        "wait 1e6\n"
+        "pref set float speed 3.4e38\n"
+        "move Rex -1e38,0,1e38\n"
+        "call Rex RnTestPet.follow null\n");
+    EXPECT_FALSE(p.parsed);
+    EXPECT_EQ(p.err, (Lines{
+                         "ERROR t.scn:2: the time scale must be from 0 to 100, got '1e300'",
+                         "ERROR t.scn:3: the time scale must be from 0 to 100, got '101'",
+                         "ERROR t.scn:4: the wait of 1e300 s is more frames than a run can count",
+                         "ERROR t.scn:5: a float pref must be a number within the float range, got '1e39'",
+                         "ERROR t.scn:6: a float pref must be a number within the float range, got '-1e39'",
+                         "ERROR t.scn:7: a position is x,y,z within the float range, got '1e39,0,0'",
+                         "ERROR t.scn:8: a position is x,y,z within the float range, got '1,2'",
+                         "ERROR t.scn:9: selector 'Rex#0': #N counts matches from 1",
+                         "ERROR t.scn:10: selector '/': names no object",
+                         "ERROR t.scn:11: '1e39' is beyond the float range (about ±3.4e38)",
+                         "ERROR t.scn:12: a NUL byte at column 3",
+                     }));
+    EXPECT_EQ(count(rex), 2);
+    EXPECT_EQ(engine.time().frameCount, 0u);
+}
+
+// A stop request (Ctrl-C, SIGTERM) ends the script between two frames, whichever command steps:
+// the line running is reported, then the summary, and the run fails.
+TEST_F(RunnerTest, AStopRequestEndsTheScriptBetweenFrames) {
+    std::atomic<bool> stop{false};
+    uint64_t stopAt = 0;
+    engine.hooks().endOfFrame.push_back([&] {
+        if (engine.time().frameCount >= stopAt) stop = true;
+    });
+    extend = [&](ScenarioRunner& r) { r.setStopFlag(&stop); };
+    const struct {
+        std::string script;
+        uint64_t frames;  // after which the stop comes
+        int line;         // the line reported
+        int passed;
+    } cases[] = {
+        {"expect field Rex RnTestPet.count == 2\nframes 100000000\nexpect count Rex == 1\n", 5, 2, 1},
+        {"wait 1e6\n", 3, 1, 0},
+        {"frames 2\nload second\nexpect scene == second\n", 2, 2, 0},
+        {"load second\nframes 100000000\n", 1, 2, 0},
+    };
+    for (const auto& c : cases) {
+        stop = false;
+        const uint64_t start = engine.time().frameCount;
+        stopAt = start + c.frames;
+        Played p = play(c.script);
+        ASSERT_TRUE(p.parsed) << c.script;
+        EXPECT_EQ(p.code, 1) << c.script;
+        EXPECT_EQ(p.out, (Lines{"ERROR t.scn:" + std::to_string(c.line) +
+                                    ": stopped by a signal; the rest of the script did not run",
+                                std::to_string(c.passed) + " passed, 1 failed"}))
+            << c.script;
+        EXPECT_EQ(engine.time().frameCount - start, c.frames) << c.script;
+    }
+}
+
+TEST_F(RunnerTest, ReportsAScriptThatIsAFolder) {
+    std::ostringstream out, err;
+    ScenarioRunner runner(engine, 0.1, out, err);
+    EXPECT_FALSE(runner.loadFile(dataDir()));
+    EXPECT_EQ(err.str(), "ERROR " + dataDir() + ": is a folder, not a script\n");
 }
 
 TEST_F(RunnerTest, ReportsAMissingScriptFile) {

@@ -1,3 +1,4 @@
+#include "engine/scenario/ScriptError.h"
 #include "engine/scenario/ScriptLexer.h"
 #include "engine/scenario/ScriptValue.h"
 
@@ -45,6 +46,19 @@ TEST(ScriptValue, ParsesLiterals) {
         EXPECT_EQ(v.kind(), c.kind) << c.token.raw;
         EXPECT_EQ(formatValue(v), c.printed) << c.token.raw;
     }
+}
+
+// Past the float range a number would become infinity; within it, even at the edge, it is kept.
+TEST(ScriptValue, RefusesNumbersBeyondTheFloatRange) {
+    for (const char* text : {"1e39", "-1e39", "1e400", "3.5e38", "1e39,0,0", "1,2,-1e39", "0,0,0,1e39",
+                             "1000000000000000000000000000000000000000"})
+        EXPECT_THROW(parseLiteral(bare(text)), ScriptError) << text;
+    for (const char* text : {"3.4e38", "-3.4e38", "1e-50", "3.4e38,0,-3.4e38"})
+        EXPECT_NO_THROW(parseLiteral(bare(text))) << text;
+    EXPECT_EQ(parseLiteral(quoted("1e39")).kind(), Kind::String);
+    EXPECT_FALSE(parseVector("1e39,0,0"));
+    EXPECT_FALSE(parseFloat("1e39"));
+    EXPECT_EQ(parseFloat("-3.4e38"), -3.4e38f);
 }
 
 struct Comparison {

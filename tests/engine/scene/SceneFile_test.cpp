@@ -4,6 +4,7 @@
 #include "engine/scene/PrefabLibrary.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneFile.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -181,8 +182,7 @@ protected:
         return d;
     }
 
-    void SetUp() override { Log::instance().setEcho(false); }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     // The good scene below also refers to a persistent object.
     bool loadGoodScene(std::string& error) {

@@ -5,6 +5,7 @@
 #include "engine/scene/SceneManager.h"
 #include "samples/Persistent.h"
 #include "samples/Probe.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,9 @@ namespace {
 class SceneManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     std::unique_ptr<Engine> makeEngine(const std::string& dataDir, bool headless = true) {
         EngineConfig c;

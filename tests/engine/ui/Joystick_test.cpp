@@ -7,6 +7,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/JumpButton.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -32,14 +33,13 @@ constexpr std::string_view kRig = R"({"objects": [
 class JoystickTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         uiTestCalls().clear();
         ASSERT_EQ(loadUiScene(engine, kRig), "");
         stick = engine.findByPath("/Rig/Stick")->getComponent<Joystick>();
         jump = engine.findByPath("/Rig/Jump")->getComponent<JumpButton>();
         frame();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     void frame(int n = 1) {
         for (int i = 0; i < n; ++i) engine.frame(1.0 / 60);
     }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/gui/Rect.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,7 @@ std::string holder(const std::string& fields) {
 
 class StructFieldTest : public ::testing::Test {
 protected:
-    void SetUp() override { Log::instance().setEcho(false); }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
     Engine engine;
 };
 

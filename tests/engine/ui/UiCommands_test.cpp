@@ -4,6 +4,7 @@
 #include "engine/gui/Gui.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/ui/UiTestTarget.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -58,13 +59,12 @@ std::vector<std::string> lines(const std::string& text) {
 class UiCommandsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         uiTestCalls().clear();
         ASSERT_EQ(loadUiScene(engine, scene()), "");
         engine.frame(1.0 / 60);
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     struct Played {
         bool parsed = false;

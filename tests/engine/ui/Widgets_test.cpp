@@ -4,15 +4,40 @@
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/JumpButton.h"
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
 using namespace pb;
+
+namespace {
+
+// Bindings held the ways a game component may hold them, with no check of its own: the scene
+// builder finds them from the field types.
+struct UiRelayStep {
+    PB_STRUCT(UiRelayStep)
+    std::string label;
+    UIBindings calls;
+    static void reflect(StructBuilder<UiRelayStep>& s) { s.member("label", &UiRelayStep::label).member("calls", &UiRelayStep::calls); }
+};
+
+}  // namespace
+
+class UiTestRelay : public Component {
+    PB_COMPONENT(UiTestRelay)
+public:
+    UIBinding first;
+    std::vector<UiRelayStep> steps;
+    static void reflect(TypeBuilder<UiTestRelay>& t) { t.field("first", &UiTestRelay::first).field("steps", &UiTestRelay::steps); }
+};
+PB_REGISTER(UiTestRelay);
 
 namespace {
 
@@ -35,11 +60,10 @@ std::string bind(const std::string& target, const std::string& op, const std::st
 class WidgetTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
         uiTestCalls().clear();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 
     template <typename T>
     T* load(const std::string& widget) {
@@ -147,6 +171,15 @@ TEST_F(WidgetTest, BadBindingsFailTheLoadNamingFileObjectAndOperation) {
          "UISlider: onChange[0]: UiTestTarget.nudge: UiTestTarget has no operation \"nudge\""},
         {R"({"type": "UIToggle", "onChange": [)" + bind("@/A", "setOn", "\"yes\"") + "]}",
          "UIToggle: onChange[0]: UiTestTarget.setOn: takes bool, got string \"yes\""},
+        {R"({"type": "JumpButton", "onHold": [)" + bind("@/A", "ping") + R"(], "onRelease": [)" + bind("@/B", "pong") + "]}",
+         "JumpButton: onRelease[0]: UiTestTarget.pong: UiTestTarget has no operation \"pong\""},
+        {R"({"type": "Joystick", "onDragEnd": [)" + bind("@/A", "level", "\"far\"") + "]}",
+         "Joystick: onDragEnd[0]: UiTestTarget.level: takes float, got string \"far\""},
+        {R"({"type": "UiTestRelay", "first": {"target": "@/A", "component": "UiTestTraget", "operation": "ping"}})",
+         "UiTestRelay: first: UiTestTraget.ping: unknown component type \"UiTestTraget\""},
+        {R"({"type": "UiTestRelay", "first": )" + bind("@/A", "ping") + R"(, "steps": [{"label": "ok", "calls": [)" +
+             bind("@/A", "ping") + R"(]}, {"label": "bad", "calls": [)" + bind("@/A", "ping") + "," + bind("@/B", "follow", "true") + "]}]}",
+         "UiTestRelay: steps[1].calls[1]: UiTestTarget.follow: takes object, got bool \"true\""},
         // Caught while reading the file, or when its references are resolved.
         {R"({"type": "UIButton", "onClick": [{"target": "@/A", "component": "UiTestTarget", "operaton": "ping"}]})",
          "UIButton.onClick[0].operaton: no such member (UIBinding has target, component, operation, argument)"},
@@ -159,6 +192,16 @@ TEST_F(WidgetTest, BadBindingsFailTheLoadNamingFileObjectAndOperation) {
         Engine fresh;
         EXPECT_EQ(loadUiScene(fresh, panel(row.widget)), at + row.error) << row.widget;
     }
+}
+
+TEST_F(WidgetTest, SoundBindingsInAnyComponentLoad) {
+    auto* relay = load<UiTestRelay>(R"({"type": "UiTestRelay", "first": )" + bind("@/A", "mark", "\"go\"") +
+                                    R"(, "steps": [{"label": "one", "calls": [)" + bind("@/B", "add", "2") + "]}]}");
+    ASSERT_NE(relay, nullptr);
+    ASSERT_EQ(relay->steps.size(), 1u);
+    fireBindings({relay->first}, Value(), "relay");
+    fireBindings(relay->steps[0].calls, Value(), "relay");
+    EXPECT_EQ(uiTestCalls(), (Calls{"A.mark:go", "B.add:2"}));
 }
 
 TEST_F(WidgetTest, SpriteAndLabelKeepWhatARendererReads) {

@@ -3,6 +3,7 @@
 #include "engine/core/Settings.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/TestDevice.h"
+#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,9 @@ namespace {
 class DeviceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Log::instance().setEcho(false);
         Log::instance().clearHistory();
     }
-    void TearDown() override { Log::instance().setEcho(true); }
+    pbtest::QuietLog quiet_;
 };
 
 TEST_F(DeviceTest, LanguageFromTheSettingOrTheEnvironment) {
