@@ -6,7 +6,9 @@
 # matching an EXCLUDE regex, into the archive pb_NAME_archive, and defines pb_NAME for others to
 # link. Components and scenario commands register themselves from static initialisers that
 # nothing names, so pb_NAME links its archive whole: an executable, a test or a benchmark only
-# links the folders it needs and every registration comes along.
+# links the folders it needs and every registration comes along. PB_FOLDER_LIBRARIES (a global
+# property) lists them all, for the targets that take every folder (the game, the tests), so a
+# new folder is one call here and nothing else.
 function(pb_folder_library name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "FOLDER" "EXTRA;EXCLUDE;DEPENDS")
   if(NOT arg_FOLDER)
@@ -29,4 +31,5 @@ function(pb_folder_library name)
   target_link_libraries(pb_${name}_archive PUBLIC ${arg_DEPENDS})
   add_library(pb_${name} INTERFACE)
   target_link_libraries(pb_${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,pb_${name}_archive>")
+  set_property(GLOBAL APPEND PROPERTY PB_FOLDER_LIBRARIES pb_${name})
 endfunction()

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,13 +20,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Kept for the whole run (never destroyed), so that the exit handler can still remove it.
 const fs::path& prefabFolder() {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("pawbrook-scene-fuzz-" + std::to_string(getpid()));
-        fs::create_directories(p);
+    static const fs::path* folder = [] {
+        auto* p = new fs::path(fs::temp_directory_path() / ("pawbrook-scene-fuzz-" + std::to_string(getpid())));
+        fs::create_directories(*p);
+        std::atexit([] {
+            std::error_code ec;
+            fs::remove_all(prefabFolder(), ec);
+        });
         return p;
     }();
-    return folder;
+    return *folder;
 }
 
 bool isPrefabName(std::string_view name) {
