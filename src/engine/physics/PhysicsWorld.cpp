@@ -72,6 +72,9 @@ struct PhysicsWorld::Bullet {
 
     Bullet() {
         world.setGravity(btVector3(0, kGravity, 0));
+        // Only active objects' boxes are refreshed each step; whatever moves a sleeping or static
+        // object refreshes its box itself.
+        world.setForceUpdateAllAabbs(false);
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
 };
@@ -206,12 +209,23 @@ void PhysicsWorld::syncIfChanged() {
 }
 
 void PhysicsWorld::sync() {
-    if (changed_) ++poseEpoch_;
+    const bool joinedOrLeft = changed_;
     changed_ = false;
-    for (Rigidbody* b : bodies_) ensureBody(*b);
-    for (Collider* c : colliders_) syncCollider(*c);
+    if (joinedOrLeft)
+        for (Rigidbody* b : bodies_) ensureBody(*b);
+    for (Collider* c : colliders_) syncCollider(*c, joinedOrLeft);
     for (Rigidbody* b : bodies_) syncBody(*b);
 }
+
+namespace {
+// Whether `t`'s ancestors are still those listed, nearest first.
+bool sameAncestors(const Transform& t, const std::vector<const Transform*>& list) {
+    size_t i = 0;
+    for (const Transform* p = t.parent(); p; p = p->parent(), ++i)
+        if (i >= list.size() || list[i] != p) return false;
+    return i == list.size();
+}
+}  // namespace
 
 void PhysicsWorld::ensureBody(Rigidbody& b) {
     BodyState& s = *b.state_;
@@ -225,12 +239,20 @@ void PhysicsWorld::ensureBody(Rigidbody& b) {
     s.compoundDirty = true;
 }
 
-void PhysicsWorld::syncCollider(Collider& c) {
+void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
     ColliderState& s = *c.state_;
     Transform& t = c.transform();
     const bool controller = c.isController();
     const bool trigger = solidTrigger(c, controller);
-    Rigidbody* owner = controller ? nullptr : findOwner(c);
+    // The owner changes only when bodies join or leave or the hierarchy changes.
+    Rigidbody* owner = s.owner;
+    if (controller) {
+        owner = nullptr;
+    } else if (joinedOrLeft || (!s.object && !s.compoundOf) || !sameAncestors(t, s.ancestors)) {
+        owner = findOwner(c);
+        s.ancestors.clear();
+        for (const Transform* p = t.parent(); p; p = p->parent()) s.ancestors.push_back(p);
+    }
     const bool inCompound = owner && !trigger;
     PhysicsRole role = controller ? PhysicsRole::Controller
                        : trigger  ? (owner ? PhysicsRole::BodyTrigger : PhysicsRole::StaticTrigger)
@@ -274,11 +296,12 @@ void PhysicsWorld::syncCollider(Collider& c) {
         } else if (localPos != s.placedPosition || localRot != s.placedRotation) {
             s.placedPosition = localPos;
             s.placedRotation = localRot;
-            if (!bs.compoundDirty) {
+            if (bs.direct) {
+                bs.compoundDirty = true;
+            } else if (!bs.compoundDirty) {
                 int i = static_cast<int>(std::find(bs.children.begin(), bs.children.end(), &c) - bs.children.begin());
                 bs.compound->updateChildTransform(i, toBt(localPos, localRot), true);
                 bs.body->activate(true);
-                ++poseEpoch_;
             }
         }
         return;
@@ -316,7 +339,6 @@ void PhysicsWorld::syncCollider(Collider& c) {
         bt_->world.updateSingleAabb(s.object.get());
         s.placedPosition = pos;
         s.placedRotation = rot;
-        ++poseEpoch_;
         if (role == PhysicsRole::Static || role == PhysicsRole::StaticTrigger) wakeAround(*s.object);
     }
 }
@@ -325,8 +347,19 @@ void PhysicsWorld::detachFromCompound(Collider& c) {
     ColliderState& s = *c.state_;
     BodyState& bs = *s.compoundOf->state_;
     std::erase(bs.children, &c);
-    // The compound must not keep the shape; the rebuild before the next step renumbers children.
-    if (bs.compound) bs.compound->removeChildShape(s.shape.get());
+    // Neither the body nor its compound may keep the shape; the rebuild before the next step
+    // renumbers the children and brings the body back.
+    if (bs.direct && bs.body) {
+        if (bs.inWorld) {
+            wakeAround(*bs.body);
+            bt_->world.removeRigidBody(bs.body.get());
+            bs.inWorld = false;
+        }
+        bs.body->setCollisionShape(bs.compound.get());
+        bs.direct = false;
+    } else if (bs.compound) {
+        bs.compound->removeChildShape(s.shape.get());
+    }
     bs.compoundDirty = true;
     s.compoundOf = nullptr;
     changed_ = true;
@@ -349,18 +382,29 @@ void PhysicsWorld::wakeAround(const btCollisionObject& obj) {
 
 void PhysicsWorld::rebuildCompound(Rigidbody& b) {
     BodyState& s = *b.state_;
-    auto fresh = std::make_unique<btCompoundShape>(true, std::max<int>(1, static_cast<int>(s.children.size())));
-    for (Collider* c : s.children) {
-        ColliderState& cs = *c->state_;
-        fresh->addChildShape(toBt(cs.placedPosition, cs.placedRotation), cs.shape.get());
-    }
+    // One collider at the body's own pose is the body's shape itself: a compound around it only
+    // costs time in every test against it.
+    const ColliderState* only = s.children.size() == 1 ? s.children[0]->state_.get() : nullptr;
+    const bool direct = only && glm::length(only->placedPosition) < 1e-6f &&
+                        std::abs(only->placedRotation.w) > 1 - 1e-6f;
+    auto fresh = std::make_unique<btCompoundShape>(true, direct ? 1 : std::max<int>(1, static_cast<int>(s.children.size())));
+    if (!direct)
+        for (Collider* c : s.children) {
+            ColliderState& cs = *c->state_;
+            fresh->addChildShape(toBt(cs.placedPosition, cs.placedRotation), cs.shape.get());
+        }
     // Out and back in, so that Bullet drops the old manifolds and finds the pairs again.
     if (s.inWorld) {
         bt_->world.removeRigidBody(s.body.get());
         s.inWorld = false;
     }
-    s.body->setCollisionShape(fresh.get());
+    s.body->setCollisionShape(direct ? only->shape.get() : fresh.get());
     s.compound = std::move(fresh);
+    s.direct = direct;
+    s.round = std::any_of(s.children.begin(), s.children.end(), [](const Collider* c) {
+        const int type = c->state_->shape->getShapeType();
+        return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+    });
     s.compoundDirty = false;
 }
 
@@ -395,7 +439,7 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
             s.tag.role = PhysicsRole::Kinematic;
         } else {
             btVector3 inertia(0, 0, 0);
-            if (s.compound->getNumChildShapes() > 0) s.compound->calculateLocalInertia(mass, inertia);
+            if (!s.children.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
             body.setCollisionFlags(body.getCollisionFlags() &
                                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
             body.setMassProps(mass, inertia);
@@ -416,6 +460,18 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
         wakeAround(body);
     }
 
+    // Only round shapes roll; on the others it would cost solver rows for nothing.
+    const float rolling = s.round ? b.rollingFriction : 0.0f;
+    if (s.rollingFriction != rolling) {
+        body.setRollingFriction(rolling);
+        body.setSpinningFriction(rolling);
+        s.rollingFriction = rolling;
+    }
+    if (s.sleepVelocity != b.sleepVelocity || s.sleepAngularVelocity != b.sleepAngularVelocity) {
+        body.setSleepingThresholds(b.sleepVelocity, b.sleepAngularVelocity);
+        s.sleepVelocity = b.sleepVelocity;
+        s.sleepAngularVelocity = b.sleepAngularVelocity;
+    }
     if (s.drag != b.drag || s.angularDrag != b.angularDrag) {
         const float dt = static_cast<float>(engine_.time().fixedDeltaTime);
         body.setDamping(dampingFor(b.drag, dt), dampingFor(b.angularDrag, dt));
@@ -426,10 +482,7 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
     if (s.kinematic) {
         // Bullet derives the kinematic velocity from the pose change over the step.
         const btTransform pose = toBt(t.position(), t.rotation());
-        if (!(pose == body.getWorldTransform())) {
-            body.setWorldTransform(pose);
-            ++poseEpoch_;
-        }
+        if (!(pose == body.getWorldTransform())) body.setWorldTransform(pose);
         return;
     }
     const Vec3 pos = t.position();
@@ -503,6 +556,21 @@ Vec3 PhysicsWorld::velocityAt(const Collider& c, const Vec3& point) const {
     return s.preStepVelocity + glm::cross(s.preStepAngularVelocity, arm);
 }
 
+const btCollisionObject* PhysicsWorld::bulletObjectOf(const Collider& c) {
+    const ColliderState& s = *c.state_;
+    if (s.object) return s.object.get();
+    return s.compoundOf ? s.compoundOf->state_->body.get() : nullptr;
+}
+
+bool PhysicsWorld::asleep(const Pair& p) {
+    const Collider* a = p.a.get();
+    const Collider* b = p.b.get();
+    if (!a || !b) return false;
+    const btCollisionObject* x = bulletObjectOf(*a);
+    const btCollisionObject* y = bulletObjectOf(*b);
+    return x && y && !x->isActive() && !y->isActive();
+}
+
 void PhysicsWorld::dispatchContacts() {
     // Every touching point, then grouped by pair: flat lists reused from step to step.
     found_.clear();
@@ -518,6 +586,8 @@ void PhysicsWorld::dispatchContacts() {
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        // Between two sleeping (or static) objects nothing changes: their pairs hold, unheard.
+        if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kTouchDistance) continue;
@@ -567,7 +637,7 @@ void PhysicsWorld::dispatchContacts() {
         i = j;
     }
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.seen) {
+        if (it->second.seen || asleep(it->second)) {
             ++it;
             continue;
         }
@@ -613,7 +683,9 @@ void toObjectAndBody(GameObject& self, Rigidbody* selfBody, F&& call, On&& on) {
 void callTrigger(Component& c, Collider& other, ContactPhase phase) {
     switch (phase) {
         case ContactPhase::Enter: c.onTriggerEnter(other); break;
-        case ContactPhase::Stay: c.onTriggerStay(other); break;
+        case ContactPhase::Stay:
+            if (c.hearsTriggerStay()) c.onTriggerStay(other);
+            break;
         case ContactPhase::Exit: c.onTriggerExit(other); break;
     }
 }
@@ -621,12 +693,24 @@ void callTrigger(Component& c, Collider& other, ContactPhase phase) {
 void callCollision(Component& c, const Collision& collision, ContactPhase phase) {
     switch (phase) {
         case ContactPhase::Enter: c.onCollisionEnter(collision); break;
-        case ContactPhase::Stay: c.onCollisionStay(collision); break;
+        case ContactPhase::Stay:
+            if (c.hearsCollisionStay()) c.onCollisionStay(collision);
+            break;
         case ContactPhase::Exit: c.onCollisionExit(collision); break;
     }
 }
 
 bool always() { return true; }
+
+// Whether a stay would reach anyone on `self` or its body's object.
+bool anyHearsStay(const GameObject& self, const Rigidbody* selfBody, bool trigger) {
+    auto hears = [&](const GameObject& g) {
+        for (const auto& c : g.components())
+            if (trigger ? c->hearsTriggerStay() : c->hearsCollisionStay()) return true;
+        return false;
+    };
+    return hears(self) || (selfBody && selfBody->gameObject() != &self && hears(*selfBody->gameObject()));
+}
 }  // namespace
 
 void PhysicsWorld::deliverPair(const PairKey& key, const Pair& p, ContactPhase phase, const Found* first,
@@ -634,6 +718,9 @@ void PhysicsWorld::deliverPair(const PairKey& key, const Pair& p, ContactPhase p
     Collider* a = p.a.get();
     Collider* b = p.b.get();
     if (!a || !b) return;
+    if (phase == ContactPhase::Stay && !anyHearsStay(*a->gameObject(), a->state_->owner, p.trigger) &&
+        !anyHearsStay(*b->gameObject(), b->state_->owner, p.trigger))
+        return;
     auto on = [&] { return phase == ContactPhase::Exit || pairs_.count(key) > 0; };
     if (p.trigger) {
         toObjectAndBody(*a->gameObject(), a->state_->owner, [&](Component& c) { callTrigger(c, *b, phase); }, on);

@@ -60,10 +60,6 @@ public:
     // Brings Bullet up to date when something joined or left since the last sync.
     void syncIfChanged();
     btDiscreteDynamicsWorld& bullet();
-    // Counts changes that could push something into a resting controller: colliders placed,
-    // moved or removed, kinematic bodies moved, controllers moved.
-    uint64_t poseEpoch() const { return poseEpoch_; }
-    void notePoseChange() { ++poseEpoch_; }
     // The collider behind a Bullet object (for a compound, its child `childIndex`), or null.
     static Collider* colliderOf(const btCollisionObject* obj, int childIndex);
 
@@ -90,7 +86,7 @@ private:
     };
 
     void sync();
-    void syncCollider(Collider& c);
+    void syncCollider(Collider& c, bool joinedOrLeft);
     void syncBody(Rigidbody& b);
     void ensureBody(Rigidbody& b);
     void rebuildCompound(Rigidbody& b);
@@ -101,6 +97,9 @@ private:
     Rigidbody* findOwner(const Collider& c) const;
     Vec3 velocityAt(const Collider& c, const Vec3& point) const;
     void sendExits(const std::vector<Pair>& gone);
+    // The Bullet object a collider is part of, and whether both of a pair's are asleep or static.
+    static const btCollisionObject* bulletObjectOf(const Collider& c);
+    static bool asleep(const Pair& p);
     void deliverPair(const PairKey& key, const Pair& p, ContactPhase phase, const Found* first, const Found* last);
 
     Engine& engine_;
@@ -112,7 +111,6 @@ private:
     std::vector<Event> events_;
     Collision scratchA_, scratchB_;
     bool changed_ = true;
-    uint64_t poseEpoch_ = 1;
 };
 
 }  // namespace pb
