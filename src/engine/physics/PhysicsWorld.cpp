@@ -6,6 +6,8 @@
 #include "engine/physics/PhysicsState.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -65,16 +67,22 @@ float dampingFor(float drag, float dt) {
 struct PhysicsWorld::Bullet {
     PairFilter filter;
     btDefaultCollisionConfiguration config;
+    // A sphere against a box in closed form, not by the general convex search.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Bullet() {
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         world.setGravity(btVector3(0, kGravity, 0));
         // Only active objects' boxes are refreshed each step; whatever moves a sleeping or static
         // object refreshes its box itself.
         world.setForceUpdateAllAabbs(false);
+        world.getSolverInfo().m_numIterations = 6;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
 };
