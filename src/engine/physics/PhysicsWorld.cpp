@@ -55,6 +55,12 @@ struct WakeCallback : btBroadphaseAabbCallback {
 
 bool solidTrigger(const Collider& c, bool controller) { return c.isTrigger && !controller; }
 
+// A collider's pose within its body, recomputed from a moving body each step, differs by rounding
+// alone; only a real move must rebuild or re-place it (a rebuild also wakes the body).
+bool samePlacement(const Vec3& p, const Quat& q, const Vec3& p0, const Quat& q0) {
+    return glm::length(p - p0) < 1e-5f && std::abs(glm::dot(q, q0)) > 1 - 1e-6f;
+}
+
 // Bullet's damping factor for a per-second drag applied as v *= 1 - drag * dt each step.
 float dampingFor(float drag, float dt) {
     if (drag <= 0 || dt <= 0) return 0;
@@ -82,6 +88,8 @@ struct PhysicsWorld::Bullet {
         // Only active objects' boxes are refreshed each step; whatever moves a sleeping or static
         // object refreshes its box itself.
         world.setForceUpdateAllAabbs(false);
+        // Six passes keep resting props and small stacks steady; each more is another pass over
+        // every contact of the step.
         world.getSolverInfo().m_numIterations = 6;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
@@ -301,7 +309,7 @@ void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
             bs.compoundDirty = true;
             s.placedPosition = localPos;
             s.placedRotation = localRot;
-        } else if (localPos != s.placedPosition || localRot != s.placedRotation) {
+        } else if (!samePlacement(localPos, localRot, s.placedPosition, s.placedRotation)) {
             s.placedPosition = localPos;
             s.placedRotation = localRot;
             if (bs.direct) {
@@ -393,8 +401,7 @@ void PhysicsWorld::rebuildCompound(Rigidbody& b) {
     // One collider at the body's own pose is the body's shape itself: a compound around it only
     // costs time in every test against it.
     const ColliderState* only = s.children.size() == 1 ? s.children[0]->state_.get() : nullptr;
-    const bool direct = only && glm::length(only->placedPosition) < 1e-6f &&
-                        std::abs(only->placedRotation.w) > 1 - 1e-6f;
+    const bool direct = only && samePlacement(only->placedPosition, only->placedRotation, Vec3(0), Quat(1, 0, 0, 0));
     auto fresh = std::make_unique<btCompoundShape>(true, direct ? 1 : std::max<int>(1, static_cast<int>(s.children.size())));
     if (!direct)
         for (Collider* c : s.children) {
