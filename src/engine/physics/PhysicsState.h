@@ -35,6 +35,13 @@ struct PhysicsTag {
 // A collider's shape parameters and scale; a change rebuilds the shape.
 using ShapeKey = std::array<float, 8>;
 
+// One level of a collider's hierarchy as it was last placed.
+struct LocalPose {
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+};
+
 struct ColliderState {
     uint64_t serial = 0;             // creation order: pairs and callbacks are sorted by it
     PhysicsWorld* world = nullptr;   // set while the collider is in the world
@@ -45,6 +52,10 @@ struct ColliderState {
     Rigidbody* owner = nullptr;       // the body it belongs to (found up the hierarchy)
     Rigidbody* compoundOf = nullptr;  // the body whose compound holds its shape (or uses it alone)
     std::vector<const Transform*> ancestors;  // as of the owner's lookup: a re-parent redoes it
+    // What the placement was made from: while these hold, the collider needs no work.
+    std::vector<LocalPose> locals;  // its object's, then each ancestor's
+    Vec3 placedCenter{0};
+    bool placedTrigger = false;
     Vec3 placedPosition{0};           // world pose (standalone) or pose in the body (compound)
     Quat placedRotation{1, 0, 0, 0};
 };

@@ -255,17 +255,52 @@ void PhysicsWorld::ensureBody(Rigidbody& b) {
     s.compoundDirty = true;
 }
 
+namespace {
+// Whether the hierarchy still holds the local poses a placement was made from. Within a body
+// (below `body`) poses count; at the body and above only scales do, since the body carries its
+// colliders.
+bool sameLocals(const Transform& t, const Transform* body, const std::vector<LocalPose>& list) {
+    size_t i = 0;
+    bool inside = true;
+    for (const Transform* x = &t; x; x = x->parent(), ++i) {
+        if (x == body) inside = false;
+        if (i >= list.size()) return false;
+        const LocalPose& l = list[i];
+        if (x->localScale() != l.scale) return false;
+        if (inside && (x->localPosition() != l.position || x->localRotation() != l.rotation)) return false;
+    }
+    return i == list.size();
+}
+}  // namespace
+
 void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
+    ColliderState& s = *c.state_;
+    const Transform& t = c.transform();
+    // The owner changes only when bodies join or leave or the hierarchy changes.
+    const bool sameChain = !joinedOrLeft && (s.object || s.compoundOf) && sameAncestors(t, s.ancestors);
+    if (sameChain && s.placedTrigger == c.isTrigger && s.placedCenter == c.center) {
+        ShapeKey params{};
+        c.shapeParameters(params.data());
+        if (std::equal(params.begin(), params.begin() + 5, s.shapeKey.begin()) &&
+            sameLocals(t, s.compoundOf ? &s.compoundOf->transform() : nullptr, s.locals))
+            return;
+    }
+    placeCollider(c, !sameChain);
+    s.placedTrigger = c.isTrigger;
+    s.placedCenter = c.center;
+    s.locals.clear();
+    for (const Transform* x = &t; x; x = x->parent())
+        s.locals.push_back({x->localPosition(), x->localRotation(), x->localScale()});
+}
+
+void PhysicsWorld::placeCollider(Collider& c, bool lookUpOwner) {
     ColliderState& s = *c.state_;
     Transform& t = c.transform();
     const bool controller = c.isController();
     const bool trigger = solidTrigger(c, controller);
-    // The owner changes only when bodies join or leave or the hierarchy changes.
-    Rigidbody* owner = s.owner;
-    if (controller) {
-        owner = nullptr;
-    } else if (joinedOrLeft || (!s.object && !s.compoundOf) || !sameAncestors(t, s.ancestors)) {
-        owner = findOwner(c);
+    Rigidbody* owner = controller ? nullptr : s.owner;
+    if (lookUpOwner) {
+        if (!controller) owner = findOwner(c);
         s.ancestors.clear();
         for (const Transform* p = t.parent(); p; p = p->parent()) s.ancestors.push_back(p);
     }

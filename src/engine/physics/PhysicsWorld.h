@@ -87,6 +87,7 @@ private:
 
     void sync();
     void syncCollider(Collider& c, bool joinedOrLeft);
+    void placeCollider(Collider& c, bool lookUpOwner);
     void syncBody(Rigidbody& b);
     void ensureBody(Rigidbody& b);
     void rebuildCompound(Rigidbody& b);
