@@ -35,8 +35,9 @@ struct PhysicsTag {
 // A collider's shape parameters and scale; a change rebuilds the shape.
 using ShapeKey = std::array<float, 8>;
 
-// One level of a collider's hierarchy as it was last placed.
-struct LocalPose {
+// One level of a collider's hierarchy (its object, then each ancestor) as it was last placed.
+struct HierarchyLevel {
+    const Transform* transform = nullptr;
     Vec3 position{0};
     Quat rotation{1, 0, 0, 0};
     Vec3 scale{1};
@@ -51,9 +52,13 @@ struct ColliderState {
     PhysicsTag tag;
     Rigidbody* owner = nullptr;       // the body it belongs to (found up the hierarchy)
     Rigidbody* compoundOf = nullptr;  // the body whose compound holds its shape (or uses it alone)
-    std::vector<const Transform*> ancestors;  // as of the owner's lookup: a re-parent redoes it
-    // What the placement was made from: while these hold, the collider needs no work.
-    std::vector<LocalPose> locals;  // its object's, then each ancestor's
+    // What the placement was made from: while these hold, the collider needs no work, and while
+    // the hierarchy holds, its owner is the same.
+    // Kept inline for the usual shallow hierarchies: the per-step check reads no further memory.
+    std::array<HierarchyLevel, 3> shallowLevels{};
+    std::vector<HierarchyLevel> deepLevels;
+    size_t levelCount = 0;
+    const HierarchyLevel* levels() const { return levelCount <= shallowLevels.size() ? shallowLevels.data() : deepLevels.data(); }
     Vec3 placedCenter{0};
     bool placedTrigger = false;
     Vec3 placedPosition{0};           // world pose (standalone) or pose in the body (compound)

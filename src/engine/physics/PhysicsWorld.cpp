@@ -229,19 +229,22 @@ void PhysicsWorld::sync() {
     changed_ = false;
     if (joinedOrLeft)
         for (Rigidbody* b : bodies_) ensureBody(*b);
-    for (Collider* c : colliders_) syncCollider(*c, joinedOrLeft);
+    // Most colliders need only a look at their hierarchy; fetching a few ahead hides the wait
+    // for memory that dominates that look.
+    const size_t n = colliders_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
+        if (i + 4 < n) {
+            const Collider* ahead = colliders_[i + 4];
+            __builtin_prefetch(ahead->state_.get());
+            __builtin_prefetch(&ahead->transform());
+        }
+        syncCollider(*colliders_[i], joinedOrLeft);
+    }
     for (Rigidbody* b : bodies_) syncBody(*b);
 }
 
-namespace {
-// Whether `t`'s ancestors are still those listed, nearest first.
-bool sameAncestors(const Transform& t, const std::vector<const Transform*>& list) {
-    size_t i = 0;
-    for (const Transform* p = t.parent(); p; p = p->parent(), ++i)
-        if (i >= list.size() || list[i] != p) return false;
-    return i == list.size();
-}
-}  // namespace
+
 
 void PhysicsWorld::ensureBody(Rigidbody& b) {
     BodyState& s = *b.state_;
@@ -256,41 +259,54 @@ void PhysicsWorld::ensureBody(Rigidbody& b) {
 }
 
 namespace {
-// Whether the hierarchy still holds the local poses a placement was made from. Within a body
-// (below `body`) poses count; at the body and above only scales do, since the body carries its
-// colliders.
-bool sameLocals(const Transform& t, const Transform* body, const std::vector<LocalPose>& list) {
+struct LevelCheck {
+    bool hierarchy;  // the same objects up to the root
+    bool poses;      // and the local poses the placement was made from
+};
+
+// Within a body (below `body`) local poses count; at the body and above only scales do, since
+// the body carries its colliders.
+LevelCheck compareLevels(const Transform& t, const Transform* body, const HierarchyLevel* list, size_t count) {
     size_t i = 0;
-    bool inside = true;
+    bool inside = true, poses = true;
     for (const Transform* x = &t; x; x = x->parent(), ++i) {
+        if (i >= count || list[i].transform != x) return {false, false};
         if (x == body) inside = false;
-        if (i >= list.size()) return false;
-        const LocalPose& l = list[i];
-        if (x->localScale() != l.scale) return false;
-        if (inside && (x->localPosition() != l.position || x->localRotation() != l.rotation)) return false;
+        const HierarchyLevel& l = list[i];
+        if (poses && (x->localScale() != l.scale ||
+                      (inside && (x->localPosition() != l.position || x->localRotation() != l.rotation))))
+            poses = false;
     }
-    return i == list.size();
+    return {i == count, poses && i == count};
 }
 }  // namespace
 
 void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
     ColliderState& s = *c.state_;
     const Transform& t = c.transform();
-    // The owner changes only when bodies join or leave or the hierarchy changes.
-    const bool sameChain = !joinedOrLeft && (s.object || s.compoundOf) && sameAncestors(t, s.ancestors);
-    if (sameChain && s.placedTrigger == c.isTrigger && s.placedCenter == c.center) {
+    const bool placed = !joinedOrLeft && (s.object || s.compoundOf);
+    const LevelCheck same =
+        placed ? compareLevels(t, s.compoundOf ? &s.compoundOf->transform() : nullptr, s.levels(), s.levelCount)
+               : LevelCheck{false, false};
+    if (same.poses && s.placedTrigger == c.isTrigger && s.placedCenter == c.center) {
         ShapeKey params{};
         c.shapeParameters(params.data());
-        if (std::equal(params.begin(), params.begin() + 5, s.shapeKey.begin()) &&
-            sameLocals(t, s.compoundOf ? &s.compoundOf->transform() : nullptr, s.locals))
-            return;
+        if (std::equal(params.begin(), params.begin() + 5, s.shapeKey.begin())) return;
     }
-    placeCollider(c, !sameChain);
+    // The owner changes only when bodies join or leave or the hierarchy changes.
+    placeCollider(c, !same.hierarchy);
     s.placedTrigger = c.isTrigger;
     s.placedCenter = c.center;
-    s.locals.clear();
+    s.deepLevels.clear();
+    s.levelCount = 0;
+    for (const Transform* x = &t; x; x = x->parent()) ++s.levelCount;
+    HierarchyLevel* out = s.shallowLevels.data();
+    if (s.levelCount > s.shallowLevels.size()) {
+        s.deepLevels.resize(s.levelCount);
+        out = s.deepLevels.data();
+    }
     for (const Transform* x = &t; x; x = x->parent())
-        s.locals.push_back({x->localPosition(), x->localRotation(), x->localScale()});
+        *out++ = {x, x->localPosition(), x->localRotation(), x->localScale()};
 }
 
 void PhysicsWorld::placeCollider(Collider& c, bool lookUpOwner) {
@@ -299,11 +315,7 @@ void PhysicsWorld::placeCollider(Collider& c, bool lookUpOwner) {
     const bool controller = c.isController();
     const bool trigger = solidTrigger(c, controller);
     Rigidbody* owner = controller ? nullptr : s.owner;
-    if (lookUpOwner) {
-        if (!controller) owner = findOwner(c);
-        s.ancestors.clear();
-        for (const Transform* p = t.parent(); p; p = p->parent()) s.ancestors.push_back(p);
-    }
+    if (lookUpOwner && !controller) owner = findOwner(c);
     const bool inCompound = owner && !trigger;
     PhysicsRole role = controller ? PhysicsRole::Controller
                        : trigger  ? (owner ? PhysicsRole::BodyTrigger : PhysicsRole::StaticTrigger)
@@ -613,11 +625,8 @@ const btCollisionObject* PhysicsWorld::bulletObjectOf(const Collider& c) {
 }
 
 bool PhysicsWorld::asleep(const Pair& p) {
-    const Collider* a = p.a.get();
-    const Collider* b = p.b.get();
-    if (!a || !b) return false;
-    const btCollisionObject* x = bulletObjectOf(*a);
-    const btCollisionObject* y = bulletObjectOf(*b);
+    const btCollisionObject* x = bulletObjectOf(*p.inWorldA);
+    const btCollisionObject* y = bulletObjectOf(*p.inWorldB);
     return x && y && !x->isActive() && !y->isActive();
 }
 
@@ -679,7 +688,8 @@ void PhysicsWorld::dispatchContacts() {
                     gone.push_back(old->second);
                     pairs_.erase(old);
                 }
-                Pair p{f.a, f.b, trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point), true, f.key};
+                Pair p{f.a, f.b, trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point), true, f.key,
+                       f.a, f.b};
                 pairs_.emplace(f.key, std::move(p));
                 events_.push_back({f.key, ContactPhase::Enter, i, j});
             }

@@ -72,6 +72,9 @@ private:
         Vec3 relativeVelocity{0};  // a's relative to b's at the first contact
         bool seen = false;         // touching in this step's pass
         PairKey key{};
+        // While the pair is listed both colliders are in the world (leaving ends their pairs).
+        const Collider* inWorldA = nullptr;
+        const Collider* inWorldB = nullptr;
     };
     struct Found {
         PairKey key;
