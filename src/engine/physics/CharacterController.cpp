@@ -75,7 +75,39 @@ struct CastHit {
     float fraction = 1;
     btVector3 normal{0, 0, 0}, point{0, 0, 0};
     int child = -1;
+    bool surface = false;  // met a flat face square on: its normal needs no ray
 };
+
+// The upright capsule moving straight down onto a box that is not turned: its bottom sphere meets
+// the box's top (Bullet rounds the box by its margin) in closed form. False when this does not
+// decide the cast (the box reaches beside or above the sphere's centre), for the general cast.
+bool dropOntoBox(const btCapsuleShape& capsule, const btTransform& from, float drop, const btBoxShape& box,
+                 const btTransform& at, int child, CastHit& best) {
+    const float margin = box.getMargin();
+    const btVector3 core = box.getHalfExtentsWithoutMargin();
+    const btVector3 c = from.getOrigin() - btVector3(0, capsule.getHalfHeight(), 0);  // bottom sphere
+    const btVector3& b = at.getOrigin();
+    const float reach = capsule.getRadius() + margin;
+    const float dx = std::max(std::abs(c.x() - b.x()) - core.x(), 0.0f);
+    const float dz = std::max(std::abs(c.z() - b.z()) - core.z(), 0.0f);
+    const float d2 = dx * dx + dz * dz;
+    if (d2 >= reach * reach) return true;  // passes beside it
+    const float top = b.y() + core.y();
+    const float meetY = top + std::sqrt(reach * reach - d2);
+    if (c.y() <= meetY) return false;  // already touching or alongside
+    const float fraction = (c.y() - meetY) / drop;
+    if (fraction >= best.fraction) return true;
+    const btVector3 onCore(std::clamp(c.x(), b.x() - core.x(), b.x() + core.x()), top,
+                           std::clamp(c.z(), b.z() - core.z(), b.z() + core.z()));
+    const btVector3 n = (btVector3(c.x(), meetY, c.z()) - onCore) / reach;
+    best.fraction = fraction;
+    best.normal = n;
+    best.point = onCore + n * margin;
+    best.child = child;
+    // Over the top face the face itself was met; at an edge the ray below tells.
+    best.surface = d2 == 0;
+    return true;
+}
 
 void castAgainst(const btConvexShape* cast, const btTransform& from, const btTransform& to, const btVector3& direction,
                  const btCollisionShape* target, const btTransform& at, int child, CastHit& best) {
@@ -92,6 +124,7 @@ void castAgainst(const btConvexShape* cast, const btTransform& from, const btTra
     best.normal = n;
     best.point = r.m_hitPoint;
     best.child = child;
+    best.surface = false;
 }
 
 }  // namespace
@@ -141,7 +174,11 @@ void CharacterController::gatherNear(const Vec3& lo, const Vec3& hi) {
     for (const btBroadphaseProxy* p : proxies) {
         auto* obj = static_cast<const btCollisionObject*>(p->m_clientObject);
         const auto* tag = static_cast<const PhysicsTag*>(obj->getUserPointer());
-        near_.push_back({obj, fromBt(p->m_aabbMin), fromBt(p->m_aabbMax), tag->role == PhysicsRole::Dynamic});
+        // The shape's own box, not the broadphase's padded one: the ground a capsule glides
+        // over then lies wholly behind a sweep across, and costs no cast.
+        btVector3 lo, hi;
+        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+        near_.push_back({obj, fromBt(lo), fromBt(hi), tag->role == PhysicsRole::Dynamic});
     }
 }
 
@@ -182,6 +219,9 @@ CharacterController::Sweep CharacterController::sweep(const Vec3& from, const Ve
     const Vec3 sweptMin = glm::min(startMin, startMin + motion), sweptMax = glm::max(startMax, startMax + motion);
     CastHit best;
     const btCollisionObject* hitObject = nullptr;
+    const bool straightDown = motion.x == 0 && motion.z == 0 && motion.y < 0;
+    const auto* capsule = static_cast<const btCapsuleShape*>(state_->shape.get());
+    static const btMatrix3x3 kUnturned = btMatrix3x3::getIdentity();
     for (const Near& n : near_) {
         if (!boxesOverlap(n.min, n.max, sweptMin, sweptMax)) continue;
         // Something wholly behind the start along an axis the sweep does not advance on cannot
@@ -202,7 +242,8 @@ CharacterController::Sweep CharacterController::sweep(const Vec3& from, const Ve
                 if (!boxesOverlap(fromBt(cLo), fromBt(cHi), sweptMin, sweptMax)) continue;
                 castAgainst(shape, start, end, direction, compound->getChildShape(c), childAt, c, best);
             }
-        } else {
+        } else if (!(straightDown && target->getShapeType() == BOX_SHAPE_PROXYTYPE && at.getBasis() == kUnturned &&
+                     dropOntoBox(*capsule, start, len, *static_cast<const btBoxShape*>(target), at, -1, best))) {
             castAgainst(shape, start, end, direction, target, at, -1, best);
         }
         if (best.fraction < before) hitObject = n.object;
@@ -214,6 +255,10 @@ CharacterController::Sweep CharacterController::sweep(const Vec3& from, const Ve
     out.point = fromBt(best.point);
     out.object = hitObject;
     out.child = best.child;
+    if (best.surface) {
+        out.flatFace = true;
+        return out;
+    }
     // A sweep against an edge reports the direction from the edge; a short ray at the contact
     // tells a slope's face from a step's edge.
     const btVector3 a = toBt(out.point + out.normal * 0.05f), b = toBt(out.point - out.normal * 0.05f);

@@ -57,7 +57,7 @@ private:
     // move tests this list only.
     struct Near {
         const btCollisionObject* object;
-        Vec3 min, max;  // the broadphase box
+        Vec3 min, max;  // the shape's box where it is
         bool dynamic;
     };
     // A blocking object around the capsule where the last move ended, as it was then.
