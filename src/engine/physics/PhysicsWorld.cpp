@@ -132,6 +132,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto at = std::upper_bound(colliders_.begin(), colliders_.end(), &c,
                                [](Collider* x, Collider* y) { return x->state_->serial < y->state_->serial; });
     colliders_.insert(at, &c);
+    if (c.isController()) controllers_.push_back(&c);
     changed_ = true;
 }
 
@@ -139,6 +140,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     ColliderState& s = *c.state_;
     if (s.world != this) return;
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
+    std::erase(controllers_, &c);
     if (s.compoundOf) detachFromCompound(c);
     if (s.object) removeStandalone(c);
     s.owner = nullptr;
@@ -656,8 +658,7 @@ void PhysicsWorld::dispatchContacts() {
         }
     }
     const double now = engine_.time().time;
-    for (Collider* c : colliders_) {
-        if (!c->isController()) continue;
+    for (Collider* c : controllers_) {
         auto* cc = static_cast<CharacterController*>(c);
         for (const CharacterController::Hit& h : cc->hits()) {
             Collider* other = h.collider.get();
@@ -668,7 +669,6 @@ void PhysicsWorld::dispatchContacts() {
     std::stable_sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
 
     events_.clear();
-    for (auto& [key, p] : pairs_) p.seen = false;
     std::vector<Pair> gone;
     auto moving = [](const Collider& c) { return c.isController() || c.state_->owner != nullptr; };
     auto dynamic = [](const Collider& c) { return c.state_->owner && !c.state_->owner->state_->kinematic; };
@@ -698,6 +698,7 @@ void PhysicsWorld::dispatchContacts() {
     }
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.seen || asleep(it->second)) {
+            it->second.seen = false;  // for the next pass
             ++it;
             continue;
         }

@@ -70,7 +70,7 @@ private:
         Ref<Collider> a, b;  // a has the lower serial
         bool trigger = false;
         Vec3 relativeVelocity{0};  // a's relative to b's at the first contact
-        bool seen = false;         // touching in this step's pass
+        bool seen = true;          // touching in this step's pass (cleared once it is done)
         PairKey key{};
         // While the pair is listed both colliders are in the world (leaving ends their pairs).
         const Collider* inWorldA = nullptr;
@@ -109,6 +109,7 @@ private:
     Engine& engine_;
     std::unique_ptr<Bullet> bt_;
     std::vector<Collider*> colliders_;  // in the world, by serial
+    std::vector<Collider*> controllers_;  // the character controllers among them
     std::vector<Rigidbody*> bodies_;    // in the world, by serial
     std::map<PairKey, Pair> pairs_;
     std::vector<Found> found_;
