@@ -641,7 +641,8 @@ void PhysicsWorld::dispatchContacts() {
             std::swap(x, y);
             normalTowardsX = -normalTowardsX;
         }
-        found_.push_back({{x->state_->serial, y->state_->serial}, x, y, {point, normalTowardsX, separation}});
+        found_.push_back({{x->state_->serial, y->state_->serial}, x, y, {point, normalTowardsX, separation},
+                          static_cast<uint32_t>(found_.size())});
     };
     btDispatcher& dispatcher = bt_->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
@@ -666,7 +667,9 @@ void PhysicsWorld::dispatchContacts() {
             add(cc, other, h.point, h.normal, 0);
         }
     }
-    std::stable_sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    // Sorted in place: a stable sort would take a buffer from the heap each step.
+    std::sort(found_.begin(), found_.end(),
+              [](const Found& x, const Found& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
 
     events_.clear();
     std::vector<Pair> gone;

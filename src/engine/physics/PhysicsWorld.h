@@ -81,6 +81,7 @@ private:
         Collider* a;
         Collider* b;
         ContactPoint point;  // normal towards a
+        uint32_t order;      // as found: points of one pair keep it
     };
     struct Event {
         PairKey key;
