@@ -481,8 +481,8 @@ void CharacterController::move(Vec3 delta) {
     }
     if (staticChanged) depenetrate(base);
 
-    // Up (when jumping) and across; the step up only where the way across is blocked by
-    // something whose top is within the step offset, carrying on from there with what is left.
+    // Up (when jumping) and across. Only where the way across is blocked by something whose top
+    // is within the step offset is the way over it tried; the plain result stays the fallback.
     Vec3 pos = base;
     Sweep above;
     moveAlong(pos, Vec3(0, up, 0), &above);

@@ -5,11 +5,11 @@
 // but see it enter and leave. It is a collider (solid) without a rigid body of its own.
 #include "engine/physics/Collider.h"
 
-class btCollisionObject;
-
 #include <array>
 #include <limits>
 #include <vector>
+
+class btCollisionObject;
 
 namespace pb {
 
@@ -64,7 +64,7 @@ private:
     struct Seen {
         const btCollisionObject* object;
         const btCollisionShape* shape;
-        std::array<float, 13> pose;  // position, rotation and broadphase box, compared exactly
+        std::array<float, 13> pose;  // position, rotation and box, compared exactly
         bool operator==(const Seen&) const = default;
     };
 
