@@ -67,6 +67,14 @@ static void BM_PhysicsStep(benchmark::State& state) {
         room.engine.frame(0.02);
     }
     state.SetLabel(keepAwake ? "bodies kept awake" : "bodies settled");
+    // Bodies still in the room (none rolled off the floor's edge), and those awake at the end.
+    int inRoom = 0, awake = 0;
+    for (Rigidbody* rb : room.bodies) {
+        inRoom += rb->transform().position().y > -1 ? 1 : 0;
+        awake += rb->isSleeping() ? 0 : 1;
+    }
+    state.counters["inRoom"] = inRoom;
+    state.counters["awake"] = awake;
 }
 BENCHMARK(BM_PhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

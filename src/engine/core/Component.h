@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
 
+#include <cstdint>
 #include <string_view>
 
 namespace pb {
@@ -42,13 +43,16 @@ public:
     // Heard by components of persistent objects after every scene switch.
     virtual void onSceneLoaded(const Scene&) {}
     // Contacts, after the physics step; delivered to disabled components too, while the object
-    // is active.
+    // is active. The stay defaults note that nobody listens, so that the world stops calling
+    // them: an override must not call them.
     virtual void onTriggerEnter(Collider& other) {}
-    virtual void onTriggerStay(Collider& other) {}
+    virtual void onTriggerStay(Collider&) { unheardStays_ |= kTriggerStayUnheard; }
     virtual void onTriggerExit(Collider& other) {}
     virtual void onCollisionEnter(const Collision& c) {}
-    virtual void onCollisionStay(const Collision& c) {}
+    virtual void onCollisionStay(const Collision&) { unheardStays_ |= kCollisionStayUnheard; }
     virtual void onCollisionExit(const Collision& c) {}
+    bool hearsTriggerStay() const { return !(unheardStays_ & kTriggerStayUnheard); }
+    bool hearsCollisionStay() const { return !(unheardStays_ & kCollisionStayUnheard); }
     // Called once a scene or prefab file has set every field and resolved every reference; a
     // non-empty result fails the load with that reason.
     virtual std::string validateLoaded() const { return {}; }
@@ -86,6 +90,8 @@ private:
     bool enableCalled_ = false;  // between onEnable and onDisable
     size_t startSlot_ = 0;  // 1 + index in the engine's start queue; 0 when not queued
     bool destroyed_ = false;
+    static constexpr uint8_t kTriggerStayUnheard = 1, kCollisionStayUnheard = 2;
+    uint8_t unheardStays_ = 0;
 };
 
 }  // namespace pb

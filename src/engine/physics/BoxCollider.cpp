@@ -10,6 +10,10 @@ PB_REGISTER(BoxCollider);
 
 void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) { t.base<Collider>().field("size", &BoxCollider::size); }
 
+std::string BoxCollider::validateLoaded() const {
+    return firstNegative({{"size.x", size.x}, {"size.y", size.y}, {"size.z", size.z}});
+}
+
 std::unique_ptr<btCollisionShape> BoxCollider::makeShape(const Vec3& scale) const {
     Vec3 half = glm::max(glm::abs(size * scale) * 0.5f, Vec3(1e-3f));
     auto box = std::make_unique<btBoxShape>(toBt(half));

@@ -10,6 +10,7 @@ public:
     Vec3 size{1};
 
     static void reflect(TypeBuilder<BoxCollider>& t);
+    std::string validateLoaded() const override;
 
 protected:
     std::unique_ptr<btCollisionShape> makeShape(const Vec3& scale) const override;

@@ -14,6 +14,7 @@ public:
     CapsuleAxis direction = CapsuleAxis::Y;
 
     static void reflect(TypeBuilder<CapsuleCollider>& t);
+    std::string validateLoaded() const override { return firstNegative({{"radius", radius}, {"height", height}}); }
 
 protected:
     std::unique_ptr<btCollisionShape> makeShape(const Vec3& scale) const override;

@@ -6,6 +6,9 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkConvexCast.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -35,53 +38,11 @@ bool blocks(const btCollisionObject* obj, const btCollisionObject* self, const T
     return !ownPart(*static_cast<const PhysicsTag*>(obj->getUserPointer()), owner);
 }
 
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-    const btCollisionObject* self = nullptr;
-    const Transform* owner = nullptr;
-    btVector3 direction{0, 0, 0};
-    btVector3 startMin{0, 0, 0}, startMax{0, 0, 0};  // the capsule's box where the sweep begins
-    btVector3 normal{0, 0, 0};
-    btVector3 point{0, 0, 0};
-    const btCollisionObject* object = nullptr;
-    int child = -1;
-
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        if (!blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, owner)) return false;
-        // Something wholly behind the start along an axis the sweep does not advance on cannot
-        // be hit: the ground under a capsule moving up or across is skipped before the costly test.
-        for (int i = 0; i < 3; ++i) {
-            if (direction[i] >= 0 && proxy->m_aabbMax[i] <= startMin[i]) return false;
-            if (direction[i] <= 0 && proxy->m_aabbMin[i] >= startMax[i]) return false;
-        }
-        return true;
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                         : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        // A surface it is not moving into (touching alongside, or moving away) does not block.
-        if (n.dot(direction) > -1e-4f || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        normal = n;
-        point = r.m_hitPointLocal;  // world space for convex casts
-        object = r.m_hitCollisionObject;
-        child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        return m_closestHitFraction;
-    }
-};
-
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     const btCollisionObject* self = nullptr;
-    const Transform* owner = nullptr;
     btVector3 push{0, 0, 0};
     float depth = 0;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-        if (!blocks(obj, self, owner)) return false;
-        // Dynamic bodies get pushed; they never push the controller.
-        auto* tag = static_cast<const PhysicsTag*>(obj->getUserPointer());
-        return tag->role != PhysicsRole::Dynamic;
-    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         const float d = cp.getDistance();
@@ -92,6 +53,79 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
         return 0;
     }
 };
+
+struct NearCallback : btBroadphaseAabbCallback {
+    const btCollisionObject* self = nullptr;
+    const Transform* owner = nullptr;
+    std::vector<const btBroadphaseProxy*>* out = nullptr;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (blocks(static_cast<const btCollisionObject*>(proxy->m_clientObject), self, owner)) out->push_back(proxy);
+        return true;
+    }
+};
+
+bool boxesOverlap(const Vec3& aMin, const Vec3& aMax, const Vec3& bMin, const Vec3& bMax) {
+    return aMin.x <= bMax.x && aMax.x >= bMin.x && aMin.y <= bMax.y && aMax.y >= bMin.y && aMin.z <= bMax.z &&
+           aMax.z >= bMin.z;
+}
+
+// The capsule moves without turning, so a translation-only cast is exact: the first contact of
+// `cast` moved from `from` to `to` against one convex shape.
+struct CastHit {
+    float fraction = 1;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    int child = -1;
+    bool surface = false;  // met a flat face square on: its normal needs no ray
+};
+
+// The upright capsule moving straight down onto a box that is not turned: its bottom sphere meets
+// the box's top (Bullet rounds the box by its margin) in closed form. False when this does not
+// decide the cast (the box reaches beside or above the sphere's centre), for the general cast.
+bool dropOntoBox(const btCapsuleShape& capsule, const btTransform& from, float drop, const btBoxShape& box,
+                 const btTransform& at, int child, CastHit& best) {
+    const float margin = box.getMargin();
+    const btVector3 core = box.getHalfExtentsWithoutMargin();
+    const btVector3 c = from.getOrigin() - btVector3(0, capsule.getHalfHeight(), 0);  // bottom sphere
+    const btVector3& b = at.getOrigin();
+    const float reach = capsule.getRadius() + margin;
+    const float dx = std::max(std::abs(c.x() - b.x()) - core.x(), 0.0f);
+    const float dz = std::max(std::abs(c.z() - b.z()) - core.z(), 0.0f);
+    const float d2 = dx * dx + dz * dz;
+    if (d2 >= reach * reach) return true;  // passes beside it
+    const float top = b.y() + core.y();
+    const float meetY = top + std::sqrt(reach * reach - d2);
+    if (c.y() <= meetY) return false;  // already touching or alongside
+    const float fraction = (c.y() - meetY) / drop;
+    if (fraction >= best.fraction) return true;
+    const btVector3 onCore(std::clamp(c.x(), b.x() - core.x(), b.x() + core.x()), top,
+                           std::clamp(c.z(), b.z() - core.z(), b.z() + core.z()));
+    const btVector3 n = (btVector3(c.x(), meetY, c.z()) - onCore) / reach;
+    best.fraction = fraction;
+    best.normal = n;
+    best.point = onCore + n * margin;
+    best.child = child;
+    // Over the top face the face itself was met; at an edge the ray below tells.
+    best.surface = d2 == 0;
+    return true;
+}
+
+void castAgainst(const btConvexShape* cast, const btTransform& from, const btTransform& to, const btVector3& direction,
+                 const btCollisionShape* target, const btTransform& at, int child, CastHit& best) {
+    if (!target->isConvex()) return;
+    btVoronoiSimplexSolver simplex;
+    btGjkConvexCast caster(cast, static_cast<const btConvexShape*>(target), &simplex);
+    btConvexCast::CastResult r;
+    r.m_fraction = best.fraction;
+    if (!caster.calcTimeOfImpact(from, to, at, at, r) || r.m_normal.length2() <= 1e-4f) return;
+    const btVector3 n = r.m_normal.normalized();
+    // A surface it is not moving into (touching alongside, or moving away) does not block.
+    if (n.dot(direction) > -1e-4f || r.m_fraction >= best.fraction) return;
+    best.fraction = r.m_fraction;
+    best.normal = n;
+    best.point = r.m_hitPoint;
+    best.child = child;
+    best.surface = false;
+}
 
 }  // namespace
 
@@ -128,25 +162,103 @@ bool CharacterController::walkable(const Vec3& normal) const {
     return normal.y >= std::cos(glm::radians(slopeLimit + kSlopeToleranceDegrees));
 }
 
+void CharacterController::gatherNear(const Vec3& lo, const Vec3& hi) {
+    static thread_local std::vector<const btBroadphaseProxy*> proxies;
+    proxies.clear();
+    NearCallback cb;
+    cb.self = state_->object.get();
+    cb.owner = &transform();
+    cb.out = &proxies;
+    state_->world->bullet().getBroadphase()->aabbTest(toBt(lo), toBt(hi), cb);
+    near_.clear();
+    for (const btBroadphaseProxy* p : proxies) {
+        auto* obj = static_cast<const btCollisionObject*>(p->m_clientObject);
+        const auto* tag = static_cast<const PhysicsTag*>(obj->getUserPointer());
+        // The shape's own box, not the broadphase's padded one: the ground a capsule glides
+        // over then lies wholly behind a sweep across, and costs no cast.
+        btVector3 lo, hi;
+        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+        near_.push_back({obj, fromBt(lo), fromBt(hi), tag->role == PhysicsRole::Dynamic});
+    }
+}
+
+namespace {
+// How far around the capsule a change counts as nearby: what could touch it or lie under it.
+constexpr float kNearbyPad = 0.05f;
+}  // namespace
+
+void CharacterController::seenAround(const Vec3& base, std::vector<Seen>& out) const {
+    out.clear();
+    btVector3 lo, hi;
+    state_->shape->getAabb(toBt(base, kUpright), lo, hi);
+    const Vec3 pad(skinWidth * 2 + kNearbyPad);
+    const Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
+    for (const Near& n : near_) {
+        if (!boxesOverlap(n.min, n.max, min, max)) continue;
+        const btTransform& t = n.object->getWorldTransform();
+        const btQuaternion q = t.getRotation();
+        const btVector3& o = t.getOrigin();
+        out.push_back({n.object, n.object->getCollisionShape(),
+                       {o.x(), o.y(), o.z(), q.x(), q.y(), q.z(), q.w(), n.min.x, n.min.y, n.min.z, n.max.x, n.max.y,
+                        n.max.z}});
+    }
+    std::sort(out.begin(), out.end(), [](const Seen& x, const Seen& y) { return x.object < y.object; });
+}
+
 CharacterController::Sweep CharacterController::sweep(const Vec3& from, const Vec3& to) const {
     Sweep out;
     const Vec3 motion = to - from;
     const float len = glm::length(motion);
     if (len < 1e-7f) return out;
-    SweepCallback cb;
-    cb.self = state_->object.get();
-    cb.owner = &transform();
-    cb.direction = toBt(motion / len);
-    auto* shape = static_cast<btConvexShape*>(state_->shape.get());
-    shape->getAabb(toBt(from, kUpright), cb.startMin, cb.startMax);
-    state_->world->bullet().convexSweepTest(shape, toBt(from, kUpright), toBt(to, kUpright), cb, 0);
-    if (!cb.object) return out;
+    const btVector3 direction = toBt(motion / len);
+    auto* shape = static_cast<const btConvexShape*>(state_->shape.get());
+    const btTransform start = toBt(from, kUpright), end = toBt(to, kUpright);
+    btVector3 lo, hi;
+    shape->getAabb(start, lo, hi);
+    const Vec3 startMin = fromBt(lo), startMax = fromBt(hi);
+    const Vec3 sweptMin = glm::min(startMin, startMin + motion), sweptMax = glm::max(startMax, startMax + motion);
+    CastHit best;
+    const btCollisionObject* hitObject = nullptr;
+    const bool straightDown = motion.x == 0 && motion.z == 0 && motion.y < 0;
+    const auto* capsule = static_cast<const btCapsuleShape*>(state_->shape.get());
+    static const btMatrix3x3 kUnturned = btMatrix3x3::getIdentity();
+    for (const Near& n : near_) {
+        if (!boxesOverlap(n.min, n.max, sweptMin, sweptMax)) continue;
+        // Something wholly behind the start along an axis the sweep does not advance on cannot
+        // be hit: the ground under a capsule moving up or across is skipped before the costly test.
+        bool behind = false;
+        for (int i = 0; i < 3 && !behind; ++i)
+            behind = (direction[i] >= 0 && n.max[i] <= startMin[i]) || (direction[i] <= 0 && n.min[i] >= startMax[i]);
+        if (behind) continue;
+        const btCollisionShape* target = n.object->getCollisionShape();
+        const btTransform& at = n.object->getWorldTransform();
+        const float before = best.fraction;
+        if (target->isCompound()) {
+            auto* compound = static_cast<const btCompoundShape*>(target);
+            for (int c = 0; c < compound->getNumChildShapes(); ++c) {
+                const btTransform childAt = at * compound->getChildTransform(c);
+                btVector3 cLo, cHi;
+                compound->getChildShape(c)->getAabb(childAt, cLo, cHi);
+                if (!boxesOverlap(fromBt(cLo), fromBt(cHi), sweptMin, sweptMax)) continue;
+                castAgainst(shape, start, end, direction, compound->getChildShape(c), childAt, c, best);
+            }
+        } else if (!(straightDown && target->getShapeType() == BOX_SHAPE_PROXYTYPE && at.getBasis() == kUnturned &&
+                     dropOntoBox(*capsule, start, len, *static_cast<const btBoxShape*>(target), at, -1, best))) {
+            castAgainst(shape, start, end, direction, target, at, -1, best);
+        }
+        if (best.fraction < before) hitObject = n.object;
+    }
+    if (!hitObject) return out;
     out.hit = true;
-    out.fraction = cb.m_closestHitFraction;
-    out.normal = glm::normalize(fromBt(cb.normal));
-    out.point = fromBt(cb.point);
-    out.object = cb.object;
-    out.child = cb.child;
+    out.fraction = best.fraction;
+    out.normal = glm::normalize(fromBt(best.normal));
+    out.point = fromBt(best.point);
+    out.object = hitObject;
+    out.child = best.child;
+    if (best.surface) {
+        out.flatFace = true;
+        return out;
+    }
     // A sweep against an edge reports the direction from the edge; a short ray at the contact
     // tells a slope's face from a step's edge.
     const btVector3 a = toBt(out.point + out.normal * 0.05f), b = toBt(out.point - out.normal * 0.05f);
@@ -162,6 +274,19 @@ CharacterController::Sweep CharacterController::sweep(const Vec3& from, const Ve
         }
     }
     return out;
+}
+
+float CharacterController::topOf(const Sweep& s) const {
+    const btCollisionShape* shape = s.object->getCollisionShape();
+    btTransform at = s.object->getWorldTransform();
+    if (shape->isCompound() && s.child >= 0) {
+        auto* compound = static_cast<const btCompoundShape*>(shape);
+        at = at * compound->getChildTransform(s.child);
+        shape = compound->getChildShape(s.child);
+    }
+    btVector3 lo, hi;
+    shape->getAabb(at, lo, hi);
+    return hi.y();
 }
 
 float CharacterController::moveAlong(Vec3& pos, const Vec3& motion, Sweep* hitOut) {
@@ -182,6 +307,7 @@ void CharacterController::noteHit(const Sweep& s, const Vec3& push) {
     Collider* other = PhysicsWorld::colliderOf(s.object, s.child);
     Rigidbody* rb = other ? other->attachedRigidbody() : nullptr;
     if (!rb || rb->isKinematic) return;
+    hitThisMove_ = true;
     const double now = engine().time().time;
     auto same = std::find_if(hits_.begin(), hits_.end(), [&](const Hit& h) { return h.collider.get() == other; });
     if (same != hits_.end()) *same = {other, s.point, s.normal, now};
@@ -197,39 +323,57 @@ void CharacterController::noteHit(const Sweep& s, const Vec3& push) {
 
 void CharacterController::depenetrate(Vec3& pos) {
     btCollisionObject* self = state_->object.get();
+    btCollisionWorld& world = state_->world->bullet();
     for (int i = 0; i < 3; ++i) {
         self->setWorldTransform(toBt(pos, kUpright));
+        btVector3 lo, hi;
+        state_->shape->getAabb(self->getWorldTransform(), lo, hi);
         PenetrationCallback cb;
         cb.self = self;
-        cb.owner = &transform();
-        state_->world->bullet().contactTest(self, cb);
+        // Dynamic bodies get pushed; they never push the controller.
+        for (const Near& n : near_)
+            if (!n.dynamic && boxesOverlap(n.min, n.max, fromBt(lo), fromBt(hi)))
+                world.contactPairTest(self, const_cast<btCollisionObject*>(n.object), cb);
         if (cb.depth <= 1e-4f) return;
         pos += fromBt(cb.push) * (cb.depth + skinWidth * 0.5f);
     }
 }
 
-void CharacterController::slideHorizontally(Vec3& pos, Vec3 motion) {
-    const Vec3 wanted = motion;
+// Where a slide across stopped at something low enough to step onto.
+struct CharacterController::Block {
+    bool steppable = false;
+    Vec3 next{0};  // how the slide would carry on along the obstacle
+};
+
+CharacterController::Block CharacterController::slideHorizontally(Vec3& pos, Vec3 motion, const Vec3& wanted,
+                                                                  float stepTop) {
+    Block out;
     const float wantedLen = glm::length(wanted);
-    if (wantedLen < 1e-7f) return;
+    if (wantedLen < 1e-7f) return out;
     const Vec3 pushDirection = wanted / wantedLen;
     for (int i = 0; i < kSlideIterations && glm::length(motion) > 1e-6f; ++i) {
         Sweep s;
         moveAlong(pos, motion, &s);
-        if (!s.hit) return;
+        if (!s.hit) return out;
         noteHit(s, pushDirection);
         Vec3 n = s.normal;
-        // A slope it may walk is followed up; anything else blocks like an upright wall, so that
-        // neither a steep face nor the edge of a step too high is climbed.
-        if (!(s.flatFace && walkable(n))) {
-            n.y = 0;
-            if (glm::length(n) < 1e-4f) return;
-            n = glm::normalize(n);
-        }
         const Vec3 rest = motion * (1 - s.fraction);
-        motion = rest - glm::dot(rest, n) * n;
-        if (glm::dot(motion, wanted) <= 0) return;
+        if (s.flatFace && walkable(n)) {
+            // A slope it may walk is followed up, keeping the progress across.
+            const Vec3 flat(rest.x, 0, rest.z);
+            motion = flat - Vec3(0, glm::dot(flat, n) / n.y, 0);
+        } else {
+            // Anything else blocks like an upright wall, so that neither a steep face nor the
+            // edge of a step too high is climbed.
+            n.y = 0;
+            if (glm::length(n) < 1e-4f) return out;
+            n = glm::normalize(n);
+            motion = rest - glm::dot(rest, n) * n;
+        }
+        if (topOf(s) <= stepTop) return {true, motion};
+        if (glm::dot(motion, wanted) <= 0) return out;
     }
+    return out;
 }
 
 bool CharacterController::descend(Vec3& pos, float drop, bool probe, float stepCeiling) {
@@ -283,34 +427,91 @@ void CharacterController::move(Vec3 delta) {
     const double now = engine().time().time;
     std::erase_if(hits_, [&](const Hit& h) { return now - h.time > kContactHold + 1e-9; });
     lastDelta_ = delta;
+    hitThisMove_ = false;
 
     Transform& t = transform();
     const Vec3 offset = t.rotation() * center;
     const Vec3 start = t.position();
     Vec3 base = start + offset;
-    // Its own moves keep a gap to everything; only a change since could have pushed into it.
-    if (start != lastEnd_ || world.poseEpoch() != lastEpoch_) depenetrate(base);
-
-    // Up (by the step offset too, when walking), across, then down again: a step low enough is
-    // cleared on the way across and landed on on the way down. When the step up leads onto an
-    // edge too high or a slope too steep, the move is made again without it.
     const Vec3 across(delta.x, 0, delta.z);
     const float up = std::max(delta.y, 0.0f);
     const float down = std::max(-delta.y, 0.0f);
+    const float step = std::max(stepOffset, 0.0f);
+    const bool walking = glm::length(across) > 1e-6f;
+
+    // One broadphase query covers every sweep of the move: the capsule's box stretched by the
+    // move, the step up and the probe for the ground, padded.
+    {
+        btVector3 lo, hi;
+        state_->shape->getAabb(toBt(base, kUpright), lo, hi);
+        const Vec3 pad(skinWidth * 2 + kNearbyPad);
+        Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
+        // Sliding down a slope too steep goes sideways by up to twice the drop.
+        const Vec3 aside(2 * down, 0, 2 * down);
+        min += glm::min(across, Vec3(0)) - aside;
+        max += glm::max(across, Vec3(0)) + aside;
+        max.y += up + step;
+        min.y -= down + step + 2 * skinWidth;
+        gatherNear(min, max);
+    }
+
+    // What touches the capsule or lies just under it is compared with how it was when the last
+    // move ended: only a change there (or a teleport) can have pushed something into it.
+    const std::array<float, 5> settings{slopeLimit, stepOffset, skinWidth, radius, height};
+    const bool teleported = !(base == lastBase_);
+    seenAround(base, seenNow_);
+    const bool same = !teleported && seenNow_ == seen_;
+    bool staticChanged = teleported;
+    if (!same && !teleported) {
+        // Dynamic bodies never push it, so a change among them alone needs no way out.
+        auto key = [](const std::vector<Seen>& v, const std::vector<Near>& near) {
+            std::vector<Seen> out;
+            for (const Seen& x : v) {
+                auto it = std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.object == x.object; });
+                if (it == near.end() || !it->dynamic) out.push_back(x);
+            }
+            return out;
+        };
+        staticChanged = key(seenNow_, near_) != key(seen_, near_);
+    }
+    // Standing still where nothing changed: the last move's outcome holds, with no sweep.
+    if (same && !walking && delta.y <= 0 && grounded_ && !lastHitSomething_ && settings == lastSettings_) {
+        velocity_ = Vec3(0);
+        return;
+    }
+    if (staticChanged) depenetrate(base);
+
+    // Up (when jumping) and across. Only where the way across is blocked by something whose top
+    // is within the step offset is the way over it tried; the plain result stays the fallback.
+    Vec3 pos = base;
+    Sweep above;
+    moveAlong(pos, Vec3(0, up, 0), &above);
+    if (above.hit) noteHit(above, Vec3(0));
     const float foot = base.y - std::max(height * 0.5f, radius);
-    auto attempt = [&](float stepUp, Vec3& pos) {
-        pos = base;
-        Sweep above;
-        const float risen = moveAlong(pos, Vec3(0, up + stepUp, 0), &above);
-        if (above.hit) noteHit(above, Vec3(0));
-        const float stepTaken = std::max(0.0f, risen - up);
-        slideHorizontally(pos, across);
-        const float ceiling = stepTaken > 0 ? foot + stepOffset + 1e-3f : std::numeric_limits<float>::infinity();
-        return descend(pos, stepTaken + down, delta.y <= 0, ceiling);
-    };
-    Vec3 pos;
-    const float stepUp = glm::length(across) > 1e-6f ? std::max(stepOffset, 0.0f) : 0.0f;
-    if (!attempt(stepUp, pos) && stepUp > 0) attempt(0, pos);
+    const float footNow = pos.y - std::max(height * 0.5f, radius);
+    const float stepTop = step > 0 ? footNow + step + 1e-3f : -std::numeric_limits<float>::infinity();
+    const Vec3 risenTo = pos;
+    const Block block = slideHorizontally(pos, across, across, stepTop);
+    const bool probe = delta.y <= 0;
+    bool stepped = false;
+    if (block.steppable) {
+        // The way over the step: up by the step offset, the whole way across, and down.
+        Vec3 raised = risenTo;
+        Sweep overhead;
+        const float risen = moveAlong(raised, Vec3(0, step, 0), &overhead);
+        if (overhead.hit) noteHit(overhead, Vec3(0));
+        slideHorizontally(raised, across, across, -std::numeric_limits<float>::infinity());
+        // Landing on an edge above the step height, or on something too steep, means the step
+        // carried it somewhere it may not go: it keeps to the way across instead.
+        if (risen > 0 && descend(raised, risen + down, probe, foot + step + 1e-3f)) {
+            pos = raised;
+            stepped = true;
+        } else {
+            if (glm::dot(block.next, across) > 0)
+                slideHorizontally(pos, block.next, across, -std::numeric_limits<float>::infinity());
+        }
+    }
+    if (!stepped) descend(pos, down, probe, std::numeric_limits<float>::infinity());
 
     const Vec3 end = pos - offset;
     t.setPosition(end);
@@ -320,9 +521,11 @@ void CharacterController::move(Vec3 delta) {
     world.bullet().updateSingleAabb(state_->object.get());
     state_->placedPosition = pos;
     state_->placedRotation = kUpright;
-    world.notePoseChange();
-    lastEnd_ = t.position();
-    lastEpoch_ = world.poseEpoch();
+    // What is around where it ended, for the next move's comparison.
+    lastBase_ = t.position() + t.rotation() * center;
+    seenAround(lastBase_, seen_);
+    lastSettings_ = settings;
+    lastHitSomething_ = hitThisMove_;
 }
 
 }  // namespace pb

@@ -5,7 +5,11 @@
 // but see it enter and leave. It is a collider (solid) without a rigid body of its own.
 #include "engine/physics/Collider.h"
 
+#include <array>
+#include <limits>
 #include <vector>
+
+class btCollisionObject;
 
 namespace pb {
 
@@ -19,6 +23,9 @@ public:
     float skinWidth = 0.02f;  // the gap kept to what it touches
 
     static void reflect(TypeBuilder<CharacterController>& t);
+    std::string validateLoaded() const override {
+        return firstNegative({{"height", height}, {"radius", radius}, {"stepOffset", stepOffset}, {"skinWidth", skinWidth}});
+    }
 
     void move(Vec3 delta);
     // Whether the last move ended standing on a surface within the slope limit.
@@ -45,9 +52,28 @@ protected:
 
 private:
     struct Sweep;
+    struct Block;
+    // What may block it within reach of one move, from one broadphase query; every sweep of the
+    // move tests this list only.
+    struct Near {
+        const btCollisionObject* object;
+        Vec3 min, max;  // the shape's box where it is
+        bool dynamic;
+    };
+    // A blocking object around the capsule where the last move ended, as it was then.
+    struct Seen {
+        const btCollisionObject* object;
+        const btCollisionShape* shape;
+        std::array<float, 13> pose;  // position, rotation and box, compared exactly
+        bool operator==(const Seen&) const = default;
+    };
+
+    void gatherNear(const Vec3& lo, const Vec3& hi);
+    void seenAround(const Vec3& base, std::vector<Seen>& out) const;
     Sweep sweep(const Vec3& from, const Vec3& to) const;
     float moveAlong(Vec3& pos, const Vec3& motion, Sweep* hitOut);
-    void slideHorizontally(Vec3& pos, Vec3 motion);
+    Block slideHorizontally(Vec3& pos, Vec3 motion, const Vec3& wanted, float stepTop);
+    float topOf(const Sweep& s) const;
     // False when the landing shows a step up went wrong (see move).
     bool descend(Vec3& pos, float drop, bool probe, float stepCeiling);
     void depenetrate(Vec3& pos);
@@ -57,8 +83,12 @@ private:
     bool grounded_ = false;
     Vec3 velocity_{0};
     Vec3 lastDelta_{0};
-    Vec3 lastEnd_{0};
-    uint64_t lastEpoch_ = 0;
+    Vec3 lastBase_{std::numeric_limits<float>::quiet_NaN()};  // capsule centre after the last move
+    std::array<float, 5> lastSettings_{};  // what the last move's outcome depends on besides the world
+    bool lastHitSomething_ = false;        // the last move touched a dynamic body
+    bool hitThisMove_ = false;
+    std::vector<Near> near_;
+    std::vector<Seen> seen_, seenNow_;
     std::vector<Hit> hits_;
 };
 

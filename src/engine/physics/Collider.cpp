@@ -15,6 +15,12 @@ uint64_t nextPhysicsSerial() {
 
 void Collider::reflect(TypeBuilder<Collider>& t) { t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center); }
 
+std::string firstNegative(std::initializer_list<std::pair<const char*, float>> fields) {
+    for (const auto& [field, v] : fields)
+        if (v < 0) return std::string(field) + " must not be negative";
+    return {};
+}
+
 Collider::Collider() : state_(std::make_unique<ColliderState>()) { state_->serial = nextPhysicsSerial(); }
 
 Collider::~Collider() = default;

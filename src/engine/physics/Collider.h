@@ -5,7 +5,10 @@
 // its transform when moved.
 #include "engine/core/Component.h"
 
+#include <initializer_list>
 #include <memory>
+#include <string>
+#include <utility>
 
 class btCollisionShape;
 
@@ -14,6 +17,9 @@ namespace pb {
 class PhysicsWorld;
 class Rigidbody;
 struct ColliderState;
+
+// For validateLoaded: the reason when one of these sizes or amounts is below zero, else empty.
+std::string firstNegative(std::initializer_list<std::pair<const char*, float>> fields);
 
 class Collider : public Component {
     PB_COMPONENT(Collider)

@@ -14,6 +14,7 @@ namespace pb {
 class Collider;
 class PhysicsWorld;
 class Rigidbody;
+class Transform;
 
 // What a Bullet collision object stands for; pair filtering and contact routing read it.
 enum class PhysicsRole : uint8_t {
@@ -34,6 +35,14 @@ struct PhysicsTag {
 // A collider's shape parameters and scale; a change rebuilds the shape.
 using ShapeKey = std::array<float, 8>;
 
+// One level of a collider's hierarchy (its object, then each ancestor) as it was last placed.
+struct HierarchyLevel {
+    const Transform* transform = nullptr;
+    Vec3 position{0};
+    Quat rotation{1, 0, 0, 0};
+    Vec3 scale{1};
+};
+
 struct ColliderState {
     uint64_t serial = 0;             // creation order: pairs and callbacks are sorted by it
     PhysicsWorld* world = nullptr;   // set while the collider is in the world
@@ -42,7 +51,16 @@ struct ColliderState {
     std::unique_ptr<btCollisionObject> object;  // standalone placement
     PhysicsTag tag;
     Rigidbody* owner = nullptr;       // the body it belongs to (found up the hierarchy)
-    Rigidbody* compoundOf = nullptr;  // the body whose compound holds its shape
+    Rigidbody* compoundOf = nullptr;  // the body whose compound holds its shape (or uses it alone)
+    // What the placement was made from: while these hold, the collider needs no work, and while
+    // the hierarchy holds, its owner is the same.
+    // Kept inline for the usual shallow hierarchies: the per-step check reads no further memory.
+    std::array<HierarchyLevel, 3> shallowLevels{};
+    std::vector<HierarchyLevel> deepLevels;
+    size_t levelCount = 0;
+    const HierarchyLevel* levels() const { return levelCount <= shallowLevels.size() ? shallowLevels.data() : deepLevels.data(); }
+    Vec3 placedCenter{0};
+    bool placedTrigger = false;
     Vec3 placedPosition{0};           // world pose (standalone) or pose in the body (compound)
     Quat placedRotation{1, 0, 0, 0};
 };
@@ -50,8 +68,10 @@ struct ColliderState {
 struct BodyState {
     uint64_t serial = 0;
     PhysicsWorld* world = nullptr;
-    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btCompoundShape> compound;  // empty while the body uses its one shape alone
     std::unique_ptr<btRigidBody> body;
+    bool direct = false;  // one collider at the body's own pose: its shape, with no compound
+    bool round = false;   // a sphere or capsule among its colliders: it can roll
     PhysicsTag tag;
     std::vector<Collider*> children;  // compound order, sorted by serial
     bool compoundDirty = true;
@@ -60,7 +80,8 @@ struct BodyState {
     bool kinematic = false;
     bool gravity = true;
     float mass = 0;
-    float drag = -1, angularDrag = -1;
+    float drag = -1, angularDrag = -1, rollingFriction = -1;
+    float sleepVelocity = -1, sleepAngularVelocity = -1;
     Vec3 appliedVelocity{0}, appliedAngularVelocity{0};
     Vec3 writtenPosition{0};  // the pose last written back (or read), to notice teleports
     Quat writtenRotation{1, 0, 0, 0};

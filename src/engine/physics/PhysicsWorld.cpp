@@ -6,6 +6,8 @@
 #include "engine/physics/PhysicsState.h"
 #include "engine/physics/Rigidbody.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -53,6 +55,12 @@ struct WakeCallback : btBroadphaseAabbCallback {
 
 bool solidTrigger(const Collider& c, bool controller) { return c.isTrigger && !controller; }
 
+// A collider's pose within its body, recomputed from a moving body each step, differs by rounding
+// alone; only a real move must rebuild or re-place it (a rebuild also wakes the body).
+bool samePlacement(const Vec3& p, const Quat& q, const Vec3& p0, const Quat& q0) {
+    return glm::length(p - p0) < 1e-5f && std::abs(glm::dot(q, q0)) > 1 - 1e-6f;
+}
+
 // Bullet's damping factor for a per-second drag applied as v *= 1 - drag * dt each step.
 float dampingFor(float drag, float dt) {
     if (drag <= 0 || dt <= 0) return 0;
@@ -65,13 +73,24 @@ float dampingFor(float drag, float dt) {
 struct PhysicsWorld::Bullet {
     PairFilter filter;
     btDefaultCollisionConfiguration config;
+    // A sphere against a box in closed form, not by the general convex search.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Bullet() {
+        boxSphere.m_swapped = true;
+        dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
         world.setGravity(btVector3(0, kGravity, 0));
+        // Only active objects' boxes are refreshed each step; whatever moves a sleeping or static
+        // object refreshes its box itself.
+        world.setForceUpdateAllAabbs(false);
+        // Six passes keep resting props and small stacks steady; each more is another pass over
+        // every contact of the step.
+        world.getSolverInfo().m_numIterations = 6;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
 };
@@ -113,6 +132,7 @@ void PhysicsWorld::addCollider(Collider& c) {
     auto at = std::upper_bound(colliders_.begin(), colliders_.end(), &c,
                                [](Collider* x, Collider* y) { return x->state_->serial < y->state_->serial; });
     colliders_.insert(at, &c);
+    if (c.isController()) controllers_.push_back(&c);
     changed_ = true;
 }
 
@@ -120,6 +140,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     ColliderState& s = *c.state_;
     if (s.world != this) return;
     colliders_.erase(std::find(colliders_.begin(), colliders_.end(), &c));
+    std::erase(controllers_, &c);
     if (s.compoundOf) detachFromCompound(c);
     if (s.object) removeStandalone(c);
     s.owner = nullptr;
@@ -206,12 +227,26 @@ void PhysicsWorld::syncIfChanged() {
 }
 
 void PhysicsWorld::sync() {
-    if (changed_) ++poseEpoch_;
+    const bool joinedOrLeft = changed_;
     changed_ = false;
-    for (Rigidbody* b : bodies_) ensureBody(*b);
-    for (Collider* c : colliders_) syncCollider(*c);
+    if (joinedOrLeft)
+        for (Rigidbody* b : bodies_) ensureBody(*b);
+    // Most colliders need only a look at their hierarchy; fetching a few ahead hides the wait
+    // for memory that dominates that look.
+    const size_t n = colliders_.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
+        if (i + 4 < n) {
+            const Collider* ahead = colliders_[i + 4];
+            __builtin_prefetch(ahead->state_.get());
+            __builtin_prefetch(&ahead->transform());
+        }
+        syncCollider(*colliders_[i], joinedOrLeft);
+    }
     for (Rigidbody* b : bodies_) syncBody(*b);
 }
+
+
 
 void PhysicsWorld::ensureBody(Rigidbody& b) {
     BodyState& s = *b.state_;
@@ -225,12 +260,64 @@ void PhysicsWorld::ensureBody(Rigidbody& b) {
     s.compoundDirty = true;
 }
 
-void PhysicsWorld::syncCollider(Collider& c) {
+namespace {
+struct LevelCheck {
+    bool hierarchy;  // the same objects up to the root
+    bool poses;      // and the local poses the placement was made from
+};
+
+// Within a body (below `body`) local poses count; at the body and above only scales do, since
+// the body carries its colliders.
+LevelCheck compareLevels(const Transform& t, const Transform* body, const HierarchyLevel* list, size_t count) {
+    size_t i = 0;
+    bool inside = true, poses = true;
+    for (const Transform* x = &t; x; x = x->parent(), ++i) {
+        if (i >= count || list[i].transform != x) return {false, false};
+        if (x == body) inside = false;
+        const HierarchyLevel& l = list[i];
+        if (poses && (x->localScale() != l.scale ||
+                      (inside && (x->localPosition() != l.position || x->localRotation() != l.rotation))))
+            poses = false;
+    }
+    return {i == count, poses && i == count};
+}
+}  // namespace
+
+void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
+    ColliderState& s = *c.state_;
+    const Transform& t = c.transform();
+    const bool placed = !joinedOrLeft && (s.object || s.compoundOf);
+    const LevelCheck same =
+        placed ? compareLevels(t, s.compoundOf ? &s.compoundOf->transform() : nullptr, s.levels(), s.levelCount)
+               : LevelCheck{false, false};
+    if (same.poses && s.placedTrigger == c.isTrigger && s.placedCenter == c.center) {
+        ShapeKey params{};
+        c.shapeParameters(params.data());
+        if (std::equal(params.begin(), params.begin() + 5, s.shapeKey.begin())) return;
+    }
+    // The owner changes only when bodies join or leave or the hierarchy changes.
+    placeCollider(c, !same.hierarchy);
+    s.placedTrigger = c.isTrigger;
+    s.placedCenter = c.center;
+    s.deepLevels.clear();
+    s.levelCount = 0;
+    for (const Transform* x = &t; x; x = x->parent()) ++s.levelCount;
+    HierarchyLevel* out = s.shallowLevels.data();
+    if (s.levelCount > s.shallowLevels.size()) {
+        s.deepLevels.resize(s.levelCount);
+        out = s.deepLevels.data();
+    }
+    for (const Transform* x = &t; x; x = x->parent())
+        *out++ = {x, x->localPosition(), x->localRotation(), x->localScale()};
+}
+
+void PhysicsWorld::placeCollider(Collider& c, bool lookUpOwner) {
     ColliderState& s = *c.state_;
     Transform& t = c.transform();
     const bool controller = c.isController();
     const bool trigger = solidTrigger(c, controller);
-    Rigidbody* owner = controller ? nullptr : findOwner(c);
+    Rigidbody* owner = controller ? nullptr : s.owner;
+    if (lookUpOwner && !controller) owner = findOwner(c);
     const bool inCompound = owner && !trigger;
     PhysicsRole role = controller ? PhysicsRole::Controller
                        : trigger  ? (owner ? PhysicsRole::BodyTrigger : PhysicsRole::StaticTrigger)
@@ -271,14 +358,15 @@ void PhysicsWorld::syncCollider(Collider& c) {
             bs.compoundDirty = true;
             s.placedPosition = localPos;
             s.placedRotation = localRot;
-        } else if (localPos != s.placedPosition || localRot != s.placedRotation) {
+        } else if (!samePlacement(localPos, localRot, s.placedPosition, s.placedRotation)) {
             s.placedPosition = localPos;
             s.placedRotation = localRot;
-            if (!bs.compoundDirty) {
+            if (bs.direct) {
+                bs.compoundDirty = true;
+            } else if (!bs.compoundDirty) {
                 int i = static_cast<int>(std::find(bs.children.begin(), bs.children.end(), &c) - bs.children.begin());
                 bs.compound->updateChildTransform(i, toBt(localPos, localRot), true);
                 bs.body->activate(true);
-                ++poseEpoch_;
             }
         }
         return;
@@ -316,7 +404,6 @@ void PhysicsWorld::syncCollider(Collider& c) {
         bt_->world.updateSingleAabb(s.object.get());
         s.placedPosition = pos;
         s.placedRotation = rot;
-        ++poseEpoch_;
         if (role == PhysicsRole::Static || role == PhysicsRole::StaticTrigger) wakeAround(*s.object);
     }
 }
@@ -325,8 +412,19 @@ void PhysicsWorld::detachFromCompound(Collider& c) {
     ColliderState& s = *c.state_;
     BodyState& bs = *s.compoundOf->state_;
     std::erase(bs.children, &c);
-    // The compound must not keep the shape; the rebuild before the next step renumbers children.
-    if (bs.compound) bs.compound->removeChildShape(s.shape.get());
+    // Neither the body nor its compound may keep the shape; the rebuild before the next step
+    // renumbers the children and brings the body back.
+    if (bs.direct && bs.body) {
+        if (bs.inWorld) {
+            wakeAround(*bs.body);
+            bt_->world.removeRigidBody(bs.body.get());
+            bs.inWorld = false;
+        }
+        bs.body->setCollisionShape(bs.compound.get());
+        bs.direct = false;
+    } else if (bs.compound) {
+        bs.compound->removeChildShape(s.shape.get());
+    }
     bs.compoundDirty = true;
     s.compoundOf = nullptr;
     changed_ = true;
@@ -349,18 +447,28 @@ void PhysicsWorld::wakeAround(const btCollisionObject& obj) {
 
 void PhysicsWorld::rebuildCompound(Rigidbody& b) {
     BodyState& s = *b.state_;
-    auto fresh = std::make_unique<btCompoundShape>(true, std::max<int>(1, static_cast<int>(s.children.size())));
-    for (Collider* c : s.children) {
-        ColliderState& cs = *c->state_;
-        fresh->addChildShape(toBt(cs.placedPosition, cs.placedRotation), cs.shape.get());
-    }
+    // One collider at the body's own pose is the body's shape itself: a compound around it only
+    // costs time in every test against it.
+    const ColliderState* only = s.children.size() == 1 ? s.children[0]->state_.get() : nullptr;
+    const bool direct = only && samePlacement(only->placedPosition, only->placedRotation, Vec3(0), Quat(1, 0, 0, 0));
+    auto fresh = std::make_unique<btCompoundShape>(true, direct ? 1 : std::max<int>(1, static_cast<int>(s.children.size())));
+    if (!direct)
+        for (Collider* c : s.children) {
+            ColliderState& cs = *c->state_;
+            fresh->addChildShape(toBt(cs.placedPosition, cs.placedRotation), cs.shape.get());
+        }
     // Out and back in, so that Bullet drops the old manifolds and finds the pairs again.
     if (s.inWorld) {
         bt_->world.removeRigidBody(s.body.get());
         s.inWorld = false;
     }
-    s.body->setCollisionShape(fresh.get());
+    s.body->setCollisionShape(direct ? only->shape.get() : fresh.get());
     s.compound = std::move(fresh);
+    s.direct = direct;
+    s.round = std::any_of(s.children.begin(), s.children.end(), [](const Collider* c) {
+        const int type = c->state_->shape->getShapeType();
+        return type == SPHERE_SHAPE_PROXYTYPE || type == CAPSULE_SHAPE_PROXYTYPE;
+    });
     s.compoundDirty = false;
 }
 
@@ -395,7 +503,7 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
             s.tag.role = PhysicsRole::Kinematic;
         } else {
             btVector3 inertia(0, 0, 0);
-            if (s.compound->getNumChildShapes() > 0) s.compound->calculateLocalInertia(mass, inertia);
+            if (!s.children.empty()) body.getCollisionShape()->calculateLocalInertia(mass, inertia);
             body.setCollisionFlags(body.getCollisionFlags() &
                                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
             body.setMassProps(mass, inertia);
@@ -416,6 +524,18 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
         wakeAround(body);
     }
 
+    // Only round shapes roll; on the others it would cost solver rows for nothing.
+    const float rolling = s.round ? b.rollingFriction : 0.0f;
+    if (s.rollingFriction != rolling) {
+        body.setRollingFriction(rolling);
+        body.setSpinningFriction(rolling);
+        s.rollingFriction = rolling;
+    }
+    if (s.sleepVelocity != b.sleepVelocity || s.sleepAngularVelocity != b.sleepAngularVelocity) {
+        body.setSleepingThresholds(b.sleepVelocity, b.sleepAngularVelocity);
+        s.sleepVelocity = b.sleepVelocity;
+        s.sleepAngularVelocity = b.sleepAngularVelocity;
+    }
     if (s.drag != b.drag || s.angularDrag != b.angularDrag) {
         const float dt = static_cast<float>(engine_.time().fixedDeltaTime);
         body.setDamping(dampingFor(b.drag, dt), dampingFor(b.angularDrag, dt));
@@ -426,10 +546,7 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
     if (s.kinematic) {
         // Bullet derives the kinematic velocity from the pose change over the step.
         const btTransform pose = toBt(t.position(), t.rotation());
-        if (!(pose == body.getWorldTransform())) {
-            body.setWorldTransform(pose);
-            ++poseEpoch_;
-        }
+        if (!(pose == body.getWorldTransform())) body.setWorldTransform(pose);
         return;
     }
     const Vec3 pos = t.position();
@@ -503,6 +620,18 @@ Vec3 PhysicsWorld::velocityAt(const Collider& c, const Vec3& point) const {
     return s.preStepVelocity + glm::cross(s.preStepAngularVelocity, arm);
 }
 
+const btCollisionObject* PhysicsWorld::bulletObjectOf(const Collider& c) {
+    const ColliderState& s = *c.state_;
+    if (s.object) return s.object.get();
+    return s.compoundOf ? s.compoundOf->state_->body.get() : nullptr;
+}
+
+bool PhysicsWorld::asleep(const Pair& p) {
+    const btCollisionObject* x = bulletObjectOf(*p.inWorldA);
+    const btCollisionObject* y = bulletObjectOf(*p.inWorldB);
+    return x && y && !x->isActive() && !y->isActive();
+}
+
 void PhysicsWorld::dispatchContacts() {
     // Every touching point, then grouped by pair: flat lists reused from step to step.
     found_.clear();
@@ -512,12 +641,15 @@ void PhysicsWorld::dispatchContacts() {
             std::swap(x, y);
             normalTowardsX = -normalTowardsX;
         }
-        found_.push_back({{x->state_->serial, y->state_->serial}, x, y, {point, normalTowardsX, separation}});
+        found_.push_back({{x->state_->serial, y->state_->serial}, x, y, {point, normalTowardsX, separation},
+                          static_cast<uint32_t>(found_.size())});
     };
     btDispatcher& dispatcher = bt_->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
         const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        // Between two sleeping (or static) objects nothing changes: their pairs hold, unheard.
+        if (!m->getBody0()->isActive() && !m->getBody1()->isActive()) continue;
         for (int j = 0; j < m->getNumContacts(); ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kTouchDistance) continue;
@@ -527,8 +659,7 @@ void PhysicsWorld::dispatchContacts() {
         }
     }
     const double now = engine_.time().time;
-    for (Collider* c : colliders_) {
-        if (!c->isController()) continue;
+    for (Collider* c : controllers_) {
         auto* cc = static_cast<CharacterController*>(c);
         for (const CharacterController::Hit& h : cc->hits()) {
             Collider* other = h.collider.get();
@@ -536,10 +667,11 @@ void PhysicsWorld::dispatchContacts() {
             add(cc, other, h.point, h.normal, 0);
         }
     }
-    std::stable_sort(found_.begin(), found_.end(), [](const Found& x, const Found& y) { return x.key < y.key; });
+    // Sorted in place: a stable sort would take a buffer from the heap each step.
+    std::sort(found_.begin(), found_.end(),
+              [](const Found& x, const Found& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
 
     events_.clear();
-    for (auto& [key, p] : pairs_) p.seen = false;
     std::vector<Pair> gone;
     auto moving = [](const Collider& c) { return c.isController() || c.state_->owner != nullptr; };
     auto dynamic = [](const Collider& c) { return c.state_->owner && !c.state_->owner->state_->kinematic; };
@@ -559,7 +691,8 @@ void PhysicsWorld::dispatchContacts() {
                     gone.push_back(old->second);
                     pairs_.erase(old);
                 }
-                Pair p{f.a, f.b, trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point), true, f.key};
+                Pair p{f.a, f.b, trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point), true, f.key,
+                       f.a, f.b};
                 pairs_.emplace(f.key, std::move(p));
                 events_.push_back({f.key, ContactPhase::Enter, i, j});
             }
@@ -567,7 +700,8 @@ void PhysicsWorld::dispatchContacts() {
         i = j;
     }
     for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.seen) {
+        if (it->second.seen || asleep(it->second)) {
+            it->second.seen = false;  // for the next pass
             ++it;
             continue;
         }
@@ -613,7 +747,9 @@ void toObjectAndBody(GameObject& self, Rigidbody* selfBody, F&& call, On&& on) {
 void callTrigger(Component& c, Collider& other, ContactPhase phase) {
     switch (phase) {
         case ContactPhase::Enter: c.onTriggerEnter(other); break;
-        case ContactPhase::Stay: c.onTriggerStay(other); break;
+        case ContactPhase::Stay:
+            if (c.hearsTriggerStay()) c.onTriggerStay(other);
+            break;
         case ContactPhase::Exit: c.onTriggerExit(other); break;
     }
 }
@@ -621,12 +757,24 @@ void callTrigger(Component& c, Collider& other, ContactPhase phase) {
 void callCollision(Component& c, const Collision& collision, ContactPhase phase) {
     switch (phase) {
         case ContactPhase::Enter: c.onCollisionEnter(collision); break;
-        case ContactPhase::Stay: c.onCollisionStay(collision); break;
+        case ContactPhase::Stay:
+            if (c.hearsCollisionStay()) c.onCollisionStay(collision);
+            break;
         case ContactPhase::Exit: c.onCollisionExit(collision); break;
     }
 }
 
 bool always() { return true; }
+
+// Whether a stay would reach anyone on `self` or its body's object.
+bool anyHearsStay(const GameObject& self, const Rigidbody* selfBody, bool trigger) {
+    auto hears = [&](const GameObject& g) {
+        for (const auto& c : g.components())
+            if (trigger ? c->hearsTriggerStay() : c->hearsCollisionStay()) return true;
+        return false;
+    };
+    return hears(self) || (selfBody && selfBody->gameObject() != &self && hears(*selfBody->gameObject()));
+}
 }  // namespace
 
 void PhysicsWorld::deliverPair(const PairKey& key, const Pair& p, ContactPhase phase, const Found* first,
@@ -634,6 +782,9 @@ void PhysicsWorld::deliverPair(const PairKey& key, const Pair& p, ContactPhase p
     Collider* a = p.a.get();
     Collider* b = p.b.get();
     if (!a || !b) return;
+    if (phase == ContactPhase::Stay && !anyHearsStay(*a->gameObject(), a->state_->owner, p.trigger) &&
+        !anyHearsStay(*b->gameObject(), b->state_->owner, p.trigger))
+        return;
     auto on = [&] { return phase == ContactPhase::Exit || pairs_.count(key) > 0; };
     if (p.trigger) {
         toObjectAndBody(*a->gameObject(), a->state_->owner, [&](Component& c) { callTrigger(c, *b, phase); }, on);

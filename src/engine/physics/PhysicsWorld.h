@@ -60,10 +60,6 @@ public:
     // Brings Bullet up to date when something joined or left since the last sync.
     void syncIfChanged();
     btDiscreteDynamicsWorld& bullet();
-    // Counts changes that could push something into a resting controller: colliders placed,
-    // moved or removed, kinematic bodies moved, controllers moved.
-    uint64_t poseEpoch() const { return poseEpoch_; }
-    void notePoseChange() { ++poseEpoch_; }
     // The collider behind a Bullet object (for a compound, its child `childIndex`), or null.
     static Collider* colliderOf(const btCollisionObject* obj, int childIndex);
 
@@ -74,14 +70,18 @@ private:
         Ref<Collider> a, b;  // a has the lower serial
         bool trigger = false;
         Vec3 relativeVelocity{0};  // a's relative to b's at the first contact
-        bool seen = false;         // touching in this step's pass
+        bool seen = true;          // touching in this step's pass (cleared once it is done)
         PairKey key{};
+        // While the pair is listed both colliders are in the world (leaving ends their pairs).
+        const Collider* inWorldA = nullptr;
+        const Collider* inWorldB = nullptr;
     };
     struct Found {
         PairKey key;
         Collider* a;
         Collider* b;
         ContactPoint point;  // normal towards a
+        uint32_t order;      // as found: points of one pair keep it
     };
     struct Event {
         PairKey key;
@@ -90,7 +90,8 @@ private:
     };
 
     void sync();
-    void syncCollider(Collider& c);
+    void syncCollider(Collider& c, bool joinedOrLeft);
+    void placeCollider(Collider& c, bool lookUpOwner);
     void syncBody(Rigidbody& b);
     void ensureBody(Rigidbody& b);
     void rebuildCompound(Rigidbody& b);
@@ -101,18 +102,21 @@ private:
     Rigidbody* findOwner(const Collider& c) const;
     Vec3 velocityAt(const Collider& c, const Vec3& point) const;
     void sendExits(const std::vector<Pair>& gone);
+    // The Bullet object a collider is part of, and whether both of a pair's are asleep or static.
+    static const btCollisionObject* bulletObjectOf(const Collider& c);
+    static bool asleep(const Pair& p);
     void deliverPair(const PairKey& key, const Pair& p, ContactPhase phase, const Found* first, const Found* last);
 
     Engine& engine_;
     std::unique_ptr<Bullet> bt_;
     std::vector<Collider*> colliders_;  // in the world, by serial
+    std::vector<Collider*> controllers_;  // the character controllers among them
     std::vector<Rigidbody*> bodies_;    // in the world, by serial
     std::map<PairKey, Pair> pairs_;
     std::vector<Found> found_;
     std::vector<Event> events_;
     Collision scratchA_, scratchB_;
     bool changed_ = true;
-    uint64_t poseEpoch_ = 1;
 };
 
 }  // namespace pb

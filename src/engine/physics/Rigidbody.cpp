@@ -1,6 +1,7 @@
 #include "engine/physics/Rigidbody.h"
 
 #include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsState.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -16,6 +17,9 @@ void Rigidbody::reflect(TypeBuilder<Rigidbody>& t) {
     t.field("mass", &Rigidbody::mass)
         .field("drag", &Rigidbody::drag)
         .field("angularDrag", &Rigidbody::angularDrag)
+        .field("rollingFriction", &Rigidbody::rollingFriction)
+        .field("sleepVelocity", &Rigidbody::sleepVelocity)
+        .field("sleepAngularVelocity", &Rigidbody::sleepAngularVelocity)
         .field("useGravity", &Rigidbody::useGravity)
         .field("isKinematic", &Rigidbody::isKinematic)
         .field("velocity", &Rigidbody::velocity)
@@ -128,6 +132,15 @@ void Rigidbody::sleep() {
         b->setActivationState(ISLAND_SLEEPING);
         velocity = angularVelocity = state_->appliedVelocity = state_->appliedAngularVelocity = Vec3(0);
     }
+}
+
+std::string Rigidbody::validateLoaded() const {
+    return firstNegative({{"mass", mass},
+                          {"drag", drag},
+                          {"angularDrag", angularDrag},
+                          {"rollingFriction", rollingFriction},
+                          {"sleepVelocity", sleepVelocity},
+                          {"sleepAngularVelocity", sleepAngularVelocity}});
 }
 
 void Rigidbody::onEnable() { engine().module<PhysicsWorld>().addBody(*this); }

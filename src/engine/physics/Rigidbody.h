@@ -24,6 +24,12 @@ public:
     float mass = 1;
     float drag = 0;  // per second: v *= 1 - drag * dt each step
     float angularDrag = 0.05f;
+    // Resists rolling and spinning on a surface (metres of lever, as Bullet takes it), so that
+    // balls and capsules come to rest; bodies with no round collider cannot roll and ignore it.
+    float rollingFriction = 0.02f;
+    // Below both speeds for two seconds, the body falls asleep until something wakes it.
+    float sleepVelocity = 0.8f;         // metres per second
+    float sleepAngularVelocity = 1.0f;  // radians per second
     bool useGravity = true;
     bool isKinematic = false;
     // Mirrors of the simulation, refreshed after each step; writing them sets the body's velocity.
@@ -47,6 +53,7 @@ public:
     void sleep();
     bool inWorld() const;
 
+    std::string validateLoaded() const override;
     void onEnable() override;
     void onDisable() override;
 

@@ -10,6 +10,7 @@ public:
     float radius = 0.5f;
 
     static void reflect(TypeBuilder<SphereCollider>& t);
+    std::string validateLoaded() const override { return firstNegative({{"radius", radius}}); }
 
 protected:
     std::unique_ptr<btCollisionShape> makeShape(const Vec3& scale) const override;

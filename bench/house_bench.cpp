@@ -1,0 +1,143 @@
+// Whole frames of a furnished house (bench/house, written by bench/make_house.py): about 450
+// static colliders, 80 props, 40 triggers, 200 repeating timers and a walker on a character
+// controller looping through the rooms. "realtime" is game seconds run per second of wall time.
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/SceneManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+using namespace pb;
+
+namespace pb {
+
+// Walks its controller around the square through (±corner, ±corner), under gravity.
+class HouseWalker : public Component {
+    PB_COMPONENT(HouseWalker)
+public:
+    float speed = 2;
+    float corner = 9;
+
+    static void reflect(TypeBuilder<HouseWalker>& t) {
+        t.field("speed", &HouseWalker::speed).field("corner", &HouseWalker::corner);
+    }
+
+    void update() override {
+        auto* controller = gameObject()->getComponent<CharacterController>();
+        if (!controller) return;
+        const float dt = static_cast<float>(engine().time().deltaTime);
+        static constexpr std::array<Vec3, 4> kSigns{Vec3(1, 0, -1), Vec3(1, 0, 1), Vec3(-1, 0, 1), Vec3(-1, 0, -1)};
+        const Vec3 here = transform().position();
+        Vec3 to = kSigns[next_] * corner - Vec3(here.x, 0, here.z);
+        if (glm::length(to) < 0.05f) {
+            next_ = (next_ + 1) % kSigns.size();
+            to = kSigns[next_] * corner - Vec3(here.x, 0, here.z);
+        }
+        const float len = glm::length(to);
+        const Vec3 walk = len > 0 ? to * (std::min(speed * dt, len) / len) : Vec3(0);
+        fallSpeed_ = controller->isGrounded() ? -1.0f : fallSpeed_ - 9.81f * dt;
+        controller->move(walk + Vec3(0, fallSpeed_ * dt, 0));
+    }
+
+private:
+    size_t next_ = 0;
+    float fallSpeed_ = 0;
+};
+PB_REGISTER(HouseWalker);
+
+}  // namespace pb
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+
+struct House {
+    Engine engine;
+    std::vector<Rigidbody*> props;
+    HouseWalker* walker = nullptr;
+
+    static EngineConfig config() {
+        EngineConfig c;
+        c.dataDir = PB_BENCH_DIR "/house";
+        return c;
+    }
+
+    House() : engine(config()) {
+        Log::instance().setEcho(false);
+        if (!engine.scenes().loadCatalogue() || !engine.scenes().loadSceneNow("house")) return;
+        for (Component* c : engine.findObjectsOfType(typeOf<Rigidbody>())) props.push_back(static_cast<Rigidbody*>(c));
+        walker = engine.findObjectOfType<HouseWalker>();
+        // Ten seconds for the props to settle and the timers to spread out.
+        for (int i = 0; i < 600; ++i) engine.frame(kFrame);
+    }
+
+    int awake() const {
+        int n = 0;
+        for (const Rigidbody* rb : props) n += rb->isSleeping() ? 0 : 1;
+        return n;
+    }
+
+    // Throws every eighth prop up and sideways with a spin.
+    void knock(int round) {
+        for (size_t i = 0; i < props.size(); i += 8) {
+            const float a = static_cast<float>(i + round) * 1.7f;
+            props[i]->addForce(Vec3(std::cos(a) * 1.5f, 3.5f, std::sin(a) * 1.5f), ForceMode::VelocityChange);
+            props[i]->addTorque(Vec3(4, 0, 3), ForceMode::VelocityChange);
+        }
+    }
+};
+
+void report(benchmark::State& state, const House& house, double awakeSum, int samples) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["realtime"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
+    state.counters["awake"] = samples > 0 ? awakeSum / samples : house.awake();
+}
+
+}  // namespace
+
+// The walker walking, the props at rest.
+static void BM_HouseFrame(benchmark::State& state) {
+    House house;
+    if (house.props.size() != 80 || !house.walker) {
+        state.SkipWithError("house scene did not load as expected");
+        return;
+    }
+    int frame = 0, samples = 0;
+    double awakeSum = 0;
+    for (auto _ : state) {
+        house.engine.frame(kFrame);
+        if (++frame % 16 == 0) {  // props awake, on average
+            awakeSum += house.awake();
+            ++samples;
+        }
+    }
+    report(state, house, awakeSum, samples);
+}
+BENCHMARK(BM_HouseFrame)->Unit(benchmark::kMicrosecond);
+
+// The same with ten props knocked tumbling again each second.
+static void BM_HouseFrameTumbling(benchmark::State& state) {
+    House house;
+    if (house.props.size() != 80 || !house.walker) {
+        state.SkipWithError("house scene did not load as expected");
+        return;
+    }
+    int frame = 0, samples = 0;
+    double awakeSum = 0;
+    for (auto _ : state) {
+        if (frame % 60 == 0) house.knock(frame / 60);
+        house.engine.frame(kFrame);
+        if (++frame % 16 == 0) {
+            awakeSum += house.awake();
+            ++samples;
+        }
+    }
+    report(state, house, awakeSum, samples);
+}
+BENCHMARK(BM_HouseFrameTumbling)->Unit(benchmark::kMicrosecond);

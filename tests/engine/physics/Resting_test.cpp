@@ -1,0 +1,162 @@
+#include "PhysicsFixtures.h"
+
+#include "engine/physics/CapsuleCollider.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace pb;
+using namespace phtest;
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class RestingTest : public PhysicsTest {};
+
+float y(GameObject* g) { return g->transform().position().y; }
+
+// ---- props come to rest ---------------------------------------------------------------------
+
+struct RollCase {
+    const char* name;
+    bool capsule;
+    float rollingFriction;
+    bool sleepsWithinTenSeconds;
+};
+
+class RollTest : public RestingTest, public ::testing::WithParamInterface<RollCase> {};
+
+TEST_P(RollTest, ARolledPropStopsAndSleepsOnlyWithRollingFriction) {
+    const RollCase& c = GetParam();
+    floor(engine, 0, 400);
+    GameObject* g = engine.createObject("Prop");
+    if (c.capsule) {
+        auto* cap = g->addComponent<CapsuleCollider>();
+        cap->radius = 0.2f;
+        cap->height = 0.8f;
+        cap->direction = CapsuleAxis::Z;  // lying down, rolls along x
+        g->transform().setPosition(Vec3(0, 0.2f, 0));
+    } else {
+        g->addComponent<SphereCollider>()->radius = 0.2f;
+        g->transform().setPosition(Vec3(0, 0.2f, 0));
+    }
+    Rigidbody* rb = body(g);
+    rb->rollingFriction = c.rollingFriction;
+    steps(engine, 5);
+    rb->setVelocity(Vec3(2, 0, 0));
+    rb->setAngularVelocity(Vec3(0, 0, -10));  // rolling without slipping
+    steps(engine, 500);
+    EXPECT_EQ(rb->isSleeping(), c.sleepsWithinTenSeconds) << "at x " << g->transform().position().x;
+    if (c.sleepsWithinTenSeconds) EXPECT_LT(g->transform().position().x, 20.0f);
+    else EXPECT_GT(glm::length(rb->velocity), 0.3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Props, RollTest,
+                         ::testing::Values(RollCase{"Ball", false, 0.02f, true}, RollCase{"Capsule", true, 0.02f, true},
+                                           RollCase{"BallWithout", false, 0, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- one collider on a body, at its pose or off it --------------------------------------------
+
+struct OffsetCase {
+    const char* name;
+    Vec3 center;
+    float restingY;
+};
+
+class SingleColliderTest : public RestingTest, public ::testing::WithParamInterface<OffsetCase> {};
+
+TEST_P(SingleColliderTest, RestsWhereItsColliderTouchesTheFloor) {
+    floor(engine);
+    GameObject* g = engine.createObject("Crate");
+    g->transform().setPosition(Vec3(0, 3, 0));
+    g->addComponent<BoxCollider>()->center = GetParam().center;
+    body(g);
+    steps(engine, 200);
+    EXPECT_NEAR(y(g), GetParam().restingY, 0.02f);
+    // Moving the collider within the body while it rests lifts the body on it.
+    g->getComponent<BoxCollider>()->center += Vec3(0, -0.5f, 0);
+    steps(engine, 100);
+    EXPECT_NEAR(y(g), GetParam().restingY + 0.5f, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Centers, SingleColliderTest,
+                         ::testing::Values(OffsetCase{"AtItsPose", Vec3(0), 0.5f},
+                                           OffsetCase{"Raised", Vec3(0, 0.5f, 0), 0.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- static colliders moved by game code ---------------------------------------------------
+
+struct MoveCase {
+    const char* name;
+    std::function<void(GameObject* shelf, GameObject* holder)> move;
+};
+
+class StaticMoveTest : public RestingTest, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(StaticMoveTest, WhatFallsLandsWhereTheStaticColliderNowIs) {
+    GameObject* holder = engine.createObject("Holder");
+    GameObject* shelf = box(engine, "Shelf", Vec3(0, 5, 0), Vec3(4, 1, 4), holder);
+    steps(engine, 5);
+    GetParam().move(shelf, holder);  // to (20, 5, 0)
+    steps(engine, 1);
+    GameObject* b = ball(engine, "Ball", Vec3(20, 7, 0));
+    body(b);
+    steps(engine, 150);
+    EXPECT_NEAR(y(b), 6.0f, 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, StaticMoveTest,
+    ::testing::Values(MoveCase{"Itself", [](GameObject* s, GameObject*) { s->transform().setPosition(Vec3(20, 5, 0)); }},
+                      MoveCase{"ItsParent",
+                               [](GameObject*, GameObject* h) { h->transform().setPosition(Vec3(20, 0, 0)); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- sleeping pairs and stays --------------------------------------------------------------
+
+TEST_F(RestingTest, ASleepingPairHoldsWithoutStaysAndCarriesOnWhenWoken) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    record(b)->stays = true;
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    heard().clear();
+    steps(engine, 10);
+    EXPECT_TRUE(heard().empty()) << "neither stays nor an exit while asleep";
+    EXPECT_EQ(engine.module<PhysicsWorld>().pairCount(), 1u);
+    rb->wakeUp();
+    steps(engine, 3);
+    EXPECT_EQ(heard(), Lines(3, "Box collision-stay Floor")) << "no second enter";
+}
+
+// Hears stays through the override it inherits.
+class PhInheritedStays : public PhContactRecorder {
+    PB_COMPONENT(PhInheritedStays)
+};
+PB_REGISTER(PhInheritedStays);
+
+// Overrides no contact callback at all.
+class PhDeaf : public Component {
+    PB_COMPONENT(PhDeaf)
+};
+PB_REGISTER(PhDeaf);
+
+TEST_F(RestingTest, StaysReachEveryComponentThatOverridesThemAndNoOther) {
+    GameObject* zone = box(engine, "Zone", Vec3(0), Vec3(2));
+    zone->getComponent<BoxCollider>()->isTrigger = true;
+    auto* deaf = zone->addComponent<PhDeaf>();
+    zone->addComponent<PhInheritedStays>()->stays = true;
+    GameObject* mover = box(engine, "Mover", Vec3(0.5f, 0, 0));
+    body(mover, 1, true);
+    steps(engine, 4);
+    EXPECT_EQ(heard(), (Lines{"Zone trigger-enter Mover", "Zone trigger-stay Mover", "Zone trigger-stay Mover",
+                              "Zone trigger-stay Mover"}));
+    EXPECT_FALSE(deaf->hearsTriggerStay());
+    EXPECT_TRUE(zone->getComponent<PhInheritedStays>()->hearsTriggerStay());
+}
+
+}  // namespace
