@@ -101,8 +101,8 @@ void report(benchmark::State& state, const House& house, double awakeSum, int sa
 
 }  // namespace
 
-// The walker walking, the props at rest.
-static void BM_HouseFrame(benchmark::State& state) {
+// The walker walking; with `tumbling`, ten props are knocked tumbling again each second.
+static void BM_HouseFrame(benchmark::State& state, bool tumbling) {
     House house;
     if (house.props.size() != 80 || !house.walker) {
         state.SkipWithError("house scene did not load as expected");
@@ -111,6 +111,7 @@ static void BM_HouseFrame(benchmark::State& state) {
     int frame = 0, samples = 0;
     double awakeSum = 0;
     for (auto _ : state) {
+        if (tumbling && frame % 60 == 0) house.knock(frame / 60);
         house.engine.frame(kFrame);
         if (++frame % 16 == 0) {  // props awake, on average
             awakeSum += house.awake();
@@ -119,25 +120,5 @@ static void BM_HouseFrame(benchmark::State& state) {
     }
     report(state, house, awakeSum, samples);
 }
-BENCHMARK(BM_HouseFrame)->Unit(benchmark::kMicrosecond);
-
-// The same with ten props knocked tumbling again each second.
-static void BM_HouseFrameTumbling(benchmark::State& state) {
-    House house;
-    if (house.props.size() != 80 || !house.walker) {
-        state.SkipWithError("house scene did not load as expected");
-        return;
-    }
-    int frame = 0, samples = 0;
-    double awakeSum = 0;
-    for (auto _ : state) {
-        if (frame % 60 == 0) house.knock(frame / 60);
-        house.engine.frame(kFrame);
-        if (++frame % 16 == 0) {
-            awakeSum += house.awake();
-            ++samples;
-        }
-    }
-    report(state, house, awakeSum, samples);
-}
-BENCHMARK(BM_HouseFrameTumbling)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HouseFrame, atRest, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_HouseFrame, tumbling, true)->Unit(benchmark::kMicrosecond);
