@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return new pb::Engine();
     }();
     std::ostringstream out, err;
-    pb::app::ScenarioRunner runner(*engine, 1.0 / 60.0, out, err);
+    pb::scenario::ScenarioRunner runner(*engine, 1.0 / 60.0, out, err);
     bool loaded = runner.load({reinterpret_cast<const char*>(data), size}, "fuzz.scn");
     // A refused script reports at least one line.
     if (!loaded && err.str().find("ERROR fuzz.scn") == std::string::npos) __builtin_trap();

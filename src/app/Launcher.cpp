@@ -62,7 +62,7 @@ void loadSettings(Settings& settings, const LaunchConfig& c) {
 
 bool knownScene(const SceneManager& scenes, const std::string& name) {
     if (scenes.buildIndexOf(name) >= 0) return true;
-    auto index = parseInteger(name);
+    auto index = scenario::parseInteger(name);
     return index && *index >= 0 && *index < static_cast<int64_t>(scenes.catalogue().size());
 }
 
@@ -133,9 +133,9 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         return kExitBadUsage;
     }
 
-    std::unique_ptr<ScenarioRunner> runner;
+    std::unique_ptr<scenario::ScenarioRunner> runner;
     if (!c.script.empty()) {
-        runner = std::make_unique<ScenarioRunner>(engine, c.dt, out, err);
+        runner = std::make_unique<scenario::ScenarioRunner>(engine, c.dt, out, err);
         if (!runner->loadFile(c.script)) return kExitBadUsage;
         runner->setStopFlag(&g_stop);
     }

@@ -12,7 +12,7 @@
 #include "engine/scenario/ScriptValue.h"
 #include "engine/scenario/Selector.h"
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -64,4 +64,4 @@ void addAnimationCommands(ScenarioRunner& r) {
 
 static const ScenarioExtension animationCommands(&addAnimationCommands);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

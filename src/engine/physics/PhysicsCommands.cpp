@@ -14,7 +14,7 @@
 
 #include <glm/geometric.hpp>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -85,4 +85,4 @@ void addPhysicsCommands(ScenarioRunner& r) {
 
 static const ScenarioExtension physicsCommands(&addPhysicsCommands);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -17,7 +17,7 @@
 #include <limits>
 #include <ostream>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -254,4 +254,4 @@ void addBuiltinCommands(ScenarioRunner& r) {
     r.addCommand("print", {1, kAnyCount, "EXPR", printCommand});
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

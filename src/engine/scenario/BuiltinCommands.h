@@ -1,9 +1,9 @@
 #pragma once
 // The scenario commands the runner starts with: seed, prefs, pref, load, spawn, frames, wait,
 // timescale, call, send, set, activate, move, expect and print.
-namespace pb::app {
+namespace pb::scenario {
 
 class ScenarioRunner;
 void addBuiltinCommands(ScenarioRunner& runner);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

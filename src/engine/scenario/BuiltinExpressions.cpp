@@ -10,7 +10,7 @@
 #include "engine/scenario/Selector.h"
 #include "engine/scene/SceneManager.h"
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -74,4 +74,4 @@ void addBuiltinExpressions(ScenarioRunner& r) {
     r.addExpression("log", engineValue([](Engine&) { return Value(Log::instance().history()); }));
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -2,9 +2,9 @@
 // The expressions `expect` and `print` start with: pref, haspref, field, active, activeSelf,
 // name, tag, position, layer, exists, count, scene, timescale, time,
 // setting and log.
-namespace pb::app {
+namespace pb::scenario {
 
 class ScenarioRunner;
 void addBuiltinExpressions(ScenarioRunner& runner);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

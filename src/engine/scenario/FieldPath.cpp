@@ -10,7 +10,7 @@
 
 #include <charconv>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -189,4 +189,4 @@ void FieldPath::write(GameObject& object, const Token& value, const Engine& engi
     if (!f->set(*c, v)) throw ScriptError("'" + value.text + "' does not fit " + text_ + " (" + f->type.describe() + ")");
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -18,7 +18,7 @@ class Engine;
 class GameObject;
 }  // namespace pb
 
-namespace pb::app {
+namespace pb::scenario {
 
 struct Token;
 
@@ -53,4 +53,4 @@ private:
     std::vector<Step> steps_;
 };
 
-}  // namespace pb::app
+}  // namespace pb::scenario

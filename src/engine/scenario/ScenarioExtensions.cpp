@@ -2,7 +2,7 @@
 
 #include <vector>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 std::vector<ScenarioExtensionFn>& extensions() {
@@ -17,4 +17,4 @@ void applyScenarioExtensions(ScenarioRunner& runner) {
     for (ScenarioExtensionFn add : extensions()) add(runner);
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

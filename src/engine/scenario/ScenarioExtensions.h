@@ -1,9 +1,9 @@
 #pragma once
 // Modules add their own scenario commands and expressions without touching the runner: a file
 // defines, at namespace scope,
-//   static const pb::app::ScenarioExtension physicsCommands(&addPhysicsCommands);
+//   static const pb::scenario::ScenarioExtension physicsCommands(&addPhysicsCommands);
 // and every runner built afterwards gets them, after the built-in entries.
-namespace pb::app {
+namespace pb::scenario {
 
 class ScenarioRunner;
 using ScenarioExtensionFn = void (*)(ScenarioRunner&);
@@ -14,4 +14,4 @@ struct ScenarioExtension {
 
 void applyScenarioExtensions(ScenarioRunner& runner);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

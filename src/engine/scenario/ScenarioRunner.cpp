@@ -12,7 +12,7 @@
 #include <ostream>
 #include <sstream>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -158,4 +158,4 @@ void ScenarioRunner::report(const char* what, int line, std::string_view text, s
     to << what << ' ' << file_ << ':' << line << ": " << text << std::endl;
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -18,7 +18,7 @@ namespace pb {
 class Engine;
 }
 
-namespace pb::app {
+namespace pb::scenario {
 
 class ScenarioRunner;
 using Args = std::vector<Token>;
@@ -104,4 +104,4 @@ private:
     bool stopped_ = false;
 };
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -4,11 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-namespace pb::app {
+namespace pb::scenario {
 
 class ScriptError : public std::runtime_error {
 public:
     explicit ScriptError(const std::string& why) : std::runtime_error(why) {}
 };
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -2,7 +2,7 @@
 
 #include "engine/scenario/ScriptError.h"
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string joinRaw(const std::vector<Token>& tokens, size_t from, size_t to) {
     return out;
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace pb::app {
+namespace pb::scenario {
 
 struct Token {
     std::string text;    // unquoted and unescaped
@@ -34,4 +34,4 @@ std::vector<ScriptLine> lexScript(std::string_view source, std::vector<LexError>
 // Joins tokens back into source form, re-quoting those that were quoted.
 std::string joinRaw(const std::vector<Token>& tokens, size_t from = 0, size_t to = std::string::npos);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

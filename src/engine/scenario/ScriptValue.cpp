@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -233,4 +233,4 @@ std::string formatValue(const Value& v) {
     return v.toString();
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

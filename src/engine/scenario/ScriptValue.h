@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace pb::app {
+namespace pb::scenario {
 
 struct Token;
 
@@ -44,4 +44,4 @@ bool compareValues(const Value& actual, CompareOp op, const Value& expected);
 // Printed form for script output: strings quoted and escaped so that one value stays one line.
 std::string formatValue(const Value& v);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <charconv>
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -161,4 +161,4 @@ int Selector::countActive(const Engine& engine) const {
     return static_cast<int>(std::count_if(m.begin(), m.end(), [](GameObject* g) { return g->activeInHierarchy(); }));
 }
 
-}  // namespace pb::app
+}  // namespace pb::scenario

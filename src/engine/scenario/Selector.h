@@ -20,7 +20,7 @@ namespace pb {
 class Engine;
 }  // namespace pb
 
-namespace pb::app {
+namespace pb::scenario {
 
 class Selector {
 public:
@@ -64,4 +64,4 @@ private:
 // '*' matches any run of characters, everything else itself.
 bool globMatch(std::string_view pattern, std::string_view text);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

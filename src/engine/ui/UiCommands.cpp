@@ -19,7 +19,7 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 
-namespace pb::app {
+namespace pb::scenario {
 
 namespace {
 
@@ -145,4 +145,4 @@ void addUiCommands(ScenarioRunner& r) {
 
 static const ScenarioExtension uiCommands(&addUiCommands);
 
-}  // namespace pb::app
+}  // namespace pb::scenario

@@ -12,7 +12,7 @@
 #include <vector>
 
 using namespace pb;
-using namespace pb::app;
+using namespace pb::scenario;
 
 namespace {
 

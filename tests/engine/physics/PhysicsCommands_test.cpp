@@ -13,7 +13,7 @@
 #include <sstream>
 
 using namespace pb;
-using namespace pb::app;
+using namespace pb::scenario;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <variant>
 
 using namespace pb;
-using namespace pb::app;
+using namespace pb::scenario;
 namespace fs = std::filesystem;
 
 namespace {

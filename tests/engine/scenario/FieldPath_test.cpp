@@ -11,8 +11,8 @@
 #include <vector>
 
 using namespace pb;
-using pb::app::FieldPath;
-using pb::app::ScriptError;
+using pb::scenario::FieldPath;
+using pb::scenario::ScriptError;
 
 namespace {
 
@@ -86,7 +86,7 @@ protected:
     }
 
     std::string read(const std::string& path, GameObject* on = nullptr) {
-        return pb::app::formatValue(FieldPath::parse(path).read(on ? *on : *owner));
+        return pb::scenario::formatValue(FieldPath::parse(path).read(on ? *on : *owner));
     }
 
     std::string readError(const std::string& path, GameObject* on = nullptr) {
@@ -99,7 +99,7 @@ protected:
     }
 
     void write(const std::string& path, const std::string& text, bool quoted = false) {
-        FieldPath::parse(path).write(*owner, pb::app::Token{text, quoted, text}, engine);
+        FieldPath::parse(path).write(*owner, pb::scenario::Token{text, quoted, text}, engine);
     }
 
     Engine engine{EngineConfig{"", 1, true}};
@@ -148,7 +148,7 @@ TEST_F(FieldPathTest, ReadsThroughFieldsArraysAndReferences) {
 TEST_F(FieldPathTest, SeesStateAsItIsWhenRead) {
     FieldPath path = FieldPath::parse("RnTestBag.pal.active");
     pal->setActive(false);
-    EXPECT_EQ(pb::app::formatValue(path.read(*owner)), "false");
+    EXPECT_EQ(pb::scenario::formatValue(path.read(*owner)), "false");
     EXPECT_EQ(read("RnTestBag.pal.activeSelf"), "false");
     engine.destroy(pal);
     engine.frame(0.1);

@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace pb;
-using namespace pb::app;
+using namespace pb::scenario;
 namespace fs = std::filesystem;
 
 namespace {

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-using pb::app::lexLine;
-using pb::app::lexScript;
-using pb::app::ScriptError;
+using pb::scenario::lexLine;
+using pb::scenario::lexScript;
+using pb::scenario::ScriptError;
 
 namespace {
 
 // A token as "text" or, when quoted, "<text>".
-std::vector<std::string> shown(const std::vector<pb::app::Token>& tokens) {
+std::vector<std::string> shown(const std::vector<pb::scenario::Token>& tokens) {
     std::vector<std::string> out;
     for (auto& t : tokens) out.push_back(t.quoted ? "<" + t.text + ">" : t.text);
     return out;
@@ -48,7 +48,7 @@ TEST(ScriptLexer, KeepsTheRawFormOfEachToken) {
     auto tokens = lexLine(R"(print field "/UI Root/Q\"1" X.y)");
     ASSERT_EQ(tokens.size(), 4u);
     EXPECT_EQ(tokens[2].raw, R"("/UI Root/Q\"1")");
-    EXPECT_EQ(pb::app::joinRaw(tokens, 1), R"(field "/UI Root/Q\"1" X.y)");
+    EXPECT_EQ(pb::scenario::joinRaw(tokens, 1), R"(field "/UI Root/Q\"1" X.y)");
 }
 
 TEST(ScriptLexer, RejectsBadQuoting) {
@@ -83,7 +83,7 @@ TEST(ScriptLexer, NumbersLinesAndReportsEveryBadOne) {
         "  wait 0.5\r\n"
         "say x\"y\n"
         "print time";
-    std::vector<pb::app::LexError> errors;
+    std::vector<pb::scenario::LexError> errors;
     auto lines = lexScript(script, errors);
 
     ASSERT_EQ(lines.size(), 3u);

@@ -7,7 +7,7 @@
 #include <string>
 
 using namespace pb;
-using namespace pb::app;
+using namespace pb::scenario;
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include <string>
 
-using pb::app::globMatch;
-using pb::app::ScriptError;
-using pb::app::Selector;
+using pb::scenario::globMatch;
+using pb::scenario::ScriptError;
+using pb::scenario::Selector;
 
 namespace {
 

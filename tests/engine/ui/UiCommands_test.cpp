@@ -11,7 +11,7 @@
 #include <sstream>
 
 using namespace pb;
-using namespace pb::app;
+using namespace pb::scenario;
 
 // A text field whose text scripts can read back.
 class UcTestField : public Component {
