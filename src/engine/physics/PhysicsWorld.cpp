@@ -91,6 +91,9 @@ struct PhysicsWorld::Bullet {
         // Six passes keep resting props and small stacks steady; each more is another pass over
         // every contact of the step.
         world.getSolverInfo().m_numIterations = 6;
+        // ...but a step whose last pass changed no contact's velocity by more than 1 cm/s has
+        // converged (the residual is the largest squared correction of a pass, in (m/s)^2).
+        world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-4f;
         broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     }
 };
