@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "engine/core/Time.h"
+#include "engine/scenario/ScriptValue.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -14,26 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace pb::app {
-
-namespace {
-
-// Numbers are read as text and checked here: the option parser's own messages print its range
-// limits in full (a 300-digit number) and would take "-1" for an option.
-std::optional<int64_t> wholeNumber(const std::string& text) {
-    int64_t n = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-    return n;
-}
-
-std::optional<double> realNumber(const std::string& text) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size() || text.empty() || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
-
-}  // namespace
 
 std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchConfig& config, std::ostream& out,
                                     std::ostream& err) {
@@ -75,18 +56,20 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     for (auto [opt, value] : texts)
         if (opt->count() && value->empty()) return bad(opt->get_name() + " needs a value, got ''");
     if (framesOpt->count()) {
-        auto n = wholeNumber(frames);
+        // Read as text: the option parser's messages print its range limits in full (a 300-digit
+        // number) and would take "-1" for an option.
+        auto n = scenario::parseInteger(frames);
         if (!n || *n < 0) return bad("--frames must be a whole number from 0, got '" + frames + "'");
         config.frames = *n;
     }
     if (secondsOpt->count()) {
-        auto s = realNumber(seconds);
+        auto s = scenario::parseNumber(seconds);
         if (!s || *s < 0) return bad("--seconds must be a finite number from 0, got '" + seconds + "'");
         config.seconds = *s;
     }
     if (dtOpt->count()) {
         const double most = Time{}.maximumDeltaTime;
-        auto step = realNumber(dt);
+        auto step = scenario::parseNumber(dt);
         if (!step || *step <= 0 || *step > most)
             return bad(fmt::format("--dt must be a number of seconds above 0 and at most {}, got '{}'", most, dt));
         config.dt = *step;

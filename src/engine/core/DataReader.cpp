@@ -660,30 +660,32 @@ Color DataReader::colour(const Json& j, std::string_view where) const {
     return c;
 }
 
+namespace {
+// "\"a\", \"b\" or \"c\"".
+std::string quotedList(std::initializer_list<std::string_view> names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (i) list += i + 1 == names.size() ? " or " : ", ";
+        list += quoteText(names.begin()[i]);
+    }
+    return list;
+}
+}  // namespace
+
 size_t DataReader::choice(const Json& j, std::string_view where, std::initializer_list<std::string_view> names) const {
     if (j.is_string()) {
         const std::string& s = j.get_ref<const std::string&>();
         for (size_t i = 0; i < names.size(); ++i)
             if (names.begin()[i] == s) return i;
     }
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i) {
-        if (i) list += i + 1 == names.size() ? " or " : ", ";
-        list += quoteText(names.begin()[i]);
-    }
-    expected(where, list, j);
+    expected(where, quotedList(names), j);
 }
 
 void DataReader::onlyKeys(const Json& j, std::string_view where, std::initializer_list<std::string_view> keys) const {
     object(j, where);
     for (const auto& item : j.items()) {
         if (std::find(keys.begin(), keys.end(), item.key()) != keys.end()) continue;
-        std::string list;
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (i) list += i + 1 == keys.size() ? " or " : ", ";
-            list += quoteText(keys.begin()[i]);
-        }
-        fail(where, "unknown key " + quoteText(item.key()) + " (expected " + list + ")");
+        fail(where, "unknown key " + quoteText(item.key()) + " (expected " + quotedList(keys) + ")");
     }
 }
 
