@@ -1,0 +1,38 @@
+#include "engine/render/Camera.h"
+
+#include "engine/core/Engine.h"
+
+#include <cmath>
+#include <fmt/format.h>
+
+namespace pb {
+
+PB_REGISTER(Camera);
+
+void Camera::reflect(TypeBuilder<Camera>& t) {
+    t.field("fieldOfView", &Camera::fieldOfView)
+        .field("near", &Camera::nearClip)
+        .field("far", &Camera::farClip)
+        .field("depth", &Camera::depth)
+        .field("clearColor", &Camera::clearColor);
+}
+
+std::string Camera::validateLoaded() const {
+    if (!(fieldOfView > 0 && fieldOfView < 180))
+        return fmt::format("Camera: fieldOfView must be between 0 and 180 degrees, not {}", fieldOfView);
+    if (!(nearClip > 0) || !(farClip > nearClip) || !std::isfinite(farClip))
+        return fmt::format("Camera: need 0 < near < far, not near {} and far {}", nearClip, farClip);
+    return {};
+}
+
+Camera* Camera::current(Engine& engine) {
+    Camera* best = nullptr;
+    for (Component* c : engine.findObjectsOfType(typeOf<Camera>())) {
+        auto* cam = static_cast<Camera*>(c);
+        if (!cam->enabled()) continue;
+        if (!best || cam->depth > best->depth) best = cam;
+    }
+    return best;
+}
+
+}  // namespace pb
