@@ -18,7 +18,13 @@ class kockaskript : public Component {
 public:
     static void reflect(TypeBuilder<kockaskript>& t);
 
+    void awake() override;
+    void start() override;
+    void update() override;
+
     // ---- Movement and jumping (kockaskript_controller.cpp) -------------------------------------
+    void controllerAwake();   // when the pet is created
+    void controllerUpdate();  // the movement step, once a frame
     // ---- end of movement and jumping ------------------------------------------------------------
 
     // ---- Scratching (kockaskript_scratch.cpp) ---------------------------------------------------
