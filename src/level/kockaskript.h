@@ -69,6 +69,9 @@ public:
     // The forward speed factor: the stick's vertical speed setting (1.2 on foot, 2 on a board).
     void setForwardSpeed(float factor);
     bool grounded() const;
+    // "" when the level gives the pet what it moves with (stick, charge slider, body, a carrier
+    // with a character controller); else what is missing. Part of the load check.
+    std::string controllerValidate() const;
     // ---- end of movement and jumping ------------------------------------------------------------
 
     // ---- Scratching (kockaskript_scratch.cpp) ---------------------------------------------------

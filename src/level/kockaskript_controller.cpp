@@ -92,6 +92,16 @@ void kockaskript::setForwardSpeed(float factor) {
     if (joystick) joystick->setVerticalSpeed(factor);
 }
 
+std::string kockaskript::controllerValidate() const {
+    if (!joystick) return "joystick: no Joystick";
+    if (!skokSlider) return "skokSlider: no UISlider";
+    if (!kocka) return "kocka: no object";
+    GameObject* carrier = gameObject()->parent();
+    if (!carrier || !carrier->getComponent<CharacterController>())
+        return "the pet's parent object has no CharacterController";
+    return {};
+}
+
 bool kockaskript::grounded() const { return controller && controller->isGrounded(); }
 
 void kockaskript::controllerUpdate() {

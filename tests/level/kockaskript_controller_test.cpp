@@ -221,3 +221,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, CreationTest,
                          });
 
 }  // namespace
+
+namespace {
+
+TEST_F(PetTest, TheLoadCheckNamesWhatThePetCannotMoveWithout) {
+    struct Case {
+        const char* missing;
+        std::string why;
+    } cases[] = {
+        {"nothing", ""},
+        {"joystick", "joystick: no Joystick"},
+        {"skokSlider", "skokSlider: no UISlider"},
+        {"SliderSkok", ""},  // the second charge display is optional
+        {"kocka", "kocka: no object"},
+        {"controller", "the pet's parent object has no CharacterController"},
+    };
+    makePet("dum1");
+    for (const Case& c : cases) {
+        pet->joystick = Ref<Joystick>(stick);
+        pet->skokSlider = Ref<UISlider>(slider);
+        pet->SliderSkok = Ref<UISlider>(slider2);
+        pet->kocka = Ref<GameObject>(body);
+        std::string m = c.missing;
+        if (m == "joystick") pet->joystick = nullptr;
+        if (m == "skokSlider") pet->skokSlider = nullptr;
+        if (m == "SliderSkok") pet->SliderSkok = nullptr;
+        if (m == "kocka") pet->kocka = nullptr;
+        if (m == "controller") {
+            engine->destroy(cc);  // the last case: the fixture's controller is gone after it
+            frames(1);
+        }
+        EXPECT_EQ(pet->controllerValidate(), c.why) << c.missing;
+    }
+}
+
+}  // namespace
