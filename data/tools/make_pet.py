@@ -218,8 +218,9 @@ def model():
         prim("Eye L", "Sphere", [-0.045, 0.025, 0.075], [0.028, 0.028, 0.02], dark),
         prim("Eye R", "Sphere", [0.045, 0.025, 0.075], [0.028, 0.028, 0.02], dark),
         prim("Tongue", "Box", [0, -0.07, 0.12], [0.03, 0.008, 0.03], pink),
-        fur("Ear L", "Capsule", [-0.085, 0.02, -0.01], [0.035, 0.05, 0.06], [0, 0, 25]),
-        fur("Ear R", "Capsule", [0.085, 0.02, -0.01], [0.035, 0.05, 0.06], [0, 0, -25]),
+        # Floppy ears, hanging at the sides of the skull.
+        fur("Ear L", "Capsule", [-0.09, -0.005, -0.01], [0.03, 0.05, 0.065], [0, 0, -18]),
+        fur("Ear R", "Capsule", [0.09, -0.005, -0.01], [0.03, 0.05, 0.065], [0, 0, 18]),
     ] + slots["Head"])
     neck = obj("Neck", [0, 0.27, 0.12], children=[fur("Nape", "Cylinder", [0, 0, 0], [0.12, 0.05, 0.12])] + slots["Neck"])
     legs = []
