@@ -234,6 +234,17 @@ def model():
     return obj("Model", children=body + legs + [neck, head]), refs
 
 
+def fur_parts(model_obj, prefix=""):
+    """Paths below Model of every part that wears the coat."""
+    out = []
+    for c in model_obj.get("children", []):
+        path = prefix + c["name"]
+        if any(comp.get("material") == "pet_fur" for comp in c.get("components", [])):
+            out.append(path)
+        out += fur_parts(c, path + "/")
+    return out
+
+
 def pet():
     m, cosmetic_refs = model()
     ui = "@../../UI Root"
@@ -260,6 +271,7 @@ def pet():
         "noveTextury": ["pet_coat2_%d" % i for i in range(COATS)],
         "TexturyOblecky": ["pet_clothes_%d" % i for i in range(COATS)],
         "TexturyPonozky": ["pet_socks_%d" % i for i in range(COATS)],
+        "coatRenderers": ["@./Model/" + p for p in fur_parts(m)],
     }
     for lang in LANGS:
         values["labely" + lang] = ["%s/%s/Text %s" % (ui, FIXED_PLACES[k], lang) for k in range(len(FIXED[0]))]
