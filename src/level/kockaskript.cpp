@@ -14,7 +14,7 @@ void kockaskript::reflect(TypeBuilder<kockaskript>& t) {
 
 void kockaskript::awake() { controllerAwake(); }
 
-void kockaskript::start() {}
+void kockaskript::start() { controllerStart(); }
 
 void kockaskript::update() { controllerUpdate(); }
 
