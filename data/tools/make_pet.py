@@ -234,6 +234,14 @@ def model():
     return obj("Model", children=body + legs + [neck, head]), refs
 
 
+def fur_paths(o, path):
+    here = path + "/" + o["name"]
+    out = [here + ":MeshRenderer"] if any(c.get("material") == "pet_fur" for c in o.get("components", [])) else []
+    for child in o.get("children", []):
+        out += fur_paths(child, here)
+    return out
+
+
 def pet():
     m, cosmetic_refs = model()
     ui = "@../../UI Root"
@@ -256,6 +264,7 @@ def pet():
         "pauseObj": [ui + "/Pause menu", ui + "/Pause button"],
         "hvezdy": [ui + "/Level won/Star %d" % i for i in range(3)],
         "label": ui + "/Level won/No stars",
+        "coatRenderers": fur_paths(m, "@."),  # every fur part wears the coat
         "textury": ["pet_coat_%d" % i for i in range(COATS)],
         "noveTextury": ["pet_coat2_%d" % i for i in range(COATS)],
         "TexturyOblecky": ["pet_clothes_%d" % i for i in range(COATS)],

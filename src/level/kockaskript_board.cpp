@@ -507,6 +507,7 @@ std::string kockaskript::validateLoaded() const {
         if (!hvezdy[i]) why = fmt::format("hvezdy[{}]: no sprite", i);
     if (why.empty() && !controls) why = "controls: no object";
     if (why.empty() && !label) why = "label: no object";
+    if (why.empty()) why = controllerValidate();
     return why;
 }
 

@@ -44,8 +44,9 @@ protected:
         ASSERT_NE(pet, nullptr);
     }
     GameObject* at(const std::string& path) {
-        Transform* t = kit->transform().find(path);
-        return t ? &t->gameObject() : nullptr;
+        if (Transform* t = kit->transform().find(path)) return &t->gameObject();
+        // Once the level has started, the interface is a root of its own.
+        return engine->findByPath("/" + path);
     }
     // What an item looks like: the shape, place, size and colour of every part.
     static std::string look(GameObject& item) {
