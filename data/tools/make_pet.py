@@ -234,11 +234,14 @@ def model():
     return obj("Model", children=body + legs + [neck, head]), refs
 
 
-def fur_paths(o, path):
-    here = path + "/" + o["name"]
-    out = [here + ":MeshRenderer"] if any(c.get("material") == "pet_fur" for c in o.get("components", [])) else []
-    for child in o.get("children", []):
-        out += fur_paths(child, here)
+def fur_parts(model_obj, prefix=""):
+    """Paths below Model of every part that wears the coat."""
+    out = []
+    for c in model_obj.get("children", []):
+        path = prefix + c["name"]
+        if any(comp.get("material") == "pet_fur" for comp in c.get("components", [])):
+            out.append(path)
+        out += fur_parts(c, path + "/")
     return out
 
 
@@ -264,11 +267,11 @@ def pet():
         "pauseObj": [ui + "/Pause menu", ui + "/Pause button"],
         "hvezdy": [ui + "/Level won/Star %d" % i for i in range(3)],
         "label": ui + "/Level won/No stars",
-        "coatRenderers": fur_paths(m, "@."),  # every fur part wears the coat
         "textury": ["pet_coat_%d" % i for i in range(COATS)],
         "noveTextury": ["pet_coat2_%d" % i for i in range(COATS)],
         "TexturyOblecky": ["pet_clothes_%d" % i for i in range(COATS)],
         "TexturyPonozky": ["pet_socks_%d" % i for i in range(COATS)],
+        "coatRenderers": ["@./Model/" + p for p in fur_parts(m)],
     }
     for lang in LANGS:
         values["labely" + lang] = ["%s/%s/Text %s" % (ui, FIXED_PLACES[k], lang) for k in range(len(FIXED[0]))]
@@ -408,7 +411,10 @@ def interface():
 
     score = obj("Score", children=[label("Value", "0", -200, 16, 180, 48, "TopRight", 36, "#ffd040"),
                                    texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
-    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -260, -140, 520, 60, "Center", 40)])
+    # A tap on the quest-done popup puts it away.
+    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -260, -140, 520, 60, "Center", 40)],
+                     components=[widget("UIButton", -260, -150, 520, 80, "Center",
+                                        onClick=bindings(PET2, "vypniMiddleTest"))])
     stars = [obj("Star %d" % i, components=[widget("UISprite", -190 + 130 * i, -120, 120, 120, "Center",
                                                    sprite="Star Empty")]) for i in range(3)]
     won = obj("Level won", active=False, children=[texts_at("Title", 3, -300, -240, 600, 60, "Center", 44)] + stars + [

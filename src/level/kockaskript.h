@@ -83,6 +83,12 @@ public:
     // ---- end of movement and jumping ------------------------------------------------------------
 
     // ---- Scratching (kockaskript_scratch.cpp) ---------------------------------------------------
+    std::vector<Ref<GameObject>> kamery;  // [0] the normal camera, [1] the action close-up
+
+    void skrabani();    // scratch or eat at the offered object: the scratch button
+    void skrabani2();   // the finisher, 5 s later: counts the quest and restores the view
+    void zrhaniZvuk();  // the scratching sound, every 2 s while scratching
+    void closeUp(bool on);  // switches between the normal and the close-up camera
     // ---- end of scratching ----------------------------------------------------------------------
 
     // ---- Level set-up and quest board (kockaskript_board.cpp) -----------------------------------

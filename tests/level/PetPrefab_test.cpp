@@ -13,6 +13,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/JumpButton.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "level/kockaskript.h"
 #include "QuietLog.h"
@@ -22,6 +23,7 @@
 #include <fmt/format.h>
 
 #include <set>
+#include <vector>
 #include <string>
 
 using namespace pb;
@@ -43,10 +45,12 @@ protected:
         pet = body->getComponent<kockaskript>();
         ASSERT_NE(pet, nullptr);
     }
+    // The level start detaches the interface from the kit, so its paths start at the pet's UIRoot.
     GameObject* at(const std::string& path) {
-        if (Transform* t = kit->transform().find(path)) return &t->gameObject();
-        // Once the level has started, the interface is a root of its own.
-        return engine->findByPath("/" + path);
+        const std::string ui = "UI Root/";
+        Transform* t = path.starts_with(ui) && pet->UIRoot ? pet->UIRoot->transform().find(path.substr(ui.size()))
+                                                          : kit->transform().find(path);
+        return t ? &t->gameObject() : nullptr;
     }
     // What an item looks like: the shape, place, size and colour of every part.
     static std::string look(GameObject& item) {
@@ -120,8 +124,11 @@ TEST_F(PetPrefabTest, CosmeticSlotsMatchTheShopAndNeighboursLookDifferent) {
             GameObject& item = holder->child(i)->gameObject();
             EXPECT_FALSE(item.activeSelf()) << s.path << " " << i;
             std::string l = look(item);
-            if (i == 0) EXPECT_EQ(l, "") << s.path << ": item 0 is none";
-            else EXPECT_NE(l, previous) << s.path << " " << i;
+            if (i == 0) {
+                EXPECT_EQ(l, "") << s.path << ": item 0 is none";
+            } else {
+                EXPECT_NE(l, previous) << s.path << " " << i;
+            }
             previous = l;
         }
     }
@@ -207,5 +214,111 @@ TEST_F(PetPrefabTest, TheStickTurnsAndDrivesThePetAndTheJumpButtonFiresAFullJump
     EXPECT_FLOAT_EQ(pet->jumpSpeedNew, 13.2f);
     EXPECT_NEAR(frames / 60.0, 1 / 1.2, 2 / 60.0);
 }
+
+// The interface's buttons reach the pet: each press, in this order, and what it shows.
+TEST_F(PetPrefabTest, TheInterfaceButtonsDriveThePet) {
+    engine->frame(1.0 / 60);  // the level start
+    GameObject* popup = at("UI Root/Quest done");
+    ASSERT_NE(popup, nullptr);
+    popup->setActive(true);
+    struct Step {
+        const char* button;
+        const char* shown;  // an object the press shows ("" for none)
+        const char* hidden;
+        double timeScale;
+    } steps[] = {
+        {"UI Root/Quest done", "", "UI Root/Quest done", 1},
+        {"UI Root/Pause button", "UI Root/Pause menu", "UI Root/Pause button", 0},
+        {"UI Root/Pause menu/Resume", "UI Root/Pause button", "UI Root/Pause menu", 1},
+    };
+    for (const Step& s : steps) {
+        GameObject* b = at(s.button);
+        ASSERT_NE(b, nullptr) << s.button;
+        ASSERT_TRUE(b->getComponent<UIButton>()->click()) << s.button;
+        if (*s.shown) {
+            EXPECT_TRUE(at(s.shown)->activeSelf()) << s.button;
+        }
+        EXPECT_FALSE(at(s.hidden)->activeSelf()) << s.button;
+        EXPECT_EQ(engine->time().timeScale, s.timeScale) << s.button;
+    }
+    // Scratching is offered by a carpet and started by its button.
+    GameObject* carpet = engine->createObject("carpet_test");
+    carpet->addComponent<BoxCollider>()->isTrigger = true;
+    pet->onTriggerEnter(*carpet->getComponent<Collider>());
+    GameObject* scratch = at("UI Root/Controls/Scratch");
+    ASSERT_TRUE(scratch->activeSelf());
+    ASSERT_TRUE(scratch->getComponent<UIButton>()->click());
+    EXPECT_FALSE(pet->kamery[0]->activeSelf());
+    EXPECT_TRUE(pet->kamery[1]->activeSelf());
+    EXPECT_EQ(carpet->name(), "xx");
+}
+
+struct OutfitCase {
+    const char* name;
+    int cepice, brejle, flags, collar, pendant, skin, typKocky;
+    std::vector<std::string> worn;  // items shown, as paths below Model
+    std::string coat;
+    std::vector<std::string> logged;
+};
+
+class PetOutfitTest : public PetPrefabTest, public ::testing::WithParamInterface<OutfitCase> {};
+
+// The level start dresses the shipped pet from saved state; indices the prefab has no item or
+// coat for leave the slot empty or wear coat 0, and say so.
+TEST_P(PetOutfitTest, TheSavedOutfitIsWornAndIndicesOutsideTheCataloguesAreNotTrusted) {
+    const OutfitCase& c = GetParam();
+    PrefStore& prefs = engine->prefs();
+    prefs.setInt("cepice", c.cepice);
+    prefs.setInt("brejle", c.brejle);
+    prefs.setInt("flags", c.flags);
+    prefs.setInt("collar", c.collar);
+    prefs.setInt("pendant", c.pendant);
+    prefs.setInt("skin", c.skin);
+    prefs.setInt("typKocky", c.typKocky);
+    engine->frame(1.0 / 60);  // the level start
+
+    std::vector<std::string> worn;
+    for (const char* holder : {"Head/Hats", "Head/Glasses", "Neck/Flags", "Neck/Collars", "Neck/Pendants"}) {
+        Transform* h = body->transform().find(std::string("Model/") + holder);
+        ASSERT_NE(h, nullptr) << holder;
+        for (Transform* item : h->children())
+            if (item->gameObject().activeSelf()) worn.push_back(std::string(holder) + "/" + item->gameObject().name());
+    }
+    EXPECT_EQ(worn, c.worn);
+    for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Leg BR", "Tail"}) {
+        auto* r = body->transform().find(std::string("Model/") + part)->gameObject().getComponent<MeshRenderer>();
+        EXPECT_EQ(r->sharedMaterial()->mainTexture, c.coat) << part;
+    }
+    auto* eye = body->transform().find("Model/Head/Eye L")->gameObject().getComponent<MeshRenderer>();
+    EXPECT_EQ(eye->sharedMaterial()->mainTexture, "") << "only the fur wears the coat";
+    for (const std::string& line : c.logged) EXPECT_TRUE(Log::instance().contains(line)) << line;
+    if (c.logged.empty()) {
+        EXPECT_FALSE(Log::instance().contains("kockaskript: saved")) << Log::instance().history();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outfits, PetOutfitTest,
+    ::testing::Values(
+        OutfitCase{"FirstRun", 0, 0, 0, 0, 0, 0, 0,
+                   {"Head/Hats/Hats 0", "Head/Glasses/Glasses 0", "Neck/Flags/Flags 0", "Neck/Collars/Collars 0",
+                    "Neck/Pendants/Pendants 0"},
+                   "pet_coat_0", {}},
+        OutfitCase{"LastOfEach", 17, 33, 27, 25, 16, 8, 0,
+                   {"Head/Hats/Hats 17", "Head/Glasses/Glasses 33", "Neck/Flags/Flags 27", "Neck/Collars/Collars 25",
+                    "Neck/Pendants/Pendants 16"},
+                   "pet_coat_8", {}},
+        OutfitCase{"SecondCoatList", 3, 0, 0, 0, 0, 4, 1,
+                   {"Head/Hats/Hats 3", "Head/Glasses/Glasses 0", "Neck/Flags/Flags 0", "Neck/Collars/Collars 0",
+                    "Neck/Pendants/Pendants 0"},
+                   "pet_coat2_4", {}},
+        OutfitCase{"PastTheEnd", 18, 34, 28, 26, 17, 9, 0, {}, "pet_coat_0",
+                   {"saved hat 18 has no object in this level (18 slots)", "saved glasses 34 has no object",
+                    "saved flag 28 has no object", "saved collar 26 has no object", "saved pendant 17 has no object",
+                    "saved coat 9 is not in this level's 9 coats; coat 0 worn"}},
+        OutfitCase{"Negative", -1, 2, -5, 1, 1, -3, 0,
+                   {"Head/Glasses/Glasses 2", "Neck/Collars/Collars 1", "Neck/Pendants/Pendants 1"}, "pet_coat_0",
+                   {"saved hat -1 has no object", "saved flag -5 has no object", "saved coat -3 is not in"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
