@@ -188,6 +188,10 @@ public:
     void completionTest();         // ends the level once the kind's quests are all done
     void levelKindStep();          // the frame step's level-kind work: completion test or countdown
     std::string validateLoaded() const override;
+    // Shared by the board, events and end files.
+    const std::string& sceneName() const;  // the active scene's name: it decides the level kind
+    bool isSingle() const;                 // saved "single" is 1
+    static void setShown(const std::vector<Ref<GameObject>>& list, size_t i, bool on);
     void dress();            // the saved coat
     std::vector<Renderer*> coatTargets() const;
     void russianBoard();     // the Russian board at level start

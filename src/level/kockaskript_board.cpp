@@ -141,10 +141,6 @@ T* at(const std::vector<Ref<T>>& list, int i) {
     return list[static_cast<size_t>(i)].get();
 }
 
-void setActive(const std::vector<Ref<GameObject>>& list, int i, bool on) {
-    if (GameObject* g = at(list, i)) g->setActive(on);
-}
-
 void showLabel(UILabel* l, bool on) {
     if (l) l->gameObject()->setActive(on);
 }
@@ -229,8 +225,6 @@ void kockaskript::reflectBoard(TypeBuilder<kockaskript>& t) {
 
 namespace {
 
-const std::string& sceneName(const Component& c) { return c.engine().scenes().activeScene().name; }
-
 Board boardOf(const kockaskript& k) {
     if (k.zahrada) return Garden;
     if (k.market) return Market;
@@ -240,10 +234,18 @@ Board boardOf(const kockaskript& k) {
 
 }  // namespace
 
+const std::string& kockaskript::sceneName() const { return engine().scenes().activeScene().name; }
+
+bool kockaskript::isSingle() const { return engine().prefs().getInt(keys::single) == 1; }
+
+void kockaskript::setShown(const std::vector<Ref<GameObject>>& list, size_t i, bool on) {
+    if (i < list.size() && list[i]) list[i]->setActive(on);
+}
+
 void kockaskript::boardStart() {
     Engine& e = engine();
     PrefStore& prefs = e.prefs();
-    const std::string& level = sceneName(*this);
+    const std::string& level = sceneName();
 
     // 1. The first interstitial of the level.
     if (Handler* ads = Handler::find(e)) ads->LoadInterstitialAd();
@@ -429,7 +431,7 @@ void kockaskript::questStep(Quest q) {
 
 void kockaskript::questDone(Quest q) {
     done(q) = true;
-    setActive(middleGUI, 0, true);
+    setShown(middleGUI, 0, true);
     invoke("vypniMiddleTest", kPopupTime);
     if (Handler* ads = Handler::find(engine())) {
         ads->ShowMediumBanner(AdPosition::BottomLeft);

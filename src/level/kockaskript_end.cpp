@@ -35,12 +35,6 @@ constexpr std::array<Next, 20> kNextLevel{{
     {"_dum7", "_dum8"},        {"_dum8", "_dum9"},        {"_dum9", "Vanoce_level"}, {"Vanoce_level", "dum1"},
 }};
 
-const std::string& sceneName(const Component& c) { return c.engine().scenes().activeScene().name; }
-
-void show(const std::vector<Ref<GameObject>>& list, size_t i, bool on) {
-    if (i < list.size() && list[i]) list[i]->setActive(on);
-}
-
 void show(const Ref<GameObject>& obj, bool on) {
     if (obj) obj->setActive(on);
 }
@@ -72,9 +66,9 @@ void kockaskript::reflectEnd(TypeBuilder<kockaskript>& t) {
 void kockaskript::ukazKonec() {
     updateLabel();
     show(controls, false);
-    show(pauseObj, 1, false);
-    show(ovladani, 1, false);
-    show(ovladani, 2, false);
+    setShown(pauseObj, 1, false);
+    setShown(ovladani, 1, false);
+    setShown(ovladani, 2, false);
     if (Handler* ads = Handler::find(engine())) {
         Ref<kockaskript> self(this);
         ads->ShowInt([self] { if (self) self->GameWon(); }, false, false, false);
@@ -84,7 +78,7 @@ void kockaskript::ukazKonec() {
     logLine("KONEC");
     addCoins(engine().prefs(), skore);
     const int stars = skore > 400 ? 3 : skore > 300 ? 2 : skore > 200 ? 1 : 0;
-    const bool firstHouse = sceneName(*this) == "dum1";
+    const bool firstHouse = sceneName() == "dum1";
     if (stars > 0) setPlayerprefs(stars);
     else if (!firstHouse) show(label, true);
     if (firstHouse) setPlayerprefs(0);  // house 1 opens house 2 whatever the score
@@ -93,20 +87,20 @@ void kockaskript::ukazKonec() {
         if (hvezdy[static_cast<size_t>(i)]) hvezdy[static_cast<size_t>(i)]->setSprite("Star Center");
 }
 
-void kockaskript::setPlayerprefs(int c) { applyLevelKeys(engine().prefs(), sceneName(*this), c); }
+void kockaskript::setPlayerprefs(int c) { applyLevelKeys(engine().prefs(), sceneName(), c); }
 
 void kockaskript::GameWon() {
     if (Handler* ads = Handler::find(engine())) ads->ShowMediumBanner(AdPosition::BottomLeft);
-    show(middleGUI, 0, false);
-    show(middleGUI, 1, true);
-    show(middleGUI, 3, true);
+    setShown(middleGUI, 0, false);
+    setShown(middleGUI, 1, true);
+    setShown(middleGUI, 3, true);
 }
 
 void kockaskript::doubleSkore() {
     playClip(2);
     addCoins(engine().prefs(), skore);  // the score before doubling
     skore *= 2;
-    show(middleGUI, 2, false);
+    setShown(middleGUI, 2, false);
     updateLabel();  // the reward label shows the doubled reward at once
 }
 
@@ -132,7 +126,7 @@ void kockaskript::updateLabel() {
 }
 
 void kockaskript::NextLevel() {
-    const std::string& level = sceneName(*this);
+    const std::string& level = sceneName();
     for (const Next& n : kNextLevel)
         if (n.from == level) return PlayLoading(std::string(n.to));
 }
@@ -154,10 +148,10 @@ void kockaskript::pauza() {
         reklama2 = false;
     }
     pauzaBool = !pauzaBool;
-    show(pauseObj, 0, pauzaBool);
-    show(pauseObj, 1, !pauzaBool);
-    show(ovladani, 1, !pauzaBool);
-    show(ovladani, 2, !pauzaBool);
+    setShown(pauseObj, 0, pauzaBool);
+    setShown(pauseObj, 1, !pauzaBool);
+    setShown(ovladani, 1, !pauzaBool);
+    setShown(ovladani, 2, !pauzaBool);
     engine().setTimeScale(pauzaBool ? 0 : 1);
 }
 

@@ -56,13 +56,7 @@ constexpr double kTrampolineTime = 4;
 
 using Quest = kockaskript::Quest;
 
-bool singlePlay(const Component& c) { return c.engine().prefs().getInt(keys::single) == 1; }
-
 bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
-void show(const std::vector<Ref<GameObject>>& list, size_t i, bool on) {
-    if (i < list.size() && list[i]) list[i]->setActive(on);
-}
 
 void playAudio(GameObject& obj) {
     if (auto* source = obj.getComponent<AudioSource>()) source->play();
@@ -143,13 +137,13 @@ void kockaskript::Food() {
     if (kancly) return;
     questStep(Quest::Food);
     pulseRow(3);
-    if (singlePlay(*this)) refreshRow(Quest::Food);
+    if (isSingle()) refreshRow(Quest::Food);
 }
 
 void kockaskript::cedulee() {
     questStep(Quest::Billboards);
     pulseRow(2);
-    if (singlePlay(*this)) refreshRow(Quest::Billboards);
+    if (isSingle()) refreshRow(Quest::Billboards);
 }
 
 void kockaskript::pridatVazy() {
@@ -186,14 +180,14 @@ void kockaskript::BallFontana() {
 void kockaskript::konecScoreKolotoc() { konecS = true; }
 void kockaskript::lidiZnova() { cooldownNaLidi = false; }
 void kockaskript::trampolineKonec() { trampoline = false; }
-void kockaskript::vypniMiddleTest() { show(middleGUI, 0, false); }
+void kockaskript::vypniMiddleTest() { setShown(middleGUI, 0, false); }
 
 // ---- contacts ----
 
 void kockaskript::onTriggerEnter(Collider& other) {
     GameObject& obj = *other.gameObject();
     const std::string name = obj.name();  // a copy: handlers below rename what they count
-    const bool single = singlePlay(*this);
+    const bool single = isSingle();
     Random& random = engine().random();
 
     if (obj.compareTag("podlaha")) {
@@ -211,13 +205,13 @@ void kockaskript::onTriggerEnter(Collider& other) {
     if (name == "Pisk1" || name == "Pisk2") scoreAward(random.range(7, 19));
     if (name == "mesh_cooler_01" && single) {
         CoolerTrigger = true;
-        show(ovladani, 3, true);
+        setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
     // Tag "Skluzavka": slides are not built yet; the contact goes on to the next checks.
     if (startsWith(name, "PREF_office_printer_02") && single) {
         kopirkaTrigger = true;
-        show(ovladani, 0, true);
+        setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
     }
     if (name == "araneae_tenebrae" && single) spiderBite(obj);
@@ -241,18 +235,18 @@ void kockaskript::onTriggerEnter(Collider& other) {
     }
     if (startsWith(name, "carpet") && single) {
         koberec = true;
-        show(ovladani, 0, true);
+        setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
     }
     if (obj.compareTag("Pokladna") && single) {
         pokladna = true;
-        show(ovladani, 3, true);
+        setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
     if (startsWith(name, "GIANT")) mouseCaught(obj);
     if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
         startsWith(name, "PREF_chair_03")) {
-        show(ovladani, 0, true);
+        setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
         kreslo = true;
     }
@@ -275,10 +269,10 @@ void kockaskript::onTriggerEnter(Collider& other) {
 void kockaskript::onTriggerExit(Collider& other) {
     GameObject& obj = *other.gameObject();
     const std::string& name = obj.name();
-    const bool single = singlePlay(*this);
+    const bool single = isSingle();
     auto leave = [this](bool& flag, size_t button) {
         flag = false;
-        show(ovladani, button, false);
+        setShown(ovladani, button, false);
         kolidujiciObjekt = nullptr;
     };
     // Tag "karusel" and the skateboard tags: their rides are not built yet.
@@ -299,7 +293,7 @@ void kockaskript::onCollisionEnter(const Collision& c) {
         pulseScore();
         playAudio(obj);
         skore += market ? engine().random().range(7, 19) : engine().random().range(10, 34);
-        if (!singlePlay(*this)) gameObject()->sendMessage("prenos", Value(skore));
+        if (!isSingle()) gameObject()->sendMessage("prenos", Value(skore));
         addCoins(engine().prefs(), skore);
         showScore();
         obj.setTag("Untagged");  // it scores once
@@ -319,14 +313,14 @@ void kockaskript::onCollisionEnter(const Collision& c) {
 void kockaskript::knockedOnce(Quest q) {
     questStep(q);
     pulseRow(row(q));
-    if (singlePlay(*this)) refreshRow(q);
+    if (isSingle()) refreshRow(q);
 }
 
 void kockaskript::mouseCaught(GameObject& mouse) {
     mouse.setActive(false);
     mysi += 1;  // not clamped: a level with spare mice shows 4 / 3
     pulseRow(1);
-    if (singlePlay(*this)) refreshRow(Quest::Mice);
+    if (isSingle()) refreshRow(Quest::Mice);
     playClip(0);
     if (mysi == mysiMax && !mysiDone) {
         questDone(Quest::Mice);
@@ -343,7 +337,7 @@ void kockaskript::spiderBite(GameObject& spider) {
         if (dead && dead->get(*life).toBool().value_or(false)) {
             pavouci += 1;  // not clamped
             pulseRow(1);
-            if (singlePlay(*this)) refreshRow(Quest::Spiders);
+            if (isSingle()) refreshRow(Quest::Spiders);
         }
     }
     playClip(0);  // on every bite, killing or not
@@ -369,7 +363,7 @@ void kockaskript::balloon(GameObject& obj) {
     skore += engine().random().range(10, 34);
     // Online, every receiver on the pet's object scores it too: this component's own award and
     // the network pet's.
-    if (!singlePlay(*this)) gameObject()->sendMessage("odmena");
+    if (!isSingle()) gameObject()->sendMessage("odmena");
     addCoins(engine().prefs(), skore);
     showScore();
     popActual = std::min(popActual, popMax);

@@ -387,3 +387,50 @@ TEST(BoardScene, APetWithoutItsBoardFailsTheSceneLoad) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped level kit: the saved look and the board reach the prefab's own objects.
+struct KitCase {
+    const char* name;
+    int language, skin, hat;
+    const char* coat;
+    bool hatWorn;
+};
+
+class ShippedKit : public ::testing::TestWithParam<KitCase> {};
+
+TEST_P(ShippedKit, DressesThePetAndFillsTheBoard) {
+    const KitCase& c = GetParam();
+    pbtest::QuietLog quiet;
+    EngineConfig config;
+    config.dataDir = PAWBROOK_DATA;
+    Engine e(config);
+    PrefStore& p = e.prefs();
+    p.setInt("single", 1);
+    p.setInt("language", c.language);
+    p.setInt("skin", c.skin);
+    p.setInt("cepice", c.hat);
+    Log::instance().clearHistory();
+    ASSERT_NE(e.scenes().instantiate("level_kit"), nullptr) << Log::instance().history();
+    auto* pet = e.findWithTag("Player")->getComponent<kockaskript>();
+    e.frame(1.0 / 60);
+    ASSERT_FALSE(pet->coatRenderers.empty());
+    for (const Ref<Renderer>& r : pet->coatRenderers) EXPECT_EQ(r->instanceMaterial().mainTexture, c.coat);
+    for (size_t i = 0; i < pet->Cepice.size(); ++i)
+        EXPECT_EQ(pet->Cepice[i]->activeSelf(), c.hatWorn && static_cast<int>(i) == c.hat) << "hat " << i;
+    if (c.language == 1) {
+        EXPECT_EQ(pet->questyRU[1]->text, "0 / 3");
+        EXPECT_FALSE(pet->questy[1]->gameObject()->activeSelf());
+    } else {
+        EXPECT_EQ(pet->questy[1]->text, c.language == 0 ? "MICE CAUGHT:  0 / 3" : "MAUSE GEFANGEN:  0 / 3");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, ShippedKit,
+                         ::testing::Values(KitCase{"english", 0, 3, 2, "pet_coat_3", true},
+                                           KitCase{"russian", 1, 8, 17, "pet_coat_8", true},
+                                           KitCase{"german_bad_indices", 7, 40, 99, "pet_coat_0", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
