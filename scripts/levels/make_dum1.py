@@ -130,11 +130,11 @@ def living_room():
     x0, z0 = 0.0, 0.0
     out = room_floor("living room", x0, z0, FLOOR_WOOD)
     out += [instance("couch", "couch living room", (0.5, 0, 3.0), rotation=(0, 90, 0)),
-            instance("armchair", "armchair living room", (0.6, 0, 1.3), rotation=(0, 90, 0)),
-            instance("carpet", "carpet living room", (1.8, 0, 3.0), rotation=(0, 90, 0))]
-    out += table("coffee table", (1.6, 0.42, 3.0), (0.55, 1.0))
-    out += [instance("food_plate", "food plate living room", (1.6, 0.42, 2.75)),
-            instance("vase", "vase coffee table", (1.6, 0.42, 3.3))]
+            instance("armchair", "armchair living room", (0.6, 0, 1.0), rotation=(0, 90, 0)),
+            instance("carpet", "carpet living room", (2.35, 0, 3.0), rotation=(0, 90, 0))]
+    out += table("coffee table", (1.5, 0.42, 3.0), (0.55, 1.0))
+    out += [instance("food_plate", "food plate living room", (1.5, 0.42, 2.75)),
+            instance("vase", "vase coffee table", (1.5, 0.42, 3.3))]
     # The television on a low stand against the south wall.
     out += [block("tv stand", (1.6, 0, 0.35), (1.2, 0.5, 0.4), WOOD_DARK),
             instance("tv", "tv living room", (1.6, 0.5, 0.35))]
@@ -143,9 +143,9 @@ def living_room():
             instance("vase", "vase bookcase low", (4.6, 0.815, 1.1)),
             loose("book red", (4.6, 0.415, 0.6), (0.2, 0.25, 0.04), "#c03030"),
             loose("book green", (4.6, 0.415, 0.8), (0.2, 0.22, 0.04), "#30a040"),
-            loose("cushion", (3.2, 0, 4.4), (0.4, 0.12, 0.4), "#f0a030"),
+            loose("sofa cushion", (3.2, 0, 4.4), (0.4, 0.12, 0.4), "#f0a030"),
             instance("mouse", "GIANT mouse living room", (3.7, 0, 1.4), rotation=(0, 200, 0)),
-            instance("person", "M_grandma", (0.6, 0, 0.5), rotation=(0, 45, 0)),
+            instance("person", "M_grandma", (3.3, 0, 0.5), rotation=(0, 315, 0)),
             block("floor lamp", (0.4, 0, 4.6), (0.25, 1.6, 0.25), "#f2d27a")]
     return obj("living room", children=out)
 
@@ -202,7 +202,7 @@ def bedroom():
             block("dresser", (4.65, 0, 6.4), (0.5, 0.8, 1.0), WOOD_LIGHT),
             instance("vase", "vase dresser", (4.65, 0.8, 6.2)),
             instance("armchair", "armchair bedroom", (0.6, 0, 6.2), rotation=(0, 90, 0)),
-            instance("carpet", "carpet bedroom", (2.5, 0, 7.3)),
+            instance("carpet", "carpet bedroom", (2.7, 0, 7.5)),
             instance("mouse", "GIANT mouse bedroom", (3.4, 0, 9.2), rotation=(0, 160, 0)),
             instance("mouse", "GIANT mouse on the bed", (1.2, 0.5, 8.0), rotation=(0, 20, 0)),
             loose("slipper", (3.0, 0, 8.6), (0.1, 0.06, 0.25), "#e07090")]
@@ -235,7 +235,7 @@ def kids_room():
             instance("armchair", "chair desk", (13.6, 0, 7.5), rotation=(0, 270, 0)),
             instance("armchair", "armchair kids room", (10.6, 0, 9.0), rotation=(0, 90, 0)),
             instance("vase", "vase desk", (14.4, 0.75, 7.9)),
-            instance("carpet", "carpet kids room", (12.5, 0, 7.6)),
+            instance("carpet", "carpet kids room", (11.5, 0, 7.0), rotation=(0, 90, 0)),
             instance("squeaky_toy", "Pisk2", (11.3, 0, 6.0)),
             instance("mouse", "GIANT mouse kids room", (13.2, 0, 9.2), rotation=(0, 200, 0)),
             instance("balloon", "balloon kids room", (14.4, 0, 5.5)),
