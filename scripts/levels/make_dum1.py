@@ -181,7 +181,9 @@ def kitchen():
             instance("food", "food kitchen table 2", (14.1, 0.75, 3.75)),
             instance("food_plate", "food plate kitchen", (13.8, 0.75, 4.1)),
             instance("food_bowl", "food bowl kitchen", (11.0, 0, 1.3)),
-            instance("trash_can", "trash can kitchen", (10.4, 0, 4.6)),
+            # The market's trash-can quest would take over the food row: here a bin is just
+            # something to knock over.
+            instance("trash_can", "trash can kitchen", (10.4, 0, 4.6), tag="ObjectZem"),
             instance("mouse", "GIANT mouse kitchen", (12.0, 0, 3.6), rotation=(0, 90, 0)),
             loose("cereal box", (14.2, 0.75, 4.15), (0.2, 0.3, 0.08), "#f0c020")]
     return obj("kitchen", children=out)
@@ -238,7 +240,6 @@ def kids_room():
             instance("carpet", "carpet kids room", (11.5, 0, 7.0), rotation=(0, 90, 0)),
             instance("squeaky_toy", "Pisk2", (11.3, 0, 6.0)),
             instance("mouse", "GIANT mouse kids room", (13.2, 0, 9.2), rotation=(0, 200, 0)),
-            instance("balloon", "balloon kids room", (14.4, 0, 5.5)),
             block("toy box", (14.3, 0, 9.65), (0.8, 0.4, 0.5), "#e05050")]
     out += shelf("kids shelf", 12.5, 9.8, 1.4, 0.3, [0.5, 1.0])
     out += [loose("toy block red", (12.2, 0.515, 9.8), (0.12, 0.12, 0.12), "#e03030"),
