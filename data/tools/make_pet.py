@@ -11,13 +11,15 @@
 The pet's references into the interface are relative ("@../../UI Root/..."), so the pet
 prefab resolves only beside the interface, as the kit holds them. Component fields and button
 operations are written only when src/level registers them, so the output always loads; run it
-again when the pet gains fields. Usage: data/tools/make_pet.py (from anywhere).
+again when the pet gains fields. Usage: data/tools/make_pet.py [--check] (from anywhere); with
+--check it writes nothing and fails when a committed file differs from what it would write.
 """
 import colorsys
 import json
 import math
 import pathlib
 import re
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
@@ -472,7 +474,18 @@ def write_textures():
     lines[at_mat + 1:at_mat + 1] = ['    "pet_fur": {"color": "#ffffff", "mainTexture": "pet_coat_0"},']
     text = "\n".join(lines) + "\n"
     json.loads(text)  # still one valid document
-    path.write_text(text)
+    emit(path, text)
+
+
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
+
+def emit(path, text):
+    if not CHECK:
+        path.write_text(text)
+    elif not path.exists() or path.read_text() != text:
+        STALE.append(str(path.relative_to(ROOT)))
 
 
 def write_sounds():
@@ -483,7 +496,7 @@ def write_sounds():
     lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS]
     text = "\n".join(lines) + "\n"
     json.loads(text)
-    path.write_text(text)
+    emit(path, text)
 
 
 def dump(name, o):
@@ -491,7 +504,7 @@ def dump(name, o):
     # Vectors and rectangles on one line each.
     text = re.sub(r"\[\s+([-0-9.e]+(?:,\s+[-0-9.e]+)*)\s+\]",
                   lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    (DATA / "prefabs" / (name + ".json")).write_text(text + "\n")
+    emit(DATA / "prefabs" / (name + ".json"), text + "\n")
 
 
 def main():
@@ -501,6 +514,9 @@ def main():
     dump("level_kit", obj("LevelKit", children=[{"prefab": "pet"}, {"prefab": "level_ui"}]))
     write_textures()
     write_sounds()
+    if STALE:
+        print("out of date (run data/tools/make_pet.py): " + ", ".join(STALE), file=sys.stderr)
+        sys.exit(1)
 
 
 if __name__ == "__main__":

@@ -104,11 +104,6 @@ std::string kockaskript::controllerValidate() const {
 
 bool kockaskript::grounded() const { return controller && controller->isGrounded(); }
 
-void kockaskript::controllerUpdate() {
-    controllerMove();
-    controllerLanding();
-}
-
 void kockaskript::controllerMove() {
     const float dt = static_cast<float>(engine().time().deltaTime);
     const Vec3 forward = transform().forward();
