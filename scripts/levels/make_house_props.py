@@ -154,7 +154,7 @@ def gnome():
 
 def tv():
     # A television on its own feet; knocked down hard, it scores and shows its broken screen.
-    return obj("tv", components=[box_collider((0.7, 0.45, 0.12), center=(0, 0.25, 0)), body(4.0, angularDrag=0.3),
+    return obj("tv", components=[box_collider((0.7, 0.45, 0.12), center=(0, 0.225, 0)), body(4.0, angularDrag=0.3),
                                  {"type": "AudioSource", "clip": "tv_crash", "playOnAwake": False},
                                  {"type": "Spadnutinazem", "tv": True},
                                  {"type": "rozbitaTV", "Objekty": ["@./screen", "@./broken screen"]}],

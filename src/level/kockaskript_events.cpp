@@ -41,6 +41,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/prefs/PrefStore.h"
+#include "level/props/Destructible.h"
+#include "level/props/balonekBum.h"
 #include "shell/SavedState.h"
 
 #include <algorithm>
@@ -222,8 +224,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         pulseRow(3);
         if (single) refreshRow(Quest::Food);
         // Breaking it later must not count food again.
-        if (Component* breakable = obj.getComponent("Destructible"))
-            if (const FieldInfo* ukol = breakable->typeInfo().field("ukol")) ukol->set(*breakable, Value(true));
+        if (auto* breakable = obj.getComponent<Destructible>()) breakable->ukol = true;
     }
     if (obj.compareTag("chicken")) {
         playClip(5);
@@ -350,15 +351,15 @@ void kockaskript::spiderBite(GameObject& spider) {
 void kockaskript::balloon(GameObject& obj) {
     GameObject* parent = obj.parent();
     GameObject* holder = parent ? parent->parent() : nullptr;
-    Component* bum = holder ? holder->getComponent("balonekBum") : nullptr;
+    balonekBum* bum = holder ? holder->getComponent<balonekBum>() : nullptr;
     if (obj.name() == "Provazek") {
-        if (bum) bum->call("uleti");
+        if (bum) bum->uleti();
         return;
     }
     if (obj.name() != "Balonek") return;
     popActual += 1;
     pulseRow(1);
-    if (bum) bum->call("vybuchh");
+    if (bum) bum->vybuchh();
     if (popActual == popMax && !popDone) questDone(Quest::Balloons);
     skore += engine().random().range(10, 34);
     // Online, every receiver on the pet's object scores it too: this component's own award and

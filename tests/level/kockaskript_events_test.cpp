@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "level/props/Destructible.h"
+#include "level/props/balonekBum.h"
 
 using namespace pb;
 using namespace pettest;
@@ -85,6 +87,29 @@ TEST_F(BoardTest, MealCountsOnceAndABreakageCountsItsOwn) {
     EXPECT_EQ(meal->tag(), "Untagged");
     EXPECT_EQ(caption(3), "MESS FOOD:  1 / 7");
     pet->call("Food");  // another food item broken
+    EXPECT_EQ(caption(3), "MESS FOOD:  2 / 7");
+}
+
+// The breakable behind a "meal" volume: counted by the volume, then broken without a second count.
+TEST_F(BoardTest, FoodCountedOnceThroughItsMealAndItsBreakage) {
+    makeLevel("dum1");
+    auto breakable = [this](const std::string& name, const std::string& tag) {
+        GameObject* food = thing(name, tag);
+        auto* d = food->addComponent<Destructible>();
+        d->kocka = Ref<kockaskript>(pet);
+        return d;
+    };
+    Destructible* bowl = breakable("food_bowl", "meal");
+    enter(bowl->gameObject());
+    EXPECT_TRUE(bowl->ukol);
+    EXPECT_EQ(pet->food, 1);
+    const int before = pet->skore;
+    bowl->Fracture();
+    EXPECT_EQ(pet->food, 1) << "its meal already counted it";
+    EXPECT_GT(pet->skore, before) << "breaking it still rewards";
+    Destructible* plate = breakable("food_plate", "Untagged");
+    plate->Fracture();
+    EXPECT_EQ(pet->food, 2);
     EXPECT_EQ(caption(3), "MESS FOOD:  2 / 7");
 }
 
@@ -228,10 +253,15 @@ TEST_F(BoardTest, CarouselScoringVolumeClosesAfterThreeMinutes) {
 
 TEST_F(BoardTest, BalloonsPopUpToTheirMaximumAndScore) {
     makeLevel("dum1MPZahrada");
+    std::vector<balonekBum*> bums;
     for (int i = 0; i < 16; ++i) {
         GameObject* holder = engine->createObject("balloon" + std::to_string(i));
         GameObject* inner = engine->createObject("body", holder);
-        enter(thing("Balonek", "Balonek", inner));
+        bums.push_back(holder->addComponent<balonekBum>());
+        GameObject* balloon = thing("Balonek", "Balonek", inner);
+        bums.back()->skryt = Ref<GameObject>(balloon);
+        enter(balloon);
+        EXPECT_FALSE(balloon->activeSelf()) << "the balloon two levels up burst";
     }
     EXPECT_EQ(pet->popActual, 15);
     EXPECT_TRUE(pet->popDone);
@@ -240,7 +270,10 @@ TEST_F(BoardTest, BalloonsPopUpToTheirMaximumAndScore) {
     EXPECT_GE(pet->skore, 16 * 10);
     EXPECT_LE(pet->skore, 16 * 34);
     const int s = pet->skore;
-    enter(thing("Provazek", "Balonek"));  // a string: the balloon flies away, nothing counts
+    GameObject* holder = engine->createObject("loose balloon");
+    auto* bum = holder->addComponent<balonekBum>();
+    enter(thing("Provazek", "Balonek", engine->createObject("body", holder)));  // its string
+    EXPECT_TRUE(bum->leti) << "the balloon flies away";
     EXPECT_EQ(pet->popActual, 15);
     EXPECT_EQ(pet->skore, s);
 }
