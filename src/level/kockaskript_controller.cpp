@@ -53,8 +53,7 @@ void kockaskript::reflectController(TypeBuilder<kockaskript>& t) {
         .op("skok", &kockaskript::skok)
         .op("pohyb", &kockaskript::pohyb)
         .op("pohyb2", &kockaskript::pohyb2)
-        .op("RPCSkate", &kockaskript::RPCSkate)
-        .op("setForwardSpeed", &kockaskript::setForwardSpeed);
+        .op("RPCSkate", &kockaskript::RPCSkate);
 }
 
 void kockaskript::controllerAwake() {
