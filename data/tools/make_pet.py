@@ -49,15 +49,9 @@ def registered():
 FIELDS, OPS = registered()
 
 
-def binding(target, op, arg=None):
-    b = {"target": target, "component": "kockaskript", "operation": op}
-    if arg is not None:
-        b["argument"] = arg
-    return b
-
-
 def bindings(target, *ops):
-    return [binding(target, op) for op in ops if op in OPS]
+    """Button bindings to the pet's operations, leaving out those it does not register yet."""
+    return [{"target": target, "component": "kockaskript", "operation": op} for op in ops if op in OPS]
 
 
 # ---- colours ------------------------------------------------------------------------------------
@@ -97,14 +91,12 @@ def obj(name, pos=None, rot=None, scale=None, components=None, children=None, ac
     return o
 
 
-def prim(name, shape, pos, scale, color, rot=None, material=None, texture=None):
+def prim(name, shape, pos, scale, color, rot=None, material=None):
     r = {"type": "MeshRenderer", "shape": shape}
     if material:
         r["material"] = material
     else:
         r["color"] = color
-        if texture:
-            r["mainTexture"] = texture
     return obj(name, pos, rot, scale, [r])
 
 
@@ -198,20 +190,20 @@ SLOT_PLACES = {  # slot holder, position in the holder's frame
 }
 
 
-def slot(field, label, count):
-    items = [obj("%s %d" % (label, 0), active=False)]  # item 0 is "none"
-    items += [obj("%s %d" % (label, i), children=MAKERS[field](i), active=False) for i in range(1, count)]
+def slot(field, title, count):
+    items = [obj("%s %d" % (title, 0), active=False)]  # item 0 is "none"
+    items += [obj("%s %d" % (title, i), children=MAKERS[field](i), active=False) for i in range(1, count)]
     holder, pos = SLOT_PLACES[field]
-    return holder, obj(label, pos, children=items)
+    return holder, obj(title, pos, children=items)
 
 
 def model():
     slots = {"Head": [], "Neck": []}
     refs = {}
-    for field, label, count in CATALOGUES:
-        holder, s = slot(field, label, count)
+    for field, title, count in CATALOGUES:
+        holder, s = slot(field, title, count)
         slots[holder].append(s)
-        refs[field] = ["@./Model/%s/%s/%s %d" % (holder, label, label, i) for i in range(count)]
+        refs[field] = ["@./Model/%s/%s/%s %d" % (holder, title, title, i) for i in range(count)]
     dark, pink = "#2a2018", "#e89aa0"
     head = obj("Head", [0, 0.33, 0.17], children=[
         fur("Skull", "Sphere", [0, 0, 0], [0.17, 0.16, 0.17]),
@@ -445,13 +437,13 @@ def interface():
 
 def textures():
     t = {}
-    fur = ["#d9a441", "#8b5a2b", "#f2efe8", "#3a3a3a", "#c8b89a", "#a0a0a8", "#6b3e26", "#e8d2a6", "#f0c8a0"]
+    base = ["#d9a441", "#8b5a2b", "#f2efe8", "#3a3a3a", "#c8b89a", "#a0a0a8", "#6b3e26", "#e8d2a6", "#f0c8a0"]
     spots = ["#7a4a1a", "#f0e0c0", "#202020", "#d0d0d0", "#8a6a40", "#50505a", "#e0c090", "#a07040", "#b06a40"]
     patterns = ["solid", "checker", "stripes"]
     for i in range(COATS):
         p = patterns[i % 3]
-        t["pet_coat_%d" % i] = {"color": fur[i]} if p == "solid" else \
-            {"pattern": p, "colors": [fur[i], spots[i]], "cell": 6 + 2 * (i % 3), "size": [64, 64]}
+        t["pet_coat_%d" % i] = {"color": base[i]} if p == "solid" else \
+            {"pattern": p, "colors": [base[i], spots[i]], "cell": 6 + 2 * (i % 3), "size": [64, 64]}
         p2 = patterns[(i + 1) % 3]
         c1, c2 = hue(i + 20, 0.35, 0.95), hue(i + 24, 0.55, 0.55)
         t["pet_coat2_%d" % i] = {"color": c1} if p2 == "solid" else \
