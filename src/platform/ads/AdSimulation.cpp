@@ -415,7 +415,8 @@ void AdSimulation::scheduleLocked(double delay, std::function<void()> raise) {
 }
 
 bool AdSimulation::fillsLocked(const std::string& unit, bool secondary) {
-    const double p = config_.fillOf(unit, secondary);
+    auto changed = fillChanges_.find(unit);
+    const double p = changed != fillChanges_.end() && !config_.refused ? changed->second : config_.fillOf(unit, secondary);
     if (p >= 1) return true;
     if (p <= 0) return false;
     return std::uniform_real_distribution<double>(0, 1)(fillDraws_) < p;
@@ -487,6 +488,11 @@ void AdSimulation::closeShowingAd() {
     const bool watched = now_ >= showing_->ad.closesAt;
     scheduleLocked(0, [close = std::move(showing_->close), watched] { close(watched); });
     showing_.reset();
+}
+
+void AdSimulation::setFill(const std::string& unit, double probability) {
+    std::lock_guard lock(mutex_);
+    fillChanges_[unit] = probability;
 }
 
 size_t AdSimulation::pendingCallbacks() const {

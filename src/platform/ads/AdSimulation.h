@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,6 +71,8 @@ public:
     void closeShowingAd();
     // Callbacks not yet raised.
     size_t pendingCallbacks() const;
+    // Changes the fill of one unit or placement from now on (scripts and tests).
+    void setFill(const std::string& unit, double probability);
 
 private:
     class Primary;
@@ -107,6 +110,7 @@ private:
     uint64_t nextOrder_ = 0;
     std::vector<Due> due_;
     std::mt19937_64 fillDraws_;
+    std::map<std::string, double> fillChanges_;
     struct Showing {
         ScreenAd ad;
         std::function<void(bool)> close;

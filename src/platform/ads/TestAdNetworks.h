@@ -90,7 +90,7 @@ public:
 
 class TestPrimaryAdNetwork : public PrimaryAdNetwork {
 public:
-    TestPrimaryAdNetwork(Executor& executor, TestAdLog log) : executor_(executor), log(std::move(log)) {}
+    TestPrimaryAdNetwork(Executor& executor, TestAdLog log) : log(std::move(log)), executor_(executor) {}
 
     void initialize(std::function<void(const AdapterStatusMap&)> onComplete) override {
         log->push_back("initialize");
