@@ -84,6 +84,7 @@ void AdmobAdsManager::reflect(TypeBuilder<AdmobAdsManager>& t) {
         .staticField("isMediumBannerLoaded", &isMediumBannerLoaded)
         .op("InitAdmob", &AdmobAdsManager::InitAdmob)
         .op("InitializeAds", &AdmobAdsManager::InitializeAds)
+        .op("MediationAdapterConsent", &AdmobAdsManager::MediationAdapterConsent)
         .op("CreateAdsObjects", &AdmobAdsManager::CreateAdsObjects)
         .op("ShowBanner", &AdmobAdsManager::ShowBanner)
         .op("ShowMBanner", &AdmobAdsManager::ShowMBanner);

@@ -93,7 +93,7 @@ AdNetworkSlot& ensure(Engine& engine) {
     if (config.reachability)
         if (auto* desktop = dynamic_cast<DesktopDevice*>(&device(engine))) desktop->setReachability(*config.reachability);
     const bool headless = engine.config().headless;
-    slot.simulation = std::make_unique<AdSimulation>(engine.executor(), std::move(config), headless);
+    slot.simulation = std::make_unique<AdSimulation>(engine.executor(), std::move(config));
     AdSimulation* sim = slot.simulation.get();
     // Aliasing pointers: the slot owns the simulation, the networks are its parts.
     slot.primary = std::shared_ptr<PrimaryAdNetwork>(std::shared_ptr<void>(), &sim->primary());

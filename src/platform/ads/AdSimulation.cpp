@@ -468,6 +468,11 @@ void AdSimulation::startThread() {
     });
 }
 
+double AdSimulation::now() const {
+    std::lock_guard lock(mutex_);
+    return now_;
+}
+
 std::optional<ScreenAd> AdSimulation::showingAd() const {
     std::lock_guard lock(mutex_);
     if (!showing_) return std::nullopt;

@@ -7,8 +7,9 @@
 // events reach the game's handlers, which post their work to the main-thread executor;
 // secondary listener calls are delivered on the main thread.
 //
-// A shown full-screen ad stays on screen until closeShowingAd() (the window's close button) or,
-// headless, until its show time has passed. A front end draws showingAd() and visibleBanners().
+// A shown full-screen ad closes by itself once its show time has passed, unless a front end that
+// draws a close button turned that off (setAutoClose(false)); it then stays until closeShowingAd().
+// A front end draws showingAd() (with a countdown against now()) and visibleBanners().
 #include "platform/ads/AdSimulationConfig.h"
 #include "platform/ads/PrimaryAdNetwork.h"
 #include "platform/ads/SecondaryAdNetwork.h"
@@ -49,8 +50,8 @@ struct ScreenBanner {
 
 class AdSimulation {
 public:
-    // autoClose: shown ads close by themselves after their show time (headless).
-    AdSimulation(Executor& executor, AdSimulationConfig config, bool autoClose);
+    // autoClose: shown ads close by themselves after their show time.
+    AdSimulation(Executor& executor, AdSimulationConfig config, bool autoClose = true);
     ~AdSimulation();
     AdSimulation(const AdSimulation&) = delete;
     AdSimulation& operator=(const AdSimulation&) = delete;
@@ -65,6 +66,8 @@ public:
     // Pumps from a thread of its own on the steady clock, until destruction.
     void startThread();
 
+    void setAutoClose(bool on) { autoClose_ = on; }
+    double now() const;  // the simulation's clock, in seconds
     std::optional<ScreenAd> showingAd() const;
     std::vector<ScreenBanner> visibleBanners() const;
     // Closes the showing full-screen ad now (its close events follow at the next pump).
@@ -104,7 +107,7 @@ private:
 
     Executor& executor_;
     const AdSimulationConfig config_;
-    const bool autoClose_;
+    std::atomic<bool> autoClose_;
     mutable std::mutex mutex_;
     double now_ = 0;
     uint64_t nextOrder_ = 0;
