@@ -113,12 +113,22 @@ void AdmobAdsManager::resetClassState() {
 // ---- start-up ---------------------------------------------------------------------------------
 
 void AdmobAdsManager::awake() {
+    // The manager lives for the whole run; a scene that holds one again (the menu, reloaded)
+    // must not start the networks a second time.
+    for (Component* other : engine().findObjectsOfType(typeOf<AdmobAdsManager>())) {
+        if (other == this) continue;
+        duplicate_ = true;
+        logLine("AdmobAdsManager: one is running already; the copy in this scene removes itself");
+        engine().destroy(gameObject());
+        return;
+    }
     // The screen never dims: a desktop screen is not dimmed by the game, so there is nothing to set.
     engine().dontDestroyOnLoad(gameObject());
     ADMOB_ID = EnableTestModeAds ? TestAdmob_ID : AndroidAdmob_ID;
 }
 
 void AdmobAdsManager::start() {
+    if (duplicate_) return;
     InitAdmob();
     InitializeAds();
 }

@@ -148,6 +148,7 @@ public:
 
 private:
     class Listener;
+    bool duplicate_ = false;  // another manager was running when this one woke
     std::shared_ptr<Listener> listener_;  // the secondary network holds it weakly
     std::weak_ptr<SecondaryLoadListener> loadListener() const;
     std::weak_ptr<SecondaryShowListener> showListener() const;

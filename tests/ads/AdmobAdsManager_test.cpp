@@ -60,6 +60,21 @@ TEST_F(ManagerTest, TheReadyTriggerRunsOncePerMatchingTextOfEachReadyAdapter) {
     }
 }
 
+TEST_F(ManagerTest, ASecondManagerRemovesItselfAndStartsNothing) {
+    M& first = makeManager();
+    frame();
+    calls->clear();
+    engine.beginBuild();
+    engine.createObject("Again")->addComponent<M>();
+    engine.finishBuild();
+    frame();
+    frame();
+    EXPECT_EQ(engine.findObjectsOfType(typeOf<M>()).size(), 1u);
+    EXPECT_EQ(Handler::find(engine), &first);
+    EXPECT_TRUE(calls->empty()) << (*calls)[0];
+    EXPECT_TRUE(Log::instance().contains("one is running already"));
+}
+
 TEST_F(ManagerTest, TheReadyTriggerCreatesThenLoadsInOrder) {
     makeManager();
     frame();
