@@ -2,7 +2,7 @@
 // The tier mechanism every ad format shares: the active tier among the format's flags, the load
 // gate, the next-tier hooks (arm, disarm, fire), the hand-off of network events to the main
 // thread, and the discard of events from a tier that is no longer active. What differs between
-// formats is data: each format is one FormatTable, its event rows written as the rules give them.
+// formats is data: each format is one FormatTable, its event rows written as the game's tables give them.
 #include "ads/AdmobEvents.h"
 #include "ads/AdsLoadingStatus.h"
 #include "engine/core/Object.h"

@@ -181,7 +181,7 @@ void AdmobAdsManager::ShowMBanner() { ShowMediumBanner(AdPosition::BottomRight);
 // ---- what the gates read ----------------------------------------------------------------------
 
 bool AdmobAdsManager::networkReachable() {
-    // Read twice, as the rules say: carrier data on the first reading, local network on the second.
+    // Read twice: carrier data on the first reading, local network on the second.
     Device& d = device(engine());
     if (d.reachability() == Reachability::Carrier) return true;
     return d.reachability() == Reachability::Wifi;

@@ -55,7 +55,7 @@ std::string rowName(const Row& r) {
 void PrintTo(const Row& r, std::ostream* os) { *os << rowName(r); }
 
 const std::vector<Row> kRows = {
-    // Interstitial (Part 5.1's handler table)
+    // Interstitial: a close always returns to High
     {Format::Interstitial, H, Ev::Loaded, "Loaded", {"Admob_iAd_Loaded_H_Ecpm"}, {}, H},
     {Format::Interstitial, Md, Ev::Loaded, "Loaded", {"Admob_iAd_Loaded_M_Ecpm"}, {}, Md},
     {Format::Interstitial, L, Ev::Loaded, "Loaded", {"Admob_iAd_Loaded_L_Ecpm"}, {}, L},
@@ -68,7 +68,7 @@ const std::vector<Row> kRows = {
     {Format::Interstitial, H, Ev::Closed, "NotLoaded", {"Admob_iAd_Closed_H_Ecpm"}, {"destroy int-high", "create interstitial int-high"}, H},
     {Format::Interstitial, Md, Ev::Closed, "NotLoaded", {"Admob_iAd_Closed_M_Ecpm"}, {"destroy int-medium", "create interstitial int-medium"}, H},
     {Format::Interstitial, L, Ev::Closed, "NotLoaded", {"Admob_iAd_Closed_L_Ecpm"}, {"destroy int-low", "create interstitial int-low"}, H},
-    // Small banner (Part 5.5)
+    // Small banner: a Low failure returns to High without a load
     {Format::SmallBanner, H, Ev::Loaded, "Loaded", {"Admob_AB_Loaded_H_Ecpm"}, {}, H},
     {Format::SmallBanner, Md, Ev::Loaded, "Loaded", {"Admob_AB_Loaded_M_Ecpm"}, {}, Md},
     {Format::SmallBanner, L, Ev::Loaded, "Loaded", {"Admob_AB_Loaded_L_Ecpm"}, {}, L},
@@ -79,7 +79,7 @@ const std::vector<Row> kRows = {
     {Format::SmallBanner, Md, Ev::Opening, nullptr, {"Admob_AB_Displayed_M_Ecpm"}, {}, Md},
     {Format::SmallBanner, L, Ev::Opening, nullptr, {"Admob_AB_Displayed_L_Ecpm"}, {}, L},
     {Format::SmallBanner, Md, Ev::Closed, nullptr, {}, {}, Md},
-    // Medium banner (Part 5.5): loads leave the flags alone, a Low failure stays on Low
+    // Medium banner: loads leave the flags alone, a Low failure stays on Low
     {Format::MediumBanner, H, Ev::Loaded, "Loaded", {"Admob_MB_Loaded_H_Ecpm"}, {}, H},
     {Format::MediumBanner, Md, Ev::Loaded, "Loaded", {"Admob_MB_Loaded_M_Ecpm"}, {}, Md},
     {Format::MediumBanner, L, Ev::Loaded, "Loaded", {"Admob_MB_Loaded_L_Ecpm"}, {}, L},
@@ -90,7 +90,7 @@ const std::vector<Row> kRows = {
     {Format::MediumBanner, Md, Ev::Opening, nullptr, {"Admob_MB_Displayed_M_Ecpm"}, {}, Md},
     {Format::MediumBanner, L, Ev::Opening, nullptr, {"Admob_MB_Displayed_L_Ecpm"}, {}, L},
     {Format::MediumBanner, L, Ev::Closed, nullptr, {}, {}, L},
-    // Rewarded video (Part 5.6): a close reloads the same tier
+    // Rewarded video: a close reloads the same tier
     {Format::RewardedVideo, H, Ev::Loaded, "Loaded", {"Admob_rAd_Loaded_H_Ecpm"}, {}, H},
     {Format::RewardedVideo, Md, Ev::Loaded, "Loaded", {"Admob_rAd_Loaded_M_Ecpm"}, {}, Md},
     {Format::RewardedVideo, L, Ev::Loaded, "Loaded", {"Admob_rAd_Loaded_L_Ecpm"}, {}, L},
@@ -108,7 +108,7 @@ const std::vector<Row> kRows = {
     {Format::RewardedVideo, H, Ev::Closed, "Loading", {"Admob_rAd_Closed_H_Ecpm", "Admob_rAd_LoadRequest_H_Ecpm"}, {"create rewarded rv-high", "load rv-high"}, H},
     {Format::RewardedVideo, Md, Ev::Closed, "Loading", {"Admob_rAd_Closed_M_Ecpm", "Admob_rAd_LoadRequest_M_Ecpm"}, {"create rewarded rv-medium", "load rv-medium"}, Md},
     {Format::RewardedVideo, L, Ev::Closed, "Loading", {"Admob_rAd_Closed_L_Ecpm", "Admob_rAd_LoadRequest_L_Ecpm"}, {"create rewarded rv-low", "load rv-low"}, L},
-    // Rewarded interstitial (Part 5.6): FailedToLoad is the load result's error, FailedToShow a
+    // Rewarded interstitial: FailedToLoad is the load result's error, FailedToShow a
     // failure to present, Opening the presentation, Closed the dismissal
     {Format::RewardedInterstitial, H, Ev::FailedToLoad, "Loading", {"Admob_riAd_NoInventery_H_Ecpm", "Admob_riAd_LoadRequest_M_Ecpm"}, {"load ri-medium"}, Md},
     {Format::RewardedInterstitial, Md, Ev::FailedToLoad, "Loading", {"Admob_riAd_NoInventery_M_Ecpm", "Admob_riAd_LoadRequest_L_Ecpm"}, {"load ri-low"}, L},
