@@ -500,9 +500,4 @@ void AdSimulation::setFill(const std::string& unit, double probability) {
     fillChanges_[unit] = probability;
 }
 
-size_t AdSimulation::pendingCallbacks() const {
-    std::lock_guard lock(mutex_);
-    return due_.size();
-}
-
 }  // namespace pb

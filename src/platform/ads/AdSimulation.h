@@ -72,8 +72,6 @@ public:
     std::vector<ScreenBanner> visibleBanners() const;
     // Closes the showing full-screen ad now (its close events follow at the next pump).
     void closeShowingAd();
-    // Callbacks not yet raised.
-    size_t pendingCallbacks() const;
     // Changes the fill of one unit or placement from now on (scripts and tests).
     void setFill(const std::string& unit, double probability);
 
