@@ -1,7 +1,7 @@
 #include "ads/AdWaterfall.h"
 
-#include "ads/Admob_LogHelper.h"
 #include "ads/AdmobAdsManager.h"
+#include "ads/Admob_LogHelper.h"
 #include "engine/core/Executor.h"
 
 #include <algorithm>
@@ -22,7 +22,8 @@ void TierHook::arm(AdmobAdsManager& manager) { entries_.emplace_back(&manager); 
 
 void TierHook::disarm(AdmobAdsManager& manager) {
     // The newest matching entry goes, as a multicast list removes one.
-    auto it = std::find_if(entries_.rbegin(), entries_.rend(), [&](const Ref<AdmobAdsManager>& e) { return e == &manager; });
+    auto it =
+        std::find_if(entries_.rbegin(), entries_.rend(), [&](const Ref<AdmobAdsManager>& e) { return e == &manager; });
     if (it != entries_.rend()) entries_.erase(std::next(it).base());
 }
 

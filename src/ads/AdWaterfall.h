@@ -45,25 +45,65 @@ constexpr int kNoHook = -1;  // hooks are numbered by the tier whose load arms t
 struct TierStep {
     int disarmHook = kNoHook;
     std::optional<AdsLoadingStatus> setStatus;
-    std::optional<bool> setLoaded;             // the format's loaded bool for this tier
+    std::optional<bool> setLoaded;  // the format's loaded bool for this tier
     std::optional<AdmobEvents> logEvent;
-    bool payReward = false;                    // calls NotifyReward if set
-    std::optional<Tier> flagsBecome;           // the format's flags become this tier only
-    bool secondaryOff = false;                 // only the secondary flag goes false
-    bool renewObject = false;                  // a fresh ad object for the tier's unit
-    bool reloadFormat = false;                 // the format's load operation
+    bool payReward = false;           // calls NotifyReward if set
+    std::optional<Tier> flagsBecome;  // the format's flags become this tier only
+    bool secondaryOff = false;        // only the secondary flag goes false
+    bool renewObject = false;         // a fresh ad object for the tier's unit
+    bool reloadFormat = false;        // the format's load operation
     int fireHook = kNoHook;
 
-    constexpr TierStep disarm(int hook) const { TierStep s = *this; s.disarmHook = hook; return s; }
-    constexpr TierStep status(AdsLoadingStatus v) const { TierStep s = *this; s.setStatus = v; return s; }
-    constexpr TierStep loaded(bool v) const { TierStep s = *this; s.setLoaded = v; return s; }
-    constexpr TierStep log(AdmobEvents e) const { TierStep s = *this; s.logEvent = e; return s; }
-    constexpr TierStep pay() const { TierStep s = *this; s.payReward = true; return s; }
-    constexpr TierStep only(Tier t) const { TierStep s = *this; s.flagsBecome = t; return s; }
-    constexpr TierStep clearSecondary() const { TierStep s = *this; s.secondaryOff = true; return s; }
-    constexpr TierStep renew() const { TierStep s = *this; s.renewObject = true; return s; }
-    constexpr TierStep reload() const { TierStep s = *this; s.reloadFormat = true; return s; }
-    constexpr TierStep fire(int hook) const { TierStep s = *this; s.fireHook = hook; return s; }
+    constexpr TierStep disarm(int hook) const {
+        TierStep s = *this;
+        s.disarmHook = hook;
+        return s;
+    }
+    constexpr TierStep status(AdsLoadingStatus v) const {
+        TierStep s = *this;
+        s.setStatus = v;
+        return s;
+    }
+    constexpr TierStep loaded(bool v) const {
+        TierStep s = *this;
+        s.setLoaded = v;
+        return s;
+    }
+    constexpr TierStep log(AdmobEvents e) const {
+        TierStep s = *this;
+        s.logEvent = e;
+        return s;
+    }
+    constexpr TierStep pay() const {
+        TierStep s = *this;
+        s.payReward = true;
+        return s;
+    }
+    constexpr TierStep only(Tier t) const {
+        TierStep s = *this;
+        s.flagsBecome = t;
+        return s;
+    }
+    constexpr TierStep clearSecondary() const {
+        TierStep s = *this;
+        s.secondaryOff = true;
+        return s;
+    }
+    constexpr TierStep renew() const {
+        TierStep s = *this;
+        s.renewObject = true;
+        return s;
+    }
+    constexpr TierStep reload() const {
+        TierStep s = *this;
+        s.reloadFormat = true;
+        return s;
+    }
+    constexpr TierStep fire(int hook) const {
+        TierStep s = *this;
+        s.fireHook = hook;
+        return s;
+    }
 };
 
 struct EventRow {
@@ -86,14 +126,14 @@ constexpr LoadRow loadRow(int arm, AdmobEvents log, std::array<int, 2> disarm = 
 
 struct FormatTable {
     const char* name;
-    std::array<bool*, 4> flags;                 // High, Medium, Low, secondary (null: none)
-    std::array<TierHook*, 3> hooks;             // armed by High, Medium, Low loads (null: none)
+    std::array<bool*, 4> flags;      // High, Medium, Low, secondary (null: none)
+    std::array<TierHook*, 3> hooks;  // armed by High, Medium, Low loads (null: none)
     AdsLoadingStatus* status;
-    bool& (AdmobAdsManager::*loaded)(Tier);     // the loaded bool of a tier (null: none kept)
-    bool needsInitialized;                      // the gate checks isAdmobInitialized
-    bool checksAdsRemoved;                      // the gate checks the ads-removed setting
+    bool& (AdmobAdsManager::*loaded)(Tier);  // the loaded bool of a tier (null: none kept)
+    bool needsInitialized;                   // the gate checks isAdmobInitialized
+    bool checksAdsRemoved;                   // the gate checks the ads-removed setting
     bool (AdmobAdsManager::*ready)();
-    void (AdmobAdsManager::*load)();            // the operation the hooks hold
+    void (AdmobAdsManager::*load)();  // the operation the hooks hold
     std::array<LoadRow, 3> loads;
     // The format's own part of a load on a primary tier (create, bind, load), of a load on the
     // secondary network, and of replacing a tier's ad object.

@@ -14,7 +14,9 @@ PB_REGISTER(AdmobAdsManager);
 
 // The secondary network holds its listeners weakly; this one forwards to the manager while it
 // exists.
-class AdmobAdsManager::Listener : public SecondaryInitListener, public SecondaryLoadListener, public SecondaryShowListener {
+class AdmobAdsManager::Listener : public SecondaryInitListener,
+                                  public SecondaryLoadListener,
+                                  public SecondaryShowListener {
 public:
     explicit Listener(AdmobAdsManager& m) : manager_(&m) {}
     void OnInitializationComplete() override {
@@ -26,7 +28,8 @@ public:
     void OnAdsAdLoaded(const std::string& placement) override {
         if (auto* m = manager_.get()) m->OnAdsAdLoaded(placement);
     }
-    void OnAdsFailedToLoad(const std::string& placement, SecondaryLoadError error, const std::string& message) override {
+    void OnAdsFailedToLoad(const std::string& placement, SecondaryLoadError error,
+                           const std::string& message) override {
         if (auto* m = manager_.get()) m->OnAdsFailedToLoad(placement, error, message);
     }
     void OnAdsShowFailure(const std::string& placement, SecondaryShowError error, const std::string& message) override {
@@ -137,17 +140,18 @@ void AdmobAdsManager::InitAdmob() {
     Admob_LogHelper::LogSender(AdmobEvents::Initializing);
     // The completion touches the manager's state, so it runs on the main thread like every
     // other handler.
-    primary().initialize([executor = &primary().executor(), self = Ref<AdmobAdsManager>(this)](const AdapterStatusMap& map) {
-        executor->post([self, map] {
-            AdmobAdsManager* m = self.get();
-            if (!m) return;
-            for (const auto& [className, state] : map) {
-                if (state != AdapterState::Ready) continue;
-                Admob_LogHelper::LogSender(AdmobEvents::Initialized);
-                m->MediationAdapterConsent(className);
-            }
+    primary().initialize(
+        [executor = &primary().executor(), self = Ref<AdmobAdsManager>(this)](const AdapterStatusMap& map) {
+            executor->post([self, map] {
+                AdmobAdsManager* m = self.get();
+                if (!m) return;
+                for (const auto& [className, state] : map) {
+                    if (state != AdapterState::Ready) continue;
+                    Admob_LogHelper::LogSender(AdmobEvents::Initialized);
+                    m->MediationAdapterConsent(className);
+                }
+            });
         });
-    });
 }
 
 void AdmobAdsManager::InitializeAds() { secondary().initialize(ADMOB_ID.ZorvexId, EnableTestModeAds, listener_); }
@@ -211,11 +215,13 @@ void AdmobAdsManager::OnAdsAdLoaded(const std::string& placementId) {
     }
 }
 
-void AdmobAdsManager::OnAdsFailedToLoad(const std::string& placementId, SecondaryLoadError error, const std::string& message) {
+void AdmobAdsManager::OnAdsFailedToLoad(const std::string& placementId, SecondaryLoadError error,
+                                        const std::string& message) {
     logLine("Error loading Ad Unit: " + placementId + " - " + errorName(error) + " - " + message);
 }
 
-void AdmobAdsManager::OnAdsShowFailure(const std::string& placementId, SecondaryShowError error, const std::string& message) {
+void AdmobAdsManager::OnAdsShowFailure(const std::string& placementId, SecondaryShowError error,
+                                       const std::string& message) {
     logLine("Error showing Ad Unit " + placementId + ": " + errorName(error) + " - " + message);
 }
 

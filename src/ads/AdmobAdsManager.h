@@ -148,7 +148,7 @@ public:
 
 private:
     class Listener;
-    bool duplicate_ = false;  // another manager was running when this one woke
+    bool duplicate_ = false;              // another manager was running when this one woke
     std::shared_ptr<Listener> listener_;  // the secondary network holds it weakly
     std::weak_ptr<SecondaryLoadListener> loadListener() const;
     std::weak_ptr<SecondaryShowListener> showListener() const;
@@ -162,7 +162,8 @@ private:
     void bindSmallBanner(Tier t);
     void bindMediumBanner(Tier t);
     void bindRewarded(Tier t);
-    void rewardedInterstitialResult(Tier t, std::shared_ptr<RewardedInterstitialAd> ad, const std::optional<AdError>& error);
+    void rewardedInterstitialResult(Tier t, std::shared_ptr<RewardedInterstitialAd> ad,
+                                    const std::optional<AdError>& error);
     void bindRewardedInterstitial(Tier t, RewardedInterstitialAd& ad);
 };
 

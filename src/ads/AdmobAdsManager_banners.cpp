@@ -13,6 +13,8 @@ using S = AdsLoadingStatus;
 
 const FormatTable& AdmobAdsManager::smallBannerTable() {
     using M = AdmobAdsManager;
+    // One line per tier, as the tables read.
+    // clang-format off
     static const FormatTable table{
         .name = "small banner",
         .flags = {&SmallBanner_High_Ecpm, &SmallBanner_Medium_Ecpm, &SmallBanner_Low_Ecpm, nullptr},
@@ -48,11 +50,14 @@ const FormatTable& AdmobAdsManager::smallBannerTable() {
             {},
         }},
     };
+    // clang-format on
     return table;
 }
 
 const FormatTable& AdmobAdsManager::mediumBannerTable() {
     using M = AdmobAdsManager;
+    // One line per tier, as the tables read.
+    // clang-format off
     static const FormatTable table{
         .name = "medium banner",
         .flags = {&MediumBanner_High_Ecpm, &MediumBanner_Medium_Ecpm, &MediumBanner_Low_Ecpm, nullptr},
@@ -88,6 +93,7 @@ const FormatTable& AdmobAdsManager::mediumBannerTable() {
             {},
         }},
     };
+    // clang-format on
     return table;
 }
 
@@ -167,10 +173,11 @@ void AdmobAdsManager::HideSmallBannerEvent() {
 
 void AdmobAdsManager::bindSmallBanner(Tier t) {
     const FormatTable& f = smallBannerTable();
-    smallBannerSlot(t)->setEvents({.loaded = handOff(*this, f, t, AdEvent::Loaded),
-                                   .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
-                                   .opening = handOff(*this, f, t, AdEvent::Opening),
-                                   .closed = handOff(*this, f, t, AdEvent::Closed)});
+    smallBannerSlot(t)->setEvents(
+        {.loaded = handOff(*this, f, t, AdEvent::Loaded),
+         .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
+         .opening = handOff(*this, f, t, AdEvent::Opening),
+         .closed = handOff(*this, f, t, AdEvent::Closed)});
 }
 
 void AdmobAdsManager::BindSmallBannerHighEcpm() { bindSmallBanner(Tier::High); }
@@ -217,10 +224,11 @@ void AdmobAdsManager::HideMediumBannerEvent() {
 
 void AdmobAdsManager::bindMediumBanner(Tier t) {
     const FormatTable& f = mediumBannerTable();
-    mediumBannerSlot(t)->setEvents({.loaded = handOff(*this, f, t, AdEvent::Loaded),
-                                    .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
-                                    .opening = handOff(*this, f, t, AdEvent::Opening),
-                                    .closed = handOff(*this, f, t, AdEvent::Closed)});
+    mediumBannerSlot(t)->setEvents(
+        {.loaded = handOff(*this, f, t, AdEvent::Loaded),
+         .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
+         .opening = handOff(*this, f, t, AdEvent::Opening),
+         .closed = handOff(*this, f, t, AdEvent::Closed)});
 }
 
 void AdmobAdsManager::BindMediumBannerEvents_H_Ecpm() { bindMediumBanner(Tier::High); }

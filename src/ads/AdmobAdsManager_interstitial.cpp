@@ -1,6 +1,6 @@
 // The interstitial waterfall: High, Medium, Low, then the secondary network.
-#include "ads/Admob_LogHelper.h"
 #include "ads/AdmobAdsManager.h"
+#include "ads/Admob_LogHelper.h"
 
 namespace pb {
 
@@ -11,6 +11,8 @@ using S = AdsLoadingStatus;
 
 const FormatTable& AdmobAdsManager::interstitialTable() {
     using M = AdmobAdsManager;
+    // One line per tier, as the tables read.
+    // clang-format off
     static const FormatTable table{
         .name = "interstitial",
         .flags = {&Interstitial_HighEcpm, &Interstitial_MediumEcpm, &Interstitial_LowEcpm, &ZorvexAds},
@@ -50,6 +52,7 @@ const FormatTable& AdmobAdsManager::interstitialTable() {
             {},
         }},
     };
+    // clang-format on
     return table;
 }
 

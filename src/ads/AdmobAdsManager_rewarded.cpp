@@ -15,6 +15,8 @@ using S = AdsLoadingStatus;
 
 const FormatTable& AdmobAdsManager::rewardedVideoTable() {
     using M = AdmobAdsManager;
+    // One line per tier, as the tables read.
+    // clang-format off
     static const FormatTable table{
         .name = "rewarded video",
         .flags = {&RewardVideo_High_Ecpm, &RewardVideo_Medium_Ecpm, &RewardVideo_Low_Ecpm, &ZorvexRewarded},
@@ -57,11 +59,14 @@ const FormatTable& AdmobAdsManager::rewardedVideoTable() {
             {},
         }},
     };
+    // clang-format on
     return table;
 }
 
 const FormatTable& AdmobAdsManager::rewardedInterstitialTable() {
     using M = AdmobAdsManager;
+    // One line per tier, as the tables read.
+    // clang-format off
     static const FormatTable table{
         .name = "rewarded interstitial",
         .flags = {&RewardInterstitial_High_ECPM, &RewardInterstitial_Medium_Ecpm, &RewardInterstitial_Low_Ecpm, nullptr},
@@ -101,6 +106,7 @@ const FormatTable& AdmobAdsManager::rewardedInterstitialTable() {
               active(TierStep().log(E::RewardedInterstitialAdReward_L_ECPM).only(Tier::High))}},
         }},
     };
+    // clang-format on
     return table;
 }
 
@@ -246,13 +252,16 @@ void AdmobAdsManager::rewardedInterstitialResult(Tier t, std::shared_ptr<Rewarde
     rewardedInterstitialLoaded(t) = true;
 }
 
-void AdmobAdsManager::adLoadCallbackHighECPM(std::shared_ptr<RewardedInterstitialAd> ad, const std::optional<AdError>& error) {
+void AdmobAdsManager::adLoadCallbackHighECPM(std::shared_ptr<RewardedInterstitialAd> ad,
+                                             const std::optional<AdError>& error) {
     rewardedInterstitialResult(Tier::High, std::move(ad), error);
 }
-void AdmobAdsManager::adLoadCallbackMediumECPM(std::shared_ptr<RewardedInterstitialAd> ad, const std::optional<AdError>& error) {
+void AdmobAdsManager::adLoadCallbackMediumECPM(std::shared_ptr<RewardedInterstitialAd> ad,
+                                               const std::optional<AdError>& error) {
     rewardedInterstitialResult(Tier::Medium, std::move(ad), error);
 }
-void AdmobAdsManager::adLoadCallbackLowECPM(std::shared_ptr<RewardedInterstitialAd> ad, const std::optional<AdError>& error) {
+void AdmobAdsManager::adLoadCallbackLowECPM(std::shared_ptr<RewardedInterstitialAd> ad,
+                                            const std::optional<AdError>& error) {
     rewardedInterstitialResult(Tier::Low, std::move(ad), error);
 }
 
@@ -261,10 +270,11 @@ void AdmobAdsManager::bindRewardedInterstitial(Tier t, RewardedInterstitialAd& a
     ad.setEvents({.failedToPresent = [h = handOff(*this, f, t, AdEvent::FailedToShow)](const AdError&) { h(); },
                   .presented = handOff(*this, f, t, AdEvent::Opening),
                   .dismissed = handOff(*this, f, t, AdEvent::Closed),
-                  .paid = [h = handOff(*this, f, t, AdEvent::Paid)] {
-                      logLine("Rewarded interstitial ad has received a paid event.");
-                      h();
-                  }});
+                  .paid =
+                      [h = handOff(*this, f, t, AdEvent::Paid)] {
+                          logLine("Rewarded interstitial ad has received a paid event.");
+                          h();
+                      }});
 }
 
 void AdmobAdsManager::userEarnedRewardCallback() {}

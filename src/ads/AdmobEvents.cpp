@@ -16,16 +16,16 @@ struct NameGroup {
 };
 
 constexpr std::array<NameGroup, 29> kGroups{{
-    {2, 1, "iAd", "LoadRequest"},    {5, 1, "iAd", "ShowCall"},     {8, 1, "iAd", "WillDisplay"},
-    {11, 1, "iAd", "Displayed"},     {14, 1, "iAd", "NoInventery"}, {17, 1, "iAd", "Closed"},
-    {20, 1, "iAd", "Loaded"},        {23, 1, "AB", "LoadRequest"},  {26, 1, "AB", "ShowCall"},
-    {29, 1, "AB", "Loaded"},         {32, 1, "AB", "Displayed"},    {35, 1, "AB", "NoInventory"},
-    {38, 1, "MB", "LoadRequest"},    {41, 1, "MB", "ShowCall"},     {44, 1, "MB", "Loaded"},
-    {47, 1, "MB", "Displayed"},      {50, 1, "MB", "NoInventory"},  {53, 1, "rAd", "LoadRequest"},
-    {56, 1, "rAd", "ShowCall"},      {59, 1, "rAd", "WillDisplay"}, {62, 1, "rAd", "Displayed"},
-    {65, 1, "rAd", "NoInventery"},   {68, 1, "rAd", "Closed"},      {71, 1, "rAd", "Loaded"},
-    {77, 1, "riAd", "LoadRequest"},  {80, 1, "riAd", "ShowCall"},   {83, 1, "riAd", "NoInventery"},
-    {86, 3, "riAd", "Displayed"},    {87, 3, "riAd", "Closed"},
+    {2, 1, "iAd", "LoadRequest"},   {5, 1, "iAd", "ShowCall"},     {8, 1, "iAd", "WillDisplay"},
+    {11, 1, "iAd", "Displayed"},    {14, 1, "iAd", "NoInventery"}, {17, 1, "iAd", "Closed"},
+    {20, 1, "iAd", "Loaded"},       {23, 1, "AB", "LoadRequest"},  {26, 1, "AB", "ShowCall"},
+    {29, 1, "AB", "Loaded"},        {32, 1, "AB", "Displayed"},    {35, 1, "AB", "NoInventory"},
+    {38, 1, "MB", "LoadRequest"},   {41, 1, "MB", "ShowCall"},     {44, 1, "MB", "Loaded"},
+    {47, 1, "MB", "Displayed"},     {50, 1, "MB", "NoInventory"},  {53, 1, "rAd", "LoadRequest"},
+    {56, 1, "rAd", "ShowCall"},     {59, 1, "rAd", "WillDisplay"}, {62, 1, "rAd", "Displayed"},
+    {65, 1, "rAd", "NoInventery"},  {68, 1, "rAd", "Closed"},      {71, 1, "rAd", "Loaded"},
+    {77, 1, "riAd", "LoadRequest"}, {80, 1, "riAd", "ShowCall"},   {83, 1, "riAd", "NoInventery"},
+    {86, 3, "riAd", "Displayed"},   {87, 3, "riAd", "Closed"},
 }};
 
 constexpr std::array<char, 3> kTierLetters{'H', 'M', 'L'};

@@ -37,7 +37,11 @@ TEST_F(ManagerTest, TheReadyTriggerRunsOncePerMatchingTextOfEachReadyAdapter) {
         {{{"GoogleMobileAds.Api.MobileAds", AdapterState::Ready}}, 1, 1},
         {{{"GoogleMobileAds.Api.MobileAds", AdapterState::NotReady}, {"Other", AdapterState::NotReady}}, 0, 0},
         {{{"Vendor.ExampleClass.MobileAds", AdapterState::Ready}}, 2, 1},
-        {{{"ExampleClass", AdapterState::NotReady}, {"MobileAds", AdapterState::Ready}, {"Unrelated", AdapterState::Ready}}, 1, 2},
+        {{{"ExampleClass", AdapterState::NotReady},
+          {"MobileAds", AdapterState::Ready},
+          {"Unrelated", AdapterState::Ready}},
+         1,
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.starts);
@@ -81,12 +85,20 @@ TEST_F(ManagerTest, TheReadyTriggerCreatesThenLoadsInOrder) {
     calls->clear();
     primary->initialized({{"MobileAds", AdapterState::Ready}});
     frame();
-    const std::vector<std::string> expected{
-        "create interstitial int-high", "create interstitial int-medium", "create interstitial int-low",
-        "create rewarded rv-high", "create rewarded rv-medium", "create rewarded rv-low",
-        "create banner sb-high", "load sb-high", "hide sb-high",
-        "create banner mb-high", "load mb-high", "hide mb-high",
-        "load ri-high", "load rv-high"};
+    const std::vector<std::string> expected{"create interstitial int-high",
+                                            "create interstitial int-medium",
+                                            "create interstitial int-low",
+                                            "create rewarded rv-high",
+                                            "create rewarded rv-medium",
+                                            "create rewarded rv-low",
+                                            "create banner sb-high",
+                                            "load sb-high",
+                                            "hide sb-high",
+                                            "create banner mb-high",
+                                            "load mb-high",
+                                            "hide mb-high",
+                                            "load ri-high",
+                                            "load rv-high"};
     EXPECT_EQ(*calls, expected);
     EXPECT_EQ(M::riAdStatus, AdsLoadingStatus::Loading);
     EXPECT_EQ(M::rAdStatus, AdsLoadingStatus::Loading);
@@ -112,9 +124,12 @@ TEST_F(ManagerTest, InterstitialFallsFromHighToTheSecondaryNetworkOneStepPerFail
     EXPECT_EQ(M::iAdStatus, AdsLoadingStatus::NoInventory);
     EXPECT_TRUE(M::ZorvexAds);
     EXPECT_FALSE(M::Interstitial_HighEcpm || M::Interstitial_MediumEcpm || M::Interstitial_LowEcpm);
-    const std::vector<std::string> events{"Admob_iAd_LoadRequest_H_Ecpm", "Admob_iAd_NoInventery_H_Ecpm",
-                                          "Admob_iAd_LoadRequest_M_Ecpm", "Admob_iAd_NoInventery_M_Ecpm",
-                                          "Admob_iAd_LoadRequest_L_Ecpm", "Admob_iAd_NoInventery_L_Ecpm",
+    const std::vector<std::string> events{"Admob_iAd_LoadRequest_H_Ecpm",
+                                          "Admob_iAd_NoInventery_H_Ecpm",
+                                          "Admob_iAd_LoadRequest_M_Ecpm",
+                                          "Admob_iAd_NoInventery_M_Ecpm",
+                                          "Admob_iAd_LoadRequest_L_Ecpm",
+                                          "Admob_iAd_NoInventery_L_Ecpm",
                                           "Load_Zorvex_Int"};
     EXPECT_EQ(sent->events, events);
 
@@ -194,7 +209,8 @@ public:
 
 const LateCase kLateCases[] = {
     {"interstitial", [](M& m) { m.LoadInterstitialAd(); }, "int-high",
-     [](AdsFixture& f, const char* u) { static_cast<LateEventTest&>(f).failInterstitial(u); }, &M::Interstitial_MediumEcpm},
+     [](AdsFixture& f, const char* u) { static_cast<LateEventTest&>(f).failInterstitial(u); },
+     &M::Interstitial_MediumEcpm},
     {"small_banner", [](M&) {}, "sb-high",
      [](AdsFixture& f, const char* u) { static_cast<LateEventTest&>(f).failBanner(u); }, &M::SmallBanner_Medium_Ecpm},
     {"medium_banner", [](M&) {}, "mb-high",
@@ -212,13 +228,15 @@ TEST_P(LateEventTest, ALateFailureFromTheInactiveHighTierChangesNothing) {
     ASSERT_TRUE(*c.medium);
     const auto callsBefore = *calls;
     const auto eventsBefore = sent->events;
-    const auto statuses = std::vector<AdsLoadingStatus>{M::iAdStatus, M::smallBannerStatus, M::mediumBannerStatus, M::rAdStatus};
+    const auto statuses =
+        std::vector<AdsLoadingStatus>{M::iAdStatus, M::smallBannerStatus, M::mediumBannerStatus, M::rAdStatus};
     c.failHigh(*this, c.highUnit);
     frame();
     EXPECT_TRUE(*c.medium);
     EXPECT_EQ(*calls, callsBefore);
     EXPECT_EQ(sent->events, eventsBefore);
-    EXPECT_EQ(statuses, (std::vector<AdsLoadingStatus>{M::iAdStatus, M::smallBannerStatus, M::mediumBannerStatus, M::rAdStatus}));
+    EXPECT_EQ(statuses,
+              (std::vector<AdsLoadingStatus>{M::iAdStatus, M::smallBannerStatus, M::mediumBannerStatus, M::rAdStatus}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LateEventTest, ::testing::ValuesIn(kLateCases),
@@ -272,7 +290,8 @@ TEST_F(ManagerTest, WithoutReachabilityEveryLoadIsDropped) {
 TEST_F(ManagerTest, BannersShowAtTheirAnchorsAndHideEverySlot) {
     M& m = readyManager();
     m.ShowSmallBanner();
-    EXPECT_EQ(*calls, (std::vector<std::string>{"hide sb-high", "hide sb-high", "show sb-high", "position sb-high Top"}));
+    EXPECT_EQ(*calls,
+              (std::vector<std::string>{"hide sb-high", "hide sb-high", "show sb-high", "position sb-high Top"}));
     m.ShowMediumBanner(AdPosition::BottomLeft);
     EXPECT_TRUE(banner("mb-high")->visible);
     EXPECT_EQ(banner("mb-high")->position, AdPosition::BottomLeft);

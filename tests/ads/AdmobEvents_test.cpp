@@ -1,8 +1,8 @@
-#include "ads/Admob_LogHelper.h"
 #include "ads/AdmobEvents.h"
+#include "QuietLog.h"
+#include "ads/Admob_LogHelper.h"
 #include "engine/core/Engine.h"
 #include "platform/analytics/Analytics.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +106,8 @@ const char* const kExpectedNames[kAdmobEventCount] = {
     nullptr,
     "Admob_riAd_Displayed_L_Ecpm",
     "Admob_riAd_Closed_L_Ecpm",
-    nullptr,};
+    nullptr,
+};
 
 TEST(AdmobEventsTest, EveryValueSendsItsNameAndRewardsSendNothing) {
     for (int v = 0; v < kAdmobEventCount; ++v) {
@@ -139,7 +140,9 @@ TEST(AdmobEventsTest, NumberingFollowsTheDeclaredOrder) {
 
 class LogHelperTest : public ::testing::Test {
 protected:
-    void SetUp() override { sent = &static_cast<RecordingAnalytics&>(installAnalytics(engine, std::make_unique<RecordingAnalytics>())); }
+    void SetUp() override {
+        sent = &static_cast<RecordingAnalytics&>(installAnalytics(engine, std::make_unique<RecordingAnalytics>()));
+    }
     pbtest::QuietLog quiet_;
     Engine engine;
     RecordingAnalytics* sent = nullptr;
@@ -154,9 +157,9 @@ TEST_F(LogHelperTest, SendsThroughTheSessionsAnalytics) {
     Admob_LogHelper::MissionOrLevelCompletedEventLog("House", 3);
     Admob_LogHelper::MissionOrLevelStartedEventLog("Garden", 12);
     Admob_LogHelper::MissionOrLevelFailEventLog("", 0);
-    const std::vector<std::string> expected{"Admob_iAd_NoInventery_M_Ecpm", "Admob_AB_Loaded_M_Ecpm", "Load_Zorvex_Int",
-                                            "LevelComplete_House_Level_3",  "LevelStarted_Garden_Level_12",
-                                            "LevelFail__Level_0"};
+    const std::vector<std::string> expected{
+        "Admob_iAd_NoInventery_M_Ecpm", "Admob_AB_Loaded_M_Ecpm",       "Load_Zorvex_Int",
+        "LevelComplete_House_Level_3",  "LevelStarted_Garden_Level_12", "LevelFail__Level_0"};
     EXPECT_EQ(sent->events, expected);
     EXPECT_EQ(analyticsEventsSent(engine), expected);
 }

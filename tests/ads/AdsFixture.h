@@ -2,6 +2,7 @@
 // An ad manager on the test networks: ids "int-high", "sb-medium", "ri-low", ... per format and
 // tier, the secondary placements "z-int" and "z-rv", a recording analytics backend, a test device
 // and a loading overlay. Callbacks are fired by hand; frame() runs what they posted.
+#include "QuietLog.h"
 #include "ads/AdmobAdsManager.h"
 #include "ads/LoadingAds.h"
 #include "engine/core/Engine.h"
@@ -11,7 +12,6 @@
 #include "platform/ads/TestAdNetworks.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/device/TestDevice.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +120,9 @@ protected:
         return ad;
     }
     bool called(const std::string& call) const { return std::count(calls->begin(), calls->end(), call) > 0; }
-    int countOf(const std::string& call) const { return static_cast<int>(std::count(calls->begin(), calls->end(), call)); }
+    int countOf(const std::string& call) const {
+        return static_cast<int>(std::count(calls->begin(), calls->end(), call));
+    }
     bool sentEvent(const std::string& name) const {
         return std::count(sent->events.begin(), sent->events.end(), name) > 0;
     }

@@ -18,7 +18,8 @@ struct GameRun {
 };
 
 GameRun runGame(const std::string& args) {
-    const std::string command = std::string(PAWBROOK_EXE) + " --headless --data " + PAWBROOK_DATA + " " + args + " 2>&1";
+    const std::string command =
+        std::string(PAWBROOK_EXE) + " --headless --data " + PAWBROOK_DATA + " " + args + " 2>&1";
     GameRun r{-1, {}};
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
@@ -39,7 +40,8 @@ std::string readAll(const fs::path& path) {
 class AdsRunTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / (std::string("pb_ads_run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              (std::string("pb_ads_run_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir);
         fs::remove(dir / "events.jsonl");
         fs::remove(dir / "prefs.sqlite");
@@ -65,8 +67,8 @@ TEST_F(AdsRunTest, ARefusedSimulationFileIsOneLineAndEveryAdFailsToLoad) {
         "expect field type:AdmobAdsManager AdmobAdsManager.iAdStatus == NoInventory\n"
         "load hall\n"
         "expect scene == hall\n");
-    const GameRun r = runGame("--prefs " + (dir / "prefs.sqlite").string() + " --seed 1 --set ads.simulation=" +
-                          (dir / "bad.toml").string() + " --script " + scn);
+    const GameRun r = runGame("--prefs " + (dir / "prefs.sqlite").string() +
+                              " --seed 1 --set ads.simulation=" + (dir / "bad.toml").string() + " --script " + scn);
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string line = "ads simulation: " + (dir / "bad.toml").string() +
                              ": units.interstitial.High.fill: expected true, false or a fill probability from 0 to 1";
@@ -76,8 +78,8 @@ TEST_F(AdsRunTest, ARefusedSimulationFileIsOneLineAndEveryAdFailsToLoad) {
 
 TEST_F(AdsRunTest, TheAnalyticsFileReceivesTheManagersEvents) {
     const std::string scn = script("spawn AdManager\nwait 1\nexpect analytics contains AdmobInitialized\n");
-    const GameRun r = runGame("--prefs " + (dir / "prefs.sqlite").string() + " --seed 1 --set analytics.file=" +
-                          (dir / "events.jsonl").string() + " --script " + scn);
+    const GameRun r = runGame("--prefs " + (dir / "prefs.sqlite").string() +
+                              " --seed 1 --set analytics.file=" + (dir / "events.jsonl").string() + " --script " + scn);
     EXPECT_EQ(r.status, 0) << r.output;
     const std::string written = readAll(dir / "events.jsonl");
     EXPECT_NE(written.find("\"event\": \"AdmobInitializing\"}\n"), std::string::npos) << written;

@@ -90,8 +90,8 @@ TEST_F(FacadeTest, ALevelEntrySwapsTheBannersAndRunsItsCallbackInTheSameStep) {
     EXPECT_EQ(*calls, std::vector<std::string>{"show int-high"});
     calls->clear();
     step(2);
-    const std::vector<std::string> expected{"hide mb-high", "hide sb-high", "hide sb-high", "show sb-high",
-                                            "position sb-high Top", "callback"};
+    const std::vector<std::string> expected{"hide mb-high", "hide sb-high",         "hide sb-high",
+                                            "show sb-high", "position sb-high Top", "callback"};
     EXPECT_EQ(*calls, expected);
 }
 

@@ -54,6 +54,8 @@ std::string rowName(const Row& r) {
 }
 void PrintTo(const Row& r, std::ostream* os) { *os << rowName(r); }
 
+// One line per row.
+// clang-format off
 const std::vector<Row> kRows = {
     // Interstitial: a close always returns to High
     {Format::Interstitial, H, Ev::Loaded, "Loaded", {"Admob_iAd_Loaded_H_Ecpm"}, {}, H},
@@ -125,6 +127,7 @@ const std::vector<Row> kRows = {
     {Format::RewardedInterstitial, Md, Ev::Paid, nullptr, {}, {}, H},
     {Format::RewardedInterstitial, L, Ev::Paid, nullptr, {}, {}, H},
 };
+// clang-format on
 
 const char* prefixOf(Format f) {
     switch (f) {
@@ -244,9 +247,8 @@ TEST_P(WaterfallRowTest, BehavesAsTheRowSays) {
     EXPECT_TRUE(calls->empty() && sent->events.empty()) << "the event's work waits for the main thread";
     frame();
 
-    const AdsLoadingStatus expected = row.status ? static_cast<AdsLoadingStatus>(
-                                                       *enumInfo<AdsLoadingStatus>().valueOf(row.status))
-                                                 : before;
+    const AdsLoadingStatus expected =
+        row.status ? static_cast<AdsLoadingStatus>(*enumInfo<AdsLoadingStatus>().valueOf(row.status)) : before;
     EXPECT_EQ(*enumInfo<AdsLoadingStatus>().nameOf(static_cast<int>(statusOf(row.format))),
               *enumInfo<AdsLoadingStatus>().nameOf(static_cast<int>(expected)));
     EXPECT_EQ(sent->events, row.events);

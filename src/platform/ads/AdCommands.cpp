@@ -33,22 +33,22 @@ Action adfillCommand(const ScenarioRunner&, const Args& a) {
 void addAdCommands(ScenarioRunner& r) {
     r.addCommand("adfill", {2, 2, "UNIT true|false|P", adfillCommand});
     r.addCommand("adclose", {0, 0, "", [](const ScenarioRunner&, const Args&) -> Action {
-                     return [](ScenarioRunner& run) { simulation(run).closeShowingAd(); };
-                 }});
+                                 return [](ScenarioRunner& run) { simulation(run).closeShowingAd(); };
+                             }});
     r.addExpression("adshowing", {0, 0, "", [](const ScenarioRunner&, const Args&) -> Evaluator {
-                        return [](ScenarioRunner& run) {
-                            auto ad = simulation(run).showingAd();
-                            return Value(ad ? ad->unit : std::string());
-                        };
-                    }});
+                                      return [](ScenarioRunner& run) {
+                                          auto ad = simulation(run).showingAd();
+                                          return Value(ad ? ad->unit : std::string());
+                                      };
+                                  }});
     r.addExpression("adbanners", {0, 0, "", [](const ScenarioRunner&, const Args&) -> Evaluator {
-                        return [](ScenarioRunner& run) {
-                            ValueArray out;
-                            for (const ScreenBanner& b : simulation(run).visibleBanners())
-                                out.push_back(Value(b.unit + "@" + adPositionName(b.position)));
-                            return Value(std::move(out));
-                        };
-                    }});
+                                      return [](ScenarioRunner& run) {
+                                          ValueArray out;
+                                          for (const ScreenBanner& b : simulation(run).visibleBanners())
+                                              out.push_back(Value(b.unit + "@" + adPositionName(b.position)));
+                                          return Value(std::move(out));
+                                      };
+                                  }});
 }
 
 }  // namespace

@@ -45,7 +45,8 @@ AdNetworkSlot& ensure(Engine& engine) {
         config.refused = true;
     }
     if (config.reachability)
-        if (auto* desktop = dynamic_cast<DesktopDevice*>(&device(engine))) desktop->setReachability(*config.reachability);
+        if (auto* desktop = dynamic_cast<DesktopDevice*>(&device(engine)))
+            desktop->setReachability(*config.reachability);
     const bool headless = engine.config().headless;
     slot.simulation = std::make_unique<AdSimulation>(engine.executor(), std::move(config));
     AdSimulation* sim = slot.simulation.get();

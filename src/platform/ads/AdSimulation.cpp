@@ -258,7 +258,8 @@ public:
                                       })) {
             const bool used = used_;
             sim_.scheduleLocked(0, [events, used] {
-                raise(events().failedToPresent, AdError{used ? "The ad was shown already" : "An ad is already showing"});
+                raise(events().failedToPresent,
+                      AdError{used ? "The ad was shown already" : "An ad is already showing"});
             });
             return;
         }
@@ -283,7 +284,8 @@ public:
         if (sim_.config_.initializeFails)
             for (auto& [name, state] : map) state = AdapterState::NotReady;
         std::lock_guard lock(sim_.mutex_);
-        sim_.scheduleLocked(sim_.config_.initializeDelay, [onComplete = std::move(onComplete), map] { raise(onComplete, map); });
+        sim_.scheduleLocked(sim_.config_.initializeDelay,
+                            [onComplete = std::move(onComplete), map] { raise(onComplete, map); });
     }
     std::shared_ptr<InterstitialAd> createInterstitial(const std::string& unitId) override {
         return std::make_shared<Interstitial>(sim_, unitId);
@@ -297,7 +299,8 @@ public:
     std::shared_ptr<RewardedAd> createRewarded(const std::string& unitId) override {
         return std::make_shared<Rewarded>(sim_, unitId);
     }
-    void loadRewardedInterstitial(const std::string& unitId, const AdRequest&, RewardedInterstitialLoadResult result) override {
+    void loadRewardedInterstitial(const std::string& unitId, const AdRequest&,
+                                  RewardedInterstitialLoadResult result) override {
         std::lock_guard lock(sim_.mutex_);
         sim_.scheduleLocked(sim_.config_.loadLatency, [this, unitId, result = std::move(result)] {
             bool filled;
@@ -372,7 +375,9 @@ public:
         if (!sim_.showLocked(ScreenAdKind::SecondaryPlacement, placement, sim_.config_.secondaryShowSeconds,
                              [deliver, placement, completion](bool watched) {
                                  const ShowCompletionState state = watched ? completion : ShowCompletionState::Skipped;
-                                 deliver([placement, state](SecondaryShowListener& l) { l.OnAdsShowComplete(placement, state); });
+                                 deliver([placement, state](SecondaryShowListener& l) {
+                                     l.OnAdsShowComplete(placement, state);
+                                 });
                              })) {
             sim_.scheduleLocked(0, [deliver, placement] {
                 deliver([placement](SecondaryShowListener& l) {
@@ -416,7 +421,8 @@ void AdSimulation::scheduleLocked(double delay, std::function<void()> raise) {
 
 bool AdSimulation::fillsLocked(const std::string& unit, bool secondary) {
     auto changed = fillChanges_.find(unit);
-    const double p = changed != fillChanges_.end() && !config_.refused ? changed->second : config_.fillOf(unit, secondary);
+    const double p =
+        changed != fillChanges_.end() && !config_.refused ? changed->second : config_.fillOf(unit, secondary);
     if (p >= 1) return true;
     if (p <= 0) return false;
     return std::uniform_real_distribution<double>(0, 1)(fillDraws_) < p;
@@ -448,9 +454,8 @@ void AdSimulation::pump(double now) {
         ready.assign(std::make_move_iterator(split), std::make_move_iterator(due_.end()));
         due_.erase(split, due_.end());
     }
-    std::sort(ready.begin(), ready.end(), [](const Due& a, const Due& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
+    std::sort(ready.begin(), ready.end(),
+              [](const Due& a, const Due& b) { return a.at != b.at ? a.at < b.at : a.order < b.order; });
     for (Due& d : ready) d.raise();
 }
 

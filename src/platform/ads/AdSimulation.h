@@ -36,16 +36,16 @@ const char* screenAdKindName(ScreenAdKind k);
 
 struct ScreenAd {
     ScreenAdKind kind = ScreenAdKind::Interstitial;
-    std::string unit;        // unit identifier or placement
-    double shownAt = 0;      // on the simulation's clock
-    double closesAt = 0;     // when it has been watched to its end (headless: when it closes)
+    std::string unit;     // unit identifier or placement
+    double shownAt = 0;   // on the simulation's clock
+    double closesAt = 0;  // when it has been watched to its end (headless: when it closes)
 };
 
 struct ScreenBanner {
     std::string unit;
     BannerSize size = BannerSize::AnchoredAdaptive;
     AdPosition position = AdPosition::Top;
-    bool loaded = false;     // content arrived; before that the box is empty
+    bool loaded = false;  // content arrived; before that the box is empty
 };
 
 class AdSimulation {

@@ -127,13 +127,17 @@ std::optional<AdSimulationConfig> parseAdSimulation(const std::map<std::string, 
             const size_t b = a == std::string::npos ? a : rest.find('.', a + 1);
             const std::string format = rest.substr(0, a);
             if (!oneOf(kFormats, format)) {
-                r.fail("units." + format, "a format: interstitial, small_banner, medium_banner, rewarded_video or rewarded_interstitial", format);
+                r.fail("units." + format,
+                       "a format: interstitial, small_banner, medium_banner, rewarded_video or rewarded_interstitial",
+                       format);
                 break;
             }
-            const std::string tier = a == std::string::npos ? "" : rest.substr(a + 1, b == std::string::npos ? b : b - a - 1);
+            const std::string tier =
+                a == std::string::npos ? "" : rest.substr(a + 1, b == std::string::npos ? b : b - a - 1);
             if (!oneOf(kTiers, tier) || (tier == "Secondary" && !hasSecondary(format))) {
                 r.fail("units." + format + "." + tier,
-                       hasSecondary(format) ? "a tier: High, Medium, Low or Secondary" : "a tier: High, Medium or Low", tier);
+                       hasSecondary(format) ? "a tier: High, Medium, Low or Secondary" : "a tier: High, Medium or Low",
+                       tier);
                 break;
             }
             const std::string field = b == std::string::npos ? "" : rest.substr(b + 1);

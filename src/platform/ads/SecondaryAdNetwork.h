@@ -9,7 +9,15 @@ namespace pb {
 
 enum class SecondaryInitError { Internal, InvalidArgument, AdBlockerDetected };
 enum class SecondaryLoadError { Initialize, Internal, InvalidArgument, NoFill, Timeout };
-enum class SecondaryShowError { NotInitialized, NotReady, VideoPlayerError, InvalidArgument, NoConnection, AlreadyShowing, Internal };
+enum class SecondaryShowError {
+    NotInitialized,
+    NotReady,
+    VideoPlayerError,
+    InvalidArgument,
+    NoConnection,
+    AlreadyShowing,
+    Internal
+};
 enum class ShowCompletionState { Skipped, Completed, Unknown };
 const char* errorName(SecondaryInitError e);
 const char* errorName(SecondaryLoadError e);
@@ -26,13 +34,15 @@ class SecondaryLoadListener {
 public:
     virtual ~SecondaryLoadListener() = default;
     virtual void OnAdsAdLoaded(const std::string& placement) = 0;
-    virtual void OnAdsFailedToLoad(const std::string& placement, SecondaryLoadError error, const std::string& message) = 0;
+    virtual void OnAdsFailedToLoad(const std::string& placement, SecondaryLoadError error,
+                                   const std::string& message) = 0;
 };
 
 class SecondaryShowListener {
 public:
     virtual ~SecondaryShowListener() = default;
-    virtual void OnAdsShowFailure(const std::string& placement, SecondaryShowError error, const std::string& message) = 0;
+    virtual void OnAdsShowFailure(const std::string& placement, SecondaryShowError error,
+                                  const std::string& message) = 0;
     virtual void OnAdsShowStart(const std::string& placement) = 0;
     virtual void OnAdsShowClick(const std::string& placement) = 0;
     virtual void OnAdsShowComplete(const std::string& placement, ShowCompletionState state) = 0;
@@ -42,7 +52,8 @@ public:
 class SecondaryAdNetwork {
 public:
     virtual ~SecondaryAdNetwork() = default;
-    virtual void initialize(const std::string& gameId, bool testMode, std::weak_ptr<SecondaryInitListener> listener) = 0;
+    virtual void initialize(const std::string& gameId, bool testMode,
+                            std::weak_ptr<SecondaryInitListener> listener) = 0;
     // A null listener loads without telling anyone.
     virtual void load(const std::string& placement, std::weak_ptr<SecondaryLoadListener> listener) = 0;
     virtual void show(const std::string& placement, std::weak_ptr<SecondaryShowListener> listener) = 0;

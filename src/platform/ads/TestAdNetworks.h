@@ -111,7 +111,8 @@ public:
         rewardeds.push_back(std::make_shared<TestRewarded>(unit, log));
         return rewardeds.back();
     }
-    void loadRewardedInterstitial(const std::string& unit, const AdRequest&, RewardedInterstitialLoadResult result) override {
+    void loadRewardedInterstitial(const std::string& unit, const AdRequest&,
+                                  RewardedInterstitialLoadResult result) override {
         log->push_back("load " + unit);
         rewardedInterstitialLoads.push_back({unit, std::move(result)});
     }

@@ -10,12 +10,13 @@ namespace {
 
 void addAnalyticsCommands(ScenarioRunner& r) {
     r.addExpression("analytics", {0, 0, "", [](const ScenarioRunner&, const Args&) -> Evaluator {
-                        return [](ScenarioRunner& run) {
-                            ValueArray names;
-                            for (const std::string& n : analyticsEventsSent(run.engine())) names.push_back(Value(n));
-                            return Value(std::move(names));
-                        };
-                    }});
+                                      return [](ScenarioRunner& run) {
+                                          ValueArray names;
+                                          for (const std::string& n : analyticsEventsSent(run.engine()))
+                                              names.push_back(Value(n));
+                                          return Value(std::move(names));
+                                      };
+                                  }});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
+#include "platform/ads/AdSimulation.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "platform/ads/AdNetworks.h"
-#include "platform/ads/AdSimulation.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -69,12 +69,15 @@ TEST(AdSimulationConfigTest, RefusesWithOneLineNamingTheKeyAndWhatWasExpected) {
         const char* expected;
     } cases[] = {
         {"[units.video]\nHigh = { unit = \"u\" }", "units.video", "a format"},
-        {"[units.interstitial]\nHighest = { unit = \"u\" }", "units.interstitial.Highest", "a tier: High, Medium, Low or Secondary"},
-        {"[units.small_banner]\nSecondary = { unit = \"u\" }", "units.small_banner.Secondary", "a tier: High, Medium or Low"},
+        {"[units.interstitial]\nHighest = { unit = \"u\" }", "units.interstitial.Highest",
+         "a tier: High, Medium, Low or Secondary"},
+        {"[units.small_banner]\nSecondary = { unit = \"u\" }", "units.small_banner.Secondary",
+         "a tier: High, Medium or Low"},
         {"[secondary]\nshow_completion = \"done\"", "secondary.show_completion", "completed, skipped or undetermined"},
         {"[primary]\nload_latency = -1", "primary.load_latency", "a number of seconds"},
         {"[primary]\nload_latency = \"soon\"", "primary.load_latency", "a number of seconds"},
-        {"[units.interstitial]\nHigh = { unit = \"u\", fill = 2 }", "units.interstitial.High.fill", "a fill probability"},
+        {"[units.interstitial]\nHigh = { unit = \"u\", fill = 2 }", "units.interstitial.High.fill",
+         "a fill probability"},
         {"[units.interstitial]\nHigh = { fill = true }", "units.interstitial.High.unit", "a unit identifier"},
         {"[units.interstitial]\nHigh = { unit = \"u\", color = 1 }", "units.interstitial.High.color", "unit or fill"},
         {"[primary.adapters]\nX = \"Maybe\"", "primary.adapters.X", "Ready or NotReady"},
@@ -134,10 +137,11 @@ TEST_F(SimulationTest, LoadsAnswerAfterTheirLatencyWithTheUnitsFill) {
     auto empty = s.primary().createInterstitial("empty");
     for (auto* ad : {&full, &empty}) {
         const std::string unit = (*ad)->unitId();
-        (*ad)->setEvents({.loaded = [&, unit] { seen.push_back("loaded " + unit); },
-                          .failedToLoad = [&, unit](const AdError& e) { seen.push_back("failed " + unit + " " + e.message); },
-                          .opening = [&, unit] { seen.push_back("opening " + unit); },
-                          .closed = [&, unit] { seen.push_back("closed " + unit); }});
+        (*ad)->setEvents(
+            {.loaded = [&, unit] { seen.push_back("loaded " + unit); },
+             .failedToLoad = [&, unit](const AdError& e) { seen.push_back("failed " + unit + " " + e.message); },
+             .opening = [&, unit] { seen.push_back("opening " + unit); },
+             .closed = [&, unit] { seen.push_back("closed " + unit); }});
         (*ad)->loadAd({});
     }
     s.pump(0.49);
@@ -194,10 +198,11 @@ TEST_F(SimulationTest, RewardedInterstitialPaidComesWhereTheFileSays) {
         c.paidBeforeDismiss = paidFirst;
         AdSimulation& s = make(c);
         std::shared_ptr<RewardedInterstitialAd> ad;
-        s.primary().loadRewardedInterstitial("ri", {}, [&](std::shared_ptr<RewardedInterstitialAd> got, const std::optional<AdError>& e) {
-            EXPECT_FALSE(e);
-            ad = got;
-        });
+        s.primary().loadRewardedInterstitial(
+            "ri", {}, [&](std::shared_ptr<RewardedInterstitialAd> got, const std::optional<AdError>& e) {
+                EXPECT_FALSE(e);
+                ad = got;
+            });
         s.pump(1);
         ASSERT_TRUE(ad);
         ad->setEvents({.failedToPresent = [&](const AdError&) { seen.push_back("failed"); },
@@ -228,8 +233,10 @@ public:
     void OnAdsShowStart(const std::string& p) override { seen.push_back("start " + p); }
     void OnAdsShowClick(const std::string& p) override { seen.push_back("click " + p); }
     void OnAdsShowComplete(const std::string& p, ShowCompletionState s) override {
-        seen.push_back("complete " + p + (s == ShowCompletionState::Completed ? " completed"
-                                          : s == ShowCompletionState::Skipped ? " skipped" : " undetermined"));
+        seen.push_back("complete " + p +
+                       (s == ShowCompletionState::Completed ? " completed"
+                        : s == ShowCompletionState::Skipped ? " skipped"
+                                                            : " undetermined"));
     }
     std::vector<std::string> seen;
 };
@@ -251,9 +258,13 @@ TEST_F(SimulationTest, SecondaryPlacementsLoadShowAndCompleteAsConfigured) {
     s.pump(2);
     s.pump(5);
     s.pump(5);
-    const std::vector<std::string> expected{"load failed early INITIALIZE_FAILED", "init",
-                                            "show failed never-loaded NOT_READY", "loaded p",
-                                            "load failed none NO_FILL", "start p", "complete p undetermined"};
+    const std::vector<std::string> expected{"load failed early INITIALIZE_FAILED",
+                                            "init",
+                                            "show failed never-loaded NOT_READY",
+                                            "loaded p",
+                                            "load failed none NO_FILL",
+                                            "start p",
+                                            "complete p undetermined"};
     EXPECT_EQ(r->seen, expected);
 }
 
@@ -263,7 +274,8 @@ TEST_F(SimulationTest, ARefusedFileFailsEveryLoad) {
     AdSimulation& s = make(c);
     auto banner = s.primary().createBanner("b", BannerSize::MediumRectangle, AdPosition::BottomLeft);
     bool failed = false;
-    banner->setEvents({.loaded = [] {}, .failedToLoad = [&](const AdError&) { failed = true; }, .opening = [] {}, .closed = [] {}});
+    banner->setEvents(
+        {.loaded = [] {}, .failedToLoad = [&](const AdError&) { failed = true; }, .opening = [] {}, .closed = [] {}});
     banner->loadAd({});
     s.setFill("b", 1);  // a refused file stays refused
     s.pump(1);

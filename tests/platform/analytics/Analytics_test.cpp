@@ -1,8 +1,8 @@
+#include "platform/analytics/Analytics.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
-#include "platform/analytics/Analytics.h"
 #include "platform/analytics/AnalyticsFileWriter.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
