@@ -1,5 +1,8 @@
 #include "AdsFixture.h"
 
+#include "engine/scene/SceneManager.h"
+#include "platform/ads/AdSimulationConfig.h"
+
 #include <thread>
 
 using namespace pb;
@@ -263,6 +266,25 @@ TEST_F(ManagerTest, WithAdsRemovedNoInterstitialOrBannerLoadsOrShowsButRewardedD
     EXPECT_TRUE(called("load ri-high"));
 }
 
+TEST_F(ManagerTest, WithAdsRemovedARewardedVideoStillShows) {
+    M& m = readyManager();
+    engine.prefs().setInt("RemoveAds", 1);
+    rewarded("rv-high")->loaded = true;
+    m.ShowRewardedVideo([] {});
+    EXPECT_TRUE(called("show rv-high"));
+}
+
+TEST_F(ManagerTest, AfterAHighSmallBannerFailureTheShowGoesToTheMediumBanner) {
+    M& m = readyManager();
+    banner("sb-high")->events.failedToLoad(AdError{"No fill"});
+    frame();
+    calls->clear();
+    m.ShowSmallBanner();
+    EXPECT_EQ(*calls, (std::vector<std::string>{"hide sb-high", "hide sb-medium", "hide sb-medium", "show sb-medium",
+                                                "position sb-medium Top"}));
+    EXPECT_TRUE(sentEvent("Admob_AB_ShowCall_M_Ecpm"));
+}
+
 TEST_F(ManagerTest, AdsRemovedLaterStillHidesExistingBanners) {
     M& m = readyManager();
     m.ShowSmallBanner();
@@ -480,6 +502,53 @@ TEST_F(ManagerTest, ARewardedInterstitialLoadedOnAnotherThreadIsStoredOnTheMainT
     EXPECT_EQ(m.rewardedInterstitialAdHighECPM, ad);
     EXPECT_TRUE(m.rewardedInterstitialHighECPMLoaded);
     EXPECT_TRUE(ad->events.presented) << "its handlers were attached when it was stored";
+}
+
+}  // namespace
+
+namespace {
+
+// The prefab's test set names the shipped simulation's units, so that a run on it fills.
+TEST(AdManagerPrefabTest, TheTestSetNamesTheShippedSimulationsUnits) {
+    pbtest::QuietLog quiet;
+    AdmobAdsManager::resetClassState();
+    std::string error;
+    auto sim = loadAdSimulation(std::string(PAWBROOK_DATA) + "/ads/simulation.toml", error);
+    ASSERT_TRUE(sim) << error;
+    EngineConfig config;
+    config.dataDir = PAWBROOK_DATA;
+    Engine engine(config);
+    ASSERT_TRUE(engine.scenes().loadCatalogue());
+    GameObject* root = engine.scenes().instantiate("AdManager");
+    ASSERT_NE(root, nullptr) << Log::instance().history();
+    auto* m = root->getComponent<AdmobAdsManager>();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->EnableTestModeAds);
+    const ADMobID& ids = m->ADMOB_ID;
+    const std::pair<const char*, const std::string*> expected[] = {
+        {"interstitial.High", &ids.Intersitial_High_Ecpm},
+        {"interstitial.Medium", &ids.Intersitial_Medium_Ecpm},
+        {"interstitial.Low", &ids.Intersitial_Low_Ecpm},
+        {"interstitial.Secondary", &ids.Zorvex_Interstitial_ID},
+        {"small_banner.High", &ids.Anchored_adaptive_banners_High_Ecpm},
+        {"small_banner.Medium", &ids.Anchored_adaptive_banners_Medium_Ecpm},
+        {"small_banner.Low", &ids.Anchored_adaptive_banners_Low_Ecpm},
+        {"medium_banner.High", &ids.MediumBanner_High_Ecpm},
+        {"medium_banner.Medium", &ids.MediumBanner_Medium_Ecpm},
+        {"medium_banner.Low", &ids.MediumBanner_low_Ecpm},
+        {"rewarded_video.High", &ids.RewardedVideo_High_Ecpm},
+        {"rewarded_video.Medium", &ids.RewardedVideo_Medium_Ecpm},
+        {"rewarded_video.Low", &ids.RewardedVideo_Low_Ecpm},
+        {"rewarded_video.Secondary", &ids.Zorvex_RewardedVideo},
+        {"rewarded_interstitial.High", &ids.RewardedInt_High_Ecpm},
+        {"rewarded_interstitial.Medium", &ids.RewardedInt_Medium_Ecpm},
+        {"rewarded_interstitial.Low", &ids.RewardedInt_Low_Ecpm},
+    };
+    for (const auto& [key, unit] : expected) EXPECT_EQ(sim->units.at(key), *unit) << key;
+    ASSERT_NE(m->Loading.get(), nullptr);
+    EXPECT_NE(m->Loading->getComponent<LoadingAds>(), nullptr);
+    EXPECT_EQ(m->Loading->getComponent<LoadingAds>()->handler.get(), m);
+    AdmobAdsManager::resetClassState();
 }
 
 }  // namespace
