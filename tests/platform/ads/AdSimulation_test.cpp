@@ -1,5 +1,6 @@
 #include "platform/ads/AdSimulation.h"
 #include "QuietLog.h"
+#include "TempPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -15,11 +16,12 @@ using namespace pb;
 namespace {
 
 std::map<std::string, std::string, std::less<>> keysOf(const std::string& toml) {
-    const std::string path = (std::filesystem::temp_directory_path() / "pb_adsim_keys.toml").string();
+    const std::string path = pb::test::uniqueTempPath("pb_adsim_keys", ".toml");
     std::ofstream(path) << toml;
     Settings s;
     std::string why;
     EXPECT_TRUE(s.loadFile(path, why)) << why;
+    std::filesystem::remove(path);
     return s.all();
 }
 

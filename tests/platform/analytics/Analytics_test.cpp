@@ -1,5 +1,6 @@
 #include "platform/analytics/Analytics.h"
 #include "QuietLog.h"
+#include "TempPath.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "platform/analytics/AnalyticsFileWriter.h"
@@ -27,7 +28,7 @@ TEST(AnalyticsTest, LinesAreJsonWithTheTimeAndTheEscapedName) {
 }
 
 TEST(AnalyticsTest, TheFileWriterAppendsEveryEventInOrder) {
-    const std::string path = (std::filesystem::temp_directory_path() / "pb_analytics_writer.jsonl").string();
+    const std::string path = pb::test::uniqueTempPath("pb_analytics_writer", ".jsonl");
     std::filesystem::remove(path);
     std::ofstream(path) << "{\"t\": 0.000, \"event\": \"earlier\"}\n";
     {
@@ -49,7 +50,7 @@ TEST(AnalyticsTest, TheFileWriterAppendsEveryEventInOrder) {
 
 TEST(AnalyticsTest, TheSessionWritesToTheSettingsFileAndKeepsEveryName) {
     pbtest::QuietLog quiet;
-    const std::string path = (std::filesystem::temp_directory_path() / "pb_analytics_session.jsonl").string();
+    const std::string path = pb::test::uniqueTempPath("pb_analytics_session", ".jsonl");
     std::filesystem::remove(path);
     {
         Engine engine;
