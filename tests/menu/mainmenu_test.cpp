@@ -111,6 +111,26 @@ TEST_F(MenuTest, FreshInstallStartsWithDefaultsConsentAndAds) {
     EXPECT_FALSE(active("/UI Root/DataWindow"));
 }
 
+TEST_F(MenuTest, AnOldStoreKeepsWhatItHas) {
+    // Written by an older version: the first two blocks' markers are there, the rest are not.
+    prefs().setInt("ad", 1);
+    prefs().setInt("language", 7);
+    prefs().setInt("coins", 900);
+    prefs().setInt("cepice", 3);
+    prefs().setInt("cepice3", 1);
+    prefs().setInt("level2", 3);
+    openMenu();
+    EXPECT_EQ(prefs().getInt("coins"), 900);
+    EXPECT_EQ(prefs().getInt("cepice"), 3);
+    EXPECT_EQ(prefs().getInt("level2"), 3);
+    EXPECT_EQ(prefs().getInt("ad"), 1);
+    EXPECT_EQ(prefs().getInt("language"), 7);
+    EXPECT_TRUE(prefs().hasKey("brejle0")) << "the missing blocks are written";
+    EXPECT_TRUE(prefs().hasKey("level19"));
+    EXPECT_EQ(prefs().getInt("dataOkno"), 1);
+    EXPECT_TRUE(m->klobouky[3]->activeSelf()) << "the worn hat shows";
+}
+
 TEST_F(MenuTest, AMissingMusicPlayerDoesNotStopTheStart) {
     openMenu();
     ASSERT_NE(MusicPlayer::_instance, nullptr);
@@ -240,8 +260,23 @@ TEST_F(MenuTest, ShopBuysWithEnoughCoinsOnlyAtEachCataloguesPrice) {
         ASSERT_TRUE(m->call(c.buy));
         EXPECT_EQ(prefs().getInt(c.key), 1) << "ownership only grows";
     }
-    // Pendants hang on a collar; houses cost 5000, house 0 included.
-    prefs().setInt("collar", 1);
+    // Pendants hang on a collar: their arrows do nothing without one.
+    m->index6 = 0;
+    ASSERT_TRUE(m->call("choose6"));
+    EXPECT_FALSE(m->tlacitkaBuy[12]->activeSelf()) << "no pendant choose button without a collar";
+    ASSERT_TRUE(m->call("right7"));
+    EXPECT_EQ(m->index7, 0);
+    m->index6 = 1;
+    ASSERT_TRUE(m->call("right7"));
+    EXPECT_EQ(m->index7, 1);
+    prefs().setInt("coins", 499);
+    ASSERT_TRUE(m->call("buyPendant"));
+    EXPECT_EQ(prefs().getInt("pendant1"), 0);
+    prefs().setInt("coins", 500);
+    ASSERT_TRUE(m->call("buyPendant"));
+    EXPECT_EQ(prefs().getInt("pendant1"), 1);
+    EXPECT_EQ(prefs().getInt("coins"), 0);
+    // Houses cost 5000, house 0 included.
     prefs().setInt("coins", 5000);
     m->index3 = 4;
     ASSERT_TRUE(m->call("right3"));
