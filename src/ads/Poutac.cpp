@@ -8,6 +8,8 @@
 #include "engine/scene/SceneManager.h"
 #include "platform/device/Device.h"
 
+#include <algorithm>
+
 namespace pb {
 
 PB_REGISTER(Poutac);
@@ -53,6 +55,18 @@ void Poutac::blankDisabled() {
 
 void Poutac::awake() {
     if (amazon) return;
+    if (ID_hry.empty()) {
+        // "id1, id2, id3": the store identifiers, in promo order.
+        std::string ids = engine().settings().getString("promo.ids");
+        for (size_t at = 0; at < ids.size();) {
+            size_t comma = std::min(ids.find(',', at), ids.size());
+            std::string id = ids.substr(at, comma - at);
+            id.erase(0, id.find_first_not_of(' '));
+            id.erase(id.find_last_not_of(' ') + 1);
+            if (!id.empty()) ID_hry.push_back(id);
+            at = comma + 1;
+        }
+    }
     PrefStore& prefs = engine().prefs();
     PocetPoutacu = static_cast<int>(poutac.size());
     if (prefs.getInt("FirstStart1") == 0) {

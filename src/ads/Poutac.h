@@ -13,7 +13,7 @@ class Poutac : public Component {
     PB_COMPONENT(Poutac)
 public:
     std::vector<Ref<GameObject>> poutac;  // the promos; a used one is blanked for the object's life
-    std::vector<std::string> ID_hry;      // each promo's store identifier
+    std::vector<std::string> ID_hry;      // each promo's store identifier; else the setting promo.ids
     int Index = 0;
     int Index2 = 0;
     int PocetPoutacu = 0;

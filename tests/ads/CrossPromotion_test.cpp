@@ -37,13 +37,14 @@ protected:
         std::ofstream(dir / "scenes/catalogue.json") << R"({"scenes": ["menu", "elsewhere"]})";
         std::ofstream(dir / "scenes/elsewhere.json") << R"({"objects": []})";
         std::ofstream(dir / "scenes/menu.json") << R"({"objects": [{"name": "Promo",
-            "components": [{"type": "Poutac", "poutac": ["@./P0", "@./P1", "@./P2"], "ID_hry": ["one", "two", "three"]}],
+            "components": [{"type": "Poutac", "poutac": ["@./P0", "@./P1", "@./P2"], "ID_hry": []}],
             "children": [{"name": "P0", "active": false}, {"name": "P1", "active": false}, {"name": "P2", "active": false}]}]})";
         EngineConfig c;
         c.dataDir = dir.string();
         e = std::make_unique<Engine>(c);
         ASSERT_TRUE(e->scenes().loadCatalogue());
         e->settings().set("links.store_prefix", "https://store.example/?id=");
+        e->settings().set("promo.ids", "one, two,three");
         dev = static_cast<TestDevice*>(&installDevice(*e, std::make_unique<TestDevice>()));
     }
     void TearDown() override { fs::remove_all(dir); }

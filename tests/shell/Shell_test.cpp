@@ -14,6 +14,7 @@
 #include "shell/Language.h"
 #include "shell/LevelCatalogue.h"
 #include "shell/Loading.h"
+#include "shell/MobKnowSdk.h"
 #include "shell/MusicPlayer.h"
 #include "shell/screenshots.h"
 
@@ -201,6 +202,30 @@ TEST_F(ShellTest, ConnectivityLoggingCallsTheSdkInOrderAndReleasesOnError) {
     EXPECT_EQ(bridge->released.size(), 2u) << "the class handle is released anyway";
     EXPECT_FALSE(Log::instance().contains("Call stopLogging"));
     EXPECT_FALSE(Log::instance().contains("aaaaaaaa-bbbb")) << "the key is never logged";
+}
+
+TEST_F(ShellTest, MobKnowGetsTheActivityAndTheKeyOnAPhoneOnly) {
+    for (const char* platform : {"desktop", "android"}) {
+        Engine e;
+        e.settings().set("device.platform", platform);
+        e.settings().set("bridge.activity_class", "Act");
+        e.settings().set("bridge.mobknow_class", "Mob");
+        e.settings().set("mobknow.key", "secret-key");
+        auto* bridge = static_cast<TestPhoneBridge*>(&installService<PhoneBridge>(e, std::make_unique<TestPhoneBridge>()));
+        e.createObject("Sdk")->addComponent<MobKnowSdk>();
+        e.frame(1.0 / 60);
+        if (std::string(platform) == "desktop") {
+            EXPECT_TRUE(bridge->full.empty());
+            continue;
+        }
+        ASSERT_EQ(bridge->full.size(), 3u);
+        EXPECT_EQ(bridge->full[1].className + "." + bridge->full[1].method, "Mob.setApp");
+        EXPECT_EQ(bridge->full[1].args, std::vector<std::string>{"handle"}) << "the current activity";
+        EXPECT_EQ(bridge->full[2].method, "setKey");
+        EXPECT_EQ(bridge->full[2].args, std::vector<std::string>{"secret-key"});
+        EXPECT_EQ(bridge->released, std::vector<std::string>{"Mob"});
+        EXPECT_FALSE(Log::instance().contains("secret-key"));
+    }
 }
 
 TEST_F(ShellTest, ScreenshotsGoToTheUsersDataFolder) {
