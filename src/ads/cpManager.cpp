@@ -101,14 +101,16 @@ void cpManager::start() {
             });
     }
     if (!isAdBackendCall) return;
-    fetch.fetchText(AdsStatusLink, [self](std::optional<std::string> text) {
-        if (!self || !text) return;
-        self->getAdsStatus = *text;
-        self->AdsVersionID = decimalOf(*text);
-    });
-    fetch.fetchText(bannerAdLink, [self](std::optional<std::string> text) {
-        if (self && text) self->getBannerStatus = *text;
-    });
+    if (!AdsStatusLink.empty())
+        fetch.fetchText(AdsStatusLink, [self](std::optional<std::string> text) {
+            if (!self || !text) return;
+            self->getAdsStatus = *text;
+            self->AdsVersionID = decimalOf(*text);
+        });
+    if (!bannerAdLink.empty())
+        fetch.fetchText(bannerAdLink, [self](std::optional<std::string> text) {
+            if (self && text) self->getBannerStatus = *text;
+        });
 }
 
 }  // namespace pb
