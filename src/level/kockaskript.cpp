@@ -14,8 +14,15 @@ void kockaskript::reflect(TypeBuilder<kockaskript>& t) {
 
 void kockaskript::awake() { controllerAwake(); }
 
-void kockaskript::start() {}
+// The level start: the board's steps, with the controller's share at its place among them.
+void kockaskript::start() { boardStart(); }
 
-void kockaskript::update() { controllerUpdate(); }
+// The frame step: movement, then the level kind's work (completion test or countdown), then the
+// landing, the trampoline and the carousel.
+void kockaskript::update() {
+    controllerMove();
+    levelKindStep();
+    controllerLanding();
+}
 
 }  // namespace pb

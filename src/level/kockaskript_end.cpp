@@ -1,7 +1,164 @@
+// The pet's level end and rewards: coins, stars and the level keys, the interstitial and the
+// level-won panels, the double reward, the next level, the menu and the pause.
 #include "level/kockaskript.h"
+
+#include "ads/Handler.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/SceneManager.h"
+#include "shell/SavedState.h"
+
+#include <array>
 
 namespace pb {
 
-void kockaskript::reflectEnd(TypeBuilder<kockaskript>&) {}
+namespace {
+
+constexpr int kRewardLabel = 12;  // element of labelyENG
+constexpr double kAdGateTime = 5;
+
+// The reward word of the reward label, by language.
+constexpr std::array<std::string_view, 10> kRewardWords{
+    "REWARD: ", "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: ", "RECOMPENSA: ", "RECOMPENSA: ", "ODUL: ",
+    "NAGRODA: ", "RICOMPENSA: ", "BELOHNUNG: ", "PENGHARGAAN: ", "RECOMPENSE: "};
+
+// The next level of each chain.
+struct Next {
+    std::string_view from, to;
+};
+constexpr std::array<Next, 20> kNextLevel{{
+    {"dum1", "dum1MPZahrada"}, {"dum1MPZahrada", "dum2"}, {"dum2", "dum3"}, {"dum3", "dum4"},
+    {"dum4", "kancelare"},     {"kancelare", "dum5"},     {"dum5", "dum6"}, {"dum6", "dum7"},
+    {"dum7", "market"},        {"market", "dum1"},        {"_dum1", "_dum2"}, {"_dum2", "_dum3"},
+    {"_dum3", "_dum4"},        {"_dum4", "_dum5"},        {"_dum5", "_dum6"}, {"_dum6", "_dum7"},
+    {"_dum7", "_dum8"},        {"_dum8", "_dum9"},        {"_dum9", "Vanoce_level"}, {"Vanoce_level", "dum1"},
+}};
+
+const std::string& sceneName(const Component& c) { return c.engine().scenes().activeScene().name; }
+
+void show(const std::vector<Ref<GameObject>>& list, size_t i, bool on) {
+    if (i < list.size() && list[i]) list[i]->setActive(on);
+}
+
+void show(const Ref<GameObject>& obj, bool on) {
+    if (obj) obj->setActive(on);
+}
+
+}  // namespace
+
+void kockaskript::reflectEnd(TypeBuilder<kockaskript>& t) {
+    t.field("hvezdy", &kockaskript::hvezdy)
+        .field("label", &kockaskript::label)
+        .field("controls", &kockaskript::controls)
+        .field("pauseObj", &kockaskript::pauseObj)
+        .field("pauzaBool", &kockaskript::pauzaBool)
+        .field("Reklama", &kockaskript::Reklama)
+        .field("reklama2", &kockaskript::reklama2)
+        .op("ukazKonec", &kockaskript::ukazKonec)
+        .op("setPlayerprefs", &kockaskript::setPlayerprefs)
+        .op("GameWon", &kockaskript::GameWon)
+        .op("doubleSkore", &kockaskript::doubleSkore)
+        .op("showAdReward", &kockaskript::showAdReward)
+        .op("ReklamaFalse", &kockaskript::ReklamaFalse)
+        .op("reklama", &kockaskript::reklama)
+        .op("updateLabel", &kockaskript::updateLabel)
+        .op("NextLevel", &kockaskript::NextLevel)
+        .op("PlayLoading", &kockaskript::PlayLoading)
+        .op("tomenu", &kockaskript::tomenu)
+        .op("pauza", &kockaskript::pauza);
+}
+
+void kockaskript::ukazKonec() {
+    updateLabel();
+    show(controls, false);
+    show(pauseObj, 1, false);
+    show(ovladani, 1, false);
+    show(ovladani, 2, false);
+    if (Handler* ads = Handler::find(engine())) {
+        Ref<kockaskript> self(this);
+        ads->ShowInt([self] { if (self) self->GameWon(); }, false, false, false);
+    } else {
+        GameWon();  // no ad manager to call it back: a level would end without its panels
+    }
+    logLine("KONEC");
+    addCoins(engine().prefs(), skore);
+    const int stars = skore > 400 ? 3 : skore > 300 ? 2 : skore > 200 ? 1 : 0;
+    const bool firstHouse = sceneName(*this) == "dum1";
+    if (stars > 0) setPlayerprefs(stars);
+    else if (!firstHouse) show(label, true);
+    if (firstHouse) setPlayerprefs(0);  // house 1 opens house 2 whatever the score
+    if (animation) animation->play("A_idle");
+    for (int i = 0; i < stars && static_cast<size_t>(i) < hvezdy.size(); ++i)
+        if (hvezdy[static_cast<size_t>(i)]) hvezdy[static_cast<size_t>(i)]->setSprite("Star Center");
+}
+
+void kockaskript::setPlayerprefs(int c) { applyLevelKeys(engine().prefs(), sceneName(*this), c); }
+
+void kockaskript::GameWon() {
+    if (Handler* ads = Handler::find(engine())) ads->ShowMediumBanner(AdPosition::BottomLeft);
+    show(middleGUI, 0, false);
+    show(middleGUI, 1, true);
+    show(middleGUI, 3, true);
+}
+
+void kockaskript::doubleSkore() {
+    playClip(2);
+    addCoins(engine().prefs(), skore);  // the score before doubling
+    skore *= 2;
+    show(middleGUI, 2, false);
+    updateLabel();  // the reward label shows the doubled reward at once
+}
+
+void kockaskript::showAdReward() {
+    if (Reklama) return;
+    Reklama = true;
+    advanceAdCounter(engine().prefs());
+    updateLabel();
+    invokeRepeating("updateLabel", 1, 1);
+    invoke("ReklamaFalse", kAdGateTime);
+}
+
+void kockaskript::ReklamaFalse() { Reklama = false; }
+
+void kockaskript::reklama() {
+    if (!Reklama) Reklama = true;
+}
+
+void kockaskript::updateLabel() {
+    if (lang < 0 || static_cast<size_t>(lang) >= kRewardWords.size()) return;
+    if (static_cast<size_t>(kRewardLabel) >= labelyENG.size() || !labelyENG[kRewardLabel]) return;
+    labelyENG[kRewardLabel]->setText(std::string(kRewardWords[static_cast<size_t>(lang)]) + std::to_string(skore));
+}
+
+void kockaskript::NextLevel() {
+    const std::string& level = sceneName(*this);
+    for (const Next& n : kNextLevel)
+        if (n.from == level) return PlayLoading(std::string(n.to));
+}
+
+void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoading(name)); }
+
+Routine kockaskript::playLoading(std::string name) {
+    AsyncOperationPtr load = engine().scenes().loadSceneAsync(name);
+    if (!load) co_return;
+    while (!load->isDone) co_await nextFrame();
+    logLine("load done");
+}
+
+void kockaskript::tomenu() { engine().scenes().loadSceneAsync("menu"); }
+
+void kockaskript::pauza() {
+    if (reklama2) {
+        Reklama = true;
+        reklama2 = false;
+    }
+    pauzaBool = !pauzaBool;
+    show(pauseObj, 0, pauzaBool);
+    show(pauseObj, 1, !pauzaBool);
+    show(ovladani, 1, !pauzaBool);
+    show(ovladani, 2, !pauzaBool);
+    engine().setTimeScale(pauzaBool ? 0 : 1);
+}
 
 }  // namespace pb

@@ -1,7 +1,81 @@
 #include "level/kockaskript.h"
 
+#include "engine/core/Registry.h"
+
 namespace pb {
 
-void kockaskript::reflectScratch(TypeBuilder<kockaskript>&) {}
+namespace {
+
+constexpr double kScratchTime = 5;
+constexpr double kSoundEvery = 2;
+
+void setActive(const std::vector<Ref<GameObject>>& objects, std::initializer_list<size_t> which, bool on) {
+    for (size_t i : which)
+        if (i < objects.size() && objects[i]) objects[i]->setActive(on);
+}
+
+// The printer's burn effect: a level prop, found by its registered name so that the pet does
+// not depend on the props' code.
+void runBurnEffect(GameObject* printer) {
+    const TypeInfo* type = printer ? Registry::instance().find("vodaNadrz") : nullptr;
+    if (!type) return;
+    if (Component* c = printer->getComponentInChildren(*type, true)) c->call("funkce");
+}
+
+}  // namespace
+
+void kockaskript::reflectScratch(TypeBuilder<kockaskript>& t) {
+    t.field("kamery", &kockaskript::kamery)
+        .op("skrabani", &kockaskript::skrabani)
+        .op("skrabani2", &kockaskript::skrabani2)
+        .op("zrhaniZvuk", &kockaskript::zrhaniZvuk);
+}
+
+void kockaskript::closeUp(bool on) {
+    // Off first, so that the two are never on together.
+    setActive(kamery, {on ? 0u : 1u}, false);
+    setActive(kamery, {on ? 1u : 0u}, true);
+}
+
+void kockaskript::skrabani() {
+    closeUp(true);
+    if (animation) animation->play("A_eat");
+    setActive(ovladani, {0, 1, 2}, false);
+    zrhaniZvuk();
+    invokeRepeating("zrhaniZvuk", kSoundEvery, kSoundEvery);
+    // Renamed, its volume no longer offers scratching.
+    if (kolidujiciObjekt) kolidujiciObjekt->setName("xx");
+    invoke("skrabani2", kScratchTime);
+}
+
+void kockaskript::skrabani2() {
+    const bool single = typhry == 1;
+    if (koberec) {
+        questStep(Quest::Carpets);
+        pulseRow(0);
+        if (single) refreshRow(Quest::Carpets);
+        koberec = false;
+        cancelInvoke("zrhaniZvuk");
+    }
+    if (kreslo) {
+        questStep(Quest::Armchairs);
+        pulseRow(4);
+        if (single) refreshRow(Quest::Armchairs);
+        kreslo = false;
+    }
+    if (kopirkaTrigger) {
+        runBurnEffect(kolidujiciObjekt.get());
+        questStep(Quest::Printers);
+        pulseRow(3);
+        if (single) refreshRow(Quest::Printers);
+        kopirkaTrigger = false;
+    }
+    if (animation) animation->play("A_idle");
+    cancelInvoke("zrhaniZvuk");
+    closeUp(false);
+    setActive(ovladani, {1, 2}, true);
+}
+
+void kockaskript::zrhaniZvuk() { playClip(1); }
 
 }  // namespace pb

@@ -1,0 +1,504 @@
+#!/usr/bin/env python3
+"""Writes the pet and level-interface prefabs and the pet's coat textures.
+
+    data/prefabs/pet.json        the carrier (character controller) with the pet's body, its
+                                 low-poly model, the cosmetic slots and the two cameras
+    data/prefabs/level_ui.json   the level's on-screen interface
+    data/prefabs/level_kit.json  both side by side: what a level instantiates
+    data/textures.json           the "pet_..." entries (coats, overlays, the fur material)
+    data/sounds.json             the "pet_..." clips
+
+The pet's references into the interface are relative ("@../../UI Root/..."), so the pet
+prefab resolves only beside the interface, as the kit holds them. Component fields and button
+operations are written only when src/level registers them, so the output always loads; run it
+again when the pet gains fields. Usage: data/tools/make_pet.py (from anywhere).
+"""
+import colorsys
+import json
+import math
+import pathlib
+import re
+
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+DATA = ROOT / "data"
+LEVEL_SRC = ROOT / "src" / "level"
+
+# Catalogue sizes the shop sells (item 0 of each is "none").
+CATALOGUES = [("Cepice", "Hats", 18), ("Vlajky", "Flags", 28), ("brejle", "Glasses", 34),
+              ("obojky", "Collars", 26), ("privesky", "Pendants", 17)]
+COATS = 9
+# The pet's sound clips by `klipy` index, with their lengths in seconds.
+CLIPS = [("pet_tick", 0.15), ("pet_scratch", 0.9), ("pet_double", 1.2), ("pet_tap", 2.5), ("pet_till", 1.8),
+         ("pet_secret", 0.8)]
+LANGS = ["ENG", "RU", "BRA", "ESP", "TUR", "POL", "ITA", "GER", "IND", "FRA"]
+
+# ---- what the pet component registers --------------------------------------------------------
+
+
+def registered():
+    fields, ops = set(), set()
+    for f in sorted(LEVEL_SRC.glob("kockaskript*.cpp")):
+        text = f.read_text()
+        fields |= set(re.findall(r'\.field\("([^"]+)"', text))
+        ops |= set(re.findall(r'\.op\("([^"]+)"', text))
+    return fields, ops
+
+
+FIELDS, OPS = registered()
+
+
+def binding(target, op, arg=None):
+    b = {"target": target, "component": "kockaskript", "operation": op}
+    if arg is not None:
+        b["argument"] = arg
+    return b
+
+
+def bindings(target, *ops):
+    return [binding(target, op) for op in ops if op in OPS]
+
+
+# ---- colours ------------------------------------------------------------------------------------
+
+
+def hexc(r, g, b):
+    return "#%02x%02x%02x" % (round(r * 255), round(g * 255), round(b * 255))
+
+
+def hue(i, s=0.75, v=0.9):
+    # Golden-ratio steps keep neighbouring items far apart on the colour wheel.
+    return hexc(*colorsys.hsv_to_rgb((i * 0.618034) % 1.0, s, v))
+
+
+# ---- object helpers -----------------------------------------------------------------------------
+
+
+def obj(name, pos=None, rot=None, scale=None, components=None, children=None, active=None, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if active is not None:
+        o["active"] = active
+    t = {}
+    if pos is not None:
+        t["position"] = [round(v, 4) for v in pos]
+    if rot is not None:
+        t["rotation"] = [round(v, 4) for v in rot]
+    if scale is not None:
+        t["scale"] = [round(v, 4) for v in scale]
+    if t:
+        o["transform"] = t
+    if components:
+        o["components"] = components
+    if children:
+        o["children"] = children
+    return o
+
+
+def prim(name, shape, pos, scale, color, rot=None, material=None, texture=None):
+    r = {"type": "MeshRenderer", "shape": shape}
+    if material:
+        r["material"] = material
+    else:
+        r["color"] = color
+        if texture:
+            r["mainTexture"] = texture
+    return obj(name, pos, rot, scale, [r])
+
+
+def fur(name, shape, pos, scale, rot=None):
+    return prim(name, shape, pos, scale, None, rot, material="pet_fur")
+
+
+# ---- the puppy ----------------------------------------------------------------------------------
+# One unit is a metre; the puppy stands 0.45 m tall and faces +z. Primitives are unit sized
+# (capsules and cylinders 2 tall along y).
+
+
+def hat(i):
+    c = hue(i)
+    kinds = [
+        lambda: [prim("Cone", "Cone", [0, 0.05, 0], [0.09, 0.1, 0.09], c)],
+        lambda: [prim("Crown", "Cylinder", [0, 0.02, 0], [0.1, 0.025, 0.1], c),
+                 prim("Brim", "Cylinder", [0, 0, 0], [0.16, 0.005, 0.16], hue(i + 7, 0.5, 0.6))],
+        lambda: [prim("Dome", "Sphere", [0, 0.01, 0], [0.12, 0.07, 0.12], c),
+                 prim("Peak", "Box", [0, 0, 0.07], [0.1, 0.008, 0.06], c)],
+        lambda: [prim("Top", "Cylinder", [0, 0.06, 0], [0.08, 0.06, 0.08], c),
+                 prim("Band", "Cylinder", [0, 0.02, 0], [0.085, 0.012, 0.085], hue(i + 3, 0.9, 0.4))],
+        lambda: [prim("Box", "Box", [0, 0.025, 0], [0.1, 0.05, 0.1], c),
+                 prim("Bobble", "Sphere", [0, 0.07, 0], [0.04, 0.04, 0.04], "#ffffff")],
+        lambda: [prim("Band", "Cylinder", [0, 0, 0], [0.13, 0.01, 0.13], c),
+                 prim("Point", "Cone", [-0.04, 0.03, 0], [0.03, 0.05, 0.03], c),
+                 prim("Point2", "Cone", [0.04, 0.03, 0], [0.03, 0.05, 0.03], c),
+                 prim("Point3", "Cone", [0, 0.035, 0.03], [0.03, 0.06, 0.03], c)],
+    ]
+    return kinds[(i - 1) % len(kinds)]()
+
+
+def flag(i):
+    c1, c2 = hue(i), hue(i + 11, 0.6, 1.0)
+    stripes = (i - 1) % 3
+    parts = [prim("Pole", "Cylinder", [0, 0.09, 0], [0.006, 0.09, 0.006], "#d0d0d0")]
+    if stripes == 0:
+        parts.append(prim("Cloth", "Box", [0, 0.15, 0.035], [0.004, 0.05, 0.07], c1))
+    elif stripes == 1:
+        parts.append(prim("Upper", "Box", [0, 0.165, 0.035], [0.004, 0.025, 0.07], c1))
+        parts.append(prim("Lower", "Box", [0, 0.14, 0.035], [0.004, 0.025, 0.07], c2))
+    else:
+        parts.append(prim("Front", "Box", [0, 0.15, 0.018], [0.004, 0.05, 0.035], c1))
+        parts.append(prim("Back", "Box", [0, 0.15, 0.053], [0.004, 0.05, 0.035], c2))
+    return parts
+
+
+def glasses(i):
+    c = hue(i, 0.8, 0.7)
+    lens = hue(i + 5, 0.4, 1.0)
+    round_ = (i - 1) % 2 == 0
+    size = 0.035 + 0.01 * ((i - 1) % 3)
+    shape = "Cylinder" if round_ else "Box"
+    rot = [90, 0, 0] if round_ else None
+    sy = 0.004 if round_ else size
+    sz = size if round_ else 0.004
+    return [
+        prim("Left", shape, [-0.04, 0, 0], [size, sy, sz], lens, rot),
+        prim("Right", shape, [0.04, 0, 0], [size, sy, sz], lens, rot),
+        prim("Bridge", "Box", [0, 0.005, 0], [0.03, 0.006, 0.006], c),
+    ]
+
+
+def collar(i):
+    c = hue(i, 0.85, 0.8)
+    parts = [prim("Band", "Cylinder", [0, 0, 0], [0.15, 0.012, 0.15], c)]
+    if (i - 1) % 2:
+        for k in range(4):
+            a = k * math.pi / 2 + math.pi / 4
+            parts.append(prim("Stud%d" % k, "Sphere", [0.075 * math.sin(a), 0, 0.075 * math.cos(a)],
+                              [0.015, 0.015, 0.015], "#e8e8e8"))
+    return parts
+
+
+def pendant(i):
+    c = hue(i, 0.6, 1.0)
+    shapes = ["Sphere", "Box", "Cylinder", "Cone"]
+    s = shapes[(i - 1) % 4]
+    rot = [90, 0, 0] if s == "Cylinder" else None
+    sc = [0.03, 0.03, 0.008] if s == "Box" else ([0.03, 0.004, 0.03] if s == "Cylinder" else [0.03, 0.03, 0.03])
+    return [prim("Tag", s, [0, -0.02, 0], sc, c, rot)]
+
+
+MAKERS = {"Cepice": hat, "Vlajky": flag, "brejle": glasses, "obojky": collar, "privesky": pendant}
+SLOT_PLACES = {  # slot holder, position in the holder's frame
+    "Cepice": ("Head", [0, 0.085, -0.01]),
+    "brejle": ("Head", [0, 0.02, 0.085]),
+    "Vlajky": ("Neck", [0, 0.05, -0.1]),
+    "obojky": ("Neck", [0, 0, 0]),
+    "privesky": ("Neck", [0, 0, 0.075]),
+}
+
+
+def slot(field, label, count):
+    items = [obj("%s %d" % (label, 0), active=False)]  # item 0 is "none"
+    items += [obj("%s %d" % (label, i), children=MAKERS[field](i), active=False) for i in range(1, count)]
+    holder, pos = SLOT_PLACES[field]
+    return holder, obj(label, pos, children=items)
+
+
+def model():
+    slots = {"Head": [], "Neck": []}
+    refs = {}
+    for field, label, count in CATALOGUES:
+        holder, s = slot(field, label, count)
+        slots[holder].append(s)
+        refs[field] = ["@./Model/%s/%s/%s %d" % (holder, label, label, i) for i in range(count)]
+    dark, pink = "#2a2018", "#e89aa0"
+    head = obj("Head", [0, 0.33, 0.17], children=[
+        fur("Skull", "Sphere", [0, 0, 0], [0.17, 0.16, 0.17]),
+        fur("Muzzle", "Box", [0, -0.03, 0.09], [0.09, 0.07, 0.09]),
+        prim("Nose", "Sphere", [0, -0.01, 0.14], [0.035, 0.03, 0.03], dark),
+        prim("Eye L", "Sphere", [-0.045, 0.025, 0.075], [0.028, 0.028, 0.02], dark),
+        prim("Eye R", "Sphere", [0.045, 0.025, 0.075], [0.028, 0.028, 0.02], dark),
+        prim("Tongue", "Box", [0, -0.07, 0.12], [0.03, 0.008, 0.03], pink),
+        # Floppy ears, hanging at the sides of the skull.
+        fur("Ear L", "Capsule", [-0.09, -0.005, -0.01], [0.03, 0.05, 0.065], [0, 0, -18]),
+        fur("Ear R", "Capsule", [0.09, -0.005, -0.01], [0.03, 0.05, 0.065], [0, 0, 18]),
+    ] + slots["Head"])
+    neck = obj("Neck", [0, 0.27, 0.12], children=[fur("Nape", "Cylinder", [0, 0, 0], [0.12, 0.05, 0.12])] + slots["Neck"])
+    legs = []
+    for name, x, z in [("Leg FL", -0.055, 0.1), ("Leg FR", 0.055, 0.1), ("Leg BL", -0.055, -0.1), ("Leg BR", 0.055, -0.1)]:
+        legs.append(fur(name, "Cylinder", [x, 0.07, z], [0.05, 0.07, 0.05]))
+        legs.append(fur(name + " paw", "Sphere", [x, 0.015, z + 0.01], [0.06, 0.03, 0.07]))
+    body = [
+        fur("Torso", "Capsule", [0, 0.18, 0], [0.16, 0.14, 0.16], [90, 0, 0]),
+        fur("Tail", "Capsule", [0, 0.25, -0.17], [0.03, 0.06, 0.03], [-40, 0, 0]),
+    ]
+    return obj("Model", children=body + legs + [neck, head]), refs
+
+
+def fur_parts(model_obj, prefix=""):
+    """Paths below Model of every part that wears the coat."""
+    out = []
+    for c in model_obj.get("children", []):
+        path = prefix + c["name"]
+        if any(comp.get("material") == "pet_fur" for comp in c.get("components", [])):
+            out.append(path)
+        out += fur_parts(c, path + "/")
+    return out
+
+
+def pet():
+    m, cosmetic_refs = model()
+    ui = "@../../UI Root"
+    values = {
+        "joystick": ui + "/Controls/Joystick",
+        "skokSlider": ui + "/Controls/Jump charge",
+        "SliderSkok": ui + "/Controls/Jump charge 2",
+        "kocka": "@.",
+        "kamery": ["@../Cameras/Main", "@../Cameras/Close-up"],
+        "klipy": [name for name, _ in CLIPS],
+        "controls": ui + "/Controls",
+        "ovladani": [ui + "/Controls/Scratch", ui + "/Controls/Joystick", ui + "/Controls/Jump",
+                     ui + "/Controls/Action"],
+        "UIRoot": ui,
+        "scoreLabel": ui + "/Score/Value",
+        "questy": [ui + "/Board/Quest %d" % i for i in range(6)],
+        "questyRU": [ui + "/Board RU/Label %d" % i for i in range(len(RU_BOARD))],
+        "middleGUI": [ui + "/Quest done", ui + "/Level won", ui + "/Level won/Double reward",
+                      ui + "/Level won buttons"],
+        "pauseObj": [ui + "/Pause menu", ui + "/Pause button"],
+        "hvezdy": [ui + "/Level won/Star %d" % i for i in range(3)],
+        "label": ui + "/Level won/No stars",
+        "textury": ["pet_coat_%d" % i for i in range(COATS)],
+        "noveTextury": ["pet_coat2_%d" % i for i in range(COATS)],
+        "TexturyOblecky": ["pet_clothes_%d" % i for i in range(COATS)],
+        "TexturyPonozky": ["pet_socks_%d" % i for i in range(COATS)],
+        "coatRenderers": ["@./Model/" + p for p in fur_parts(m)],
+    }
+    for lang in LANGS:
+        values["labely" + lang] = ["%s/%s/Text %s" % (ui, FIXED_PLACES[k], lang) for k in range(len(FIXED[0]))]
+    values.update(cosmetic_refs)
+    comp = {"type": "kockaskript"}
+    comp.update({k: v for k, v in values.items() if k in FIELDS})
+
+    cameras = obj("Cameras", children=[
+        obj("Main", [0, 0.55, -0.75], [18, 0, 0], components=[{"type": "Camera", "fieldOfView": 60, "near": 0.05}]),
+        obj("Close-up", [0.25, 0.38, 0.6], [10, 200, 0], active=False,
+            components=[{"type": "Camera", "fieldOfView": 50, "near": 0.05, "depth": 1}]),
+    ])
+    body = obj("Pet", tag="Player", components=[
+        {"type": "Animator", "graph": "pet"},
+        {"type": "AudioSource", "playOnAwake": False},
+        {"type": "CapsuleCollider", "center": [0, 0.22, 0.03], "radius": 0.16, "height": 0.46, "direction": "Z"},
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "mass": 4},
+        comp,
+    ], children=[m])
+    return obj("PetCarrier", components=[
+        {"type": "CharacterController", "center": [0, 0.23, 0], "height": 0.44, "radius": 0.14,
+         "slopeLimit": 45, "stepOffset": 0.12, "skinWidth": 0.01},
+        {"type": "Animator", "graph": "pet_carrier", "applyRootMotion": False},
+    ], children=[body, cameras])
+
+
+# ---- texts --------------------------------------------------------------------------------------
+# The level's fixed labels, one row per language (index order of the saved "language"); the
+# same slot in every row. Slot 12 is the reward label, which the level end rewrites.
+FIXED = [
+    ["PAUSED", "RESUME", "MAIN MENU", "LEVEL COMPLETE!", "NEXT LEVEL", "DOUBLE REWARD", "QUEST DONE!",
+     "QUESTS", "SCORE", "JUMP", "SCRATCH", "ACTION", "REWARD: 0"],
+    ["ПАУЗА", "ПРОДОЛЖИТЬ", "ГЛАВНОЕ МЕНЮ", "УРОВЕНЬ ПРОЙДЕН!", "СЛЕДУЮЩИЙ УРОВЕНЬ", "УДВОИТЬ НАГРАДУ",
+     "ЗАДАНИЕ ВЫПОЛНЕНО!", "ЗАДАНИЯ", "СЧЁТ", "ПРЫЖОК", "ЦАРАПАТЬ", "ДЕЙСТВИЕ", "награда: 0"],
+    ["PAUSADO", "CONTINUAR", "MENU PRINCIPAL", "FASE CONCLUIDA!", "PROXIMA FASE", "DOBRAR PREMIO",
+     "MISSAO CUMPRIDA!", "MISSOES", "PONTOS", "PULAR", "ARRANHAR", "ACAO", "RECOMPENSA: 0"],
+    ["PAUSA", "SEGUIR", "MENU PRINCIPAL", "NIVEL SUPERADO!", "SIGUIENTE NIVEL", "DOBLAR PREMIO",
+     "MISION CUMPLIDA!", "MISIONES", "PUNTOS", "SALTAR", "ARANAR", "ACCION", "RECOMPENSA: 0"],
+    ["DURAKLATILDI", "DEVAM", "ANA MENU", "BOLUM TAMAM!", "SONRAKI BOLUM", "ODULU IKIYE KATLA",
+     "GOREV TAMAM!", "GOREVLER", "PUAN", "ZIPLA", "TIRMALA", "EYLEM", "ODUL: 0"],
+    ["PAUZA", "WZNOW", "MENU GLOWNE", "POZIOM UKONCZONY!", "NASTEPNY POZIOM", "PODWOJ NAGRODE",
+     "ZADANIE WYKONANE!", "ZADANIA", "WYNIK", "SKOK", "DRAP", "AKCJA", "NAGRODA: 0"],
+    ["PAUSA", "RIPRENDI", "MENU PRINCIPALE", "LIVELLO COMPLETATO!", "PROSSIMO LIVELLO", "RADDOPPIA PREMIO",
+     "MISSIONE COMPIUTA!", "MISSIONI", "PUNTI", "SALTA", "GRAFFIA", "AZIONE", "RICOMPENSA: 0"],
+    ["PAUSE", "WEITER", "HAUPTMENU", "LEVEL GESCHAFFT!", "NACHSTES LEVEL", "BELOHNUNG VERDOPPELN",
+     "AUFGABE ERLEDIGT!", "AUFGABEN", "PUNKTE", "SPRINGEN", "KRATZEN", "AKTION", "BELOHNUNG: 0"],
+    ["JEDA", "LANJUTKAN", "MENU UTAMA", "LEVEL SELESAI!", "LEVEL BERIKUTNYA", "GANDAKAN HADIAH",
+     "MISI SELESAI!", "MISI", "SKOR", "LOMPAT", "CAKAR", "AKSI", "PENGHARGAAN: 0"],
+    ["PAUSE", "REPRENDRE", "MENU PRINCIPAL", "NIVEAU TERMINE !", "NIVEAU SUIVANT", "DOUBLER LA PRIME",
+     "MISSION ACCOMPLIE !", "MISSIONS", "SCORE", "SAUTER", "GRIFFER", "ACTION", "RECOMPENSE : 0"],
+]
+# Where each slot's labels sit: the panel that shows them.
+FIXED_PLACES = ["Pause menu/Title", "Pause menu/Resume", "Pause menu/Menu", "Level won/Title",
+                "Level won buttons/Next level", "Level won/Double reward", "Quest done/Title",
+                "Board/Title", "Score/Caption", "Controls/Jump", "Controls/Scratch", "Controls/Action",
+                "Level won/Reward"]
+
+# The Russian board: labels 0..4, 16 and 22 may be count labels (the level start writes them);
+# the others hold the captions. Label 22 is the market's secret-food caption and the offices'
+# warehouse count.
+RU_BOARD = [
+    "0 / 0", "0 / 0", "0 / 0", "0 / 0", "0 / 0",
+    "ПОЦАРАПАТЬ КОВРЫ:", "ПОЙМАТЬ МЫШЕЙ:", "РАЗБИТЬ ВАЗЫ:", "РАЗБРОСАТЬ ЕДУ:", "ПОЦАРАПАТЬ КРЕСЛА:",
+    "СТОЛКНУТЬ МЯЧИ С ГОРОК:", "ЛОПНУТЬ ШАРИКИ:", "ПОКАТАТЬСЯ НА КАРУСЕЛИ:", "РАЗБРОСАТЬ ЕДУ:",
+    "ПОПРЫГАТЬ НА БАТУТЕ:", "ЗАКАТИТЬ МЯЧИ В БАССЕЙН:", "0 / 0",
+    "ДОСТАТЬ ДЕНЬГИ:", "ПОЙМАТЬ МЫШЕЙ:", "СБИТЬ ВЫВЕСКИ:", "ОПРОКИНУТЬ УРНЫ:", "СБИТЬ СТОЛБЫ:",
+    "ТАЙНАЯ ЕДА:",
+    "ОТКРЫТЬ ВОДУ:", "УБИТЬ ПАУКОВ:", "РАЗБИТЬ МОНИТОРЫ:", "ПОЦАРАПАТЬ КРЕСЛА:", "СЛОМАТЬ ПРИНТЕРЫ:",
+    "СЖЕЧЬ СКЛАД:",
+]
+RU_COUNTS = {0, 1, 2, 3, 4, 16, 22}
+
+
+# ---- the interface ------------------------------------------------------------------------------
+
+
+def widget(kind, x, y, w, h, anchor="TopLeft", **fields):
+    c = {"type": kind, "rect": [x, y, w, h], "anchor": anchor}
+    c.update(fields)
+    return c
+
+
+def label(name, text, x, y, w=300, h=36, anchor="TopLeft", size=24, color="#ffffff", active=None):
+    return obj(name, components=[widget("UILabel", x, y, w, h, anchor, text=text, fontSize=size, color=color)],
+               active=active)
+
+
+def texts(slot, x, y, w, h, anchor, size):
+    # One label per language, all hidden: the level start shows the player's language.
+    return [label("Text " + lang, FIXED[i][slot], x, y, w, h, anchor, size, active=False)
+            for i, lang in enumerate(LANGS)]
+
+
+def texts_at(name, slot, x, y, w, h, anchor, size):
+    return obj(name, children=texts(slot, x, y, w, h, anchor, size))
+
+
+# The pet seen from a widget two or three levels below the kit (UI Root/[panel/]widget).
+PET2, PET3 = "@../../PetCarrier/Pet", "@../../../PetCarrier/Pet"
+
+
+def button(name, x, y, w, h, anchor, pet, ops, slot=None, size=24, active=None, extra=None):
+    kids = texts(slot, x, y, w, h, anchor, size) if slot is not None else []
+    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops))]
+    return obj(name, components=comps, children=kids + (extra or []), active=active)
+
+
+def interface():
+    # The jump button holds and releases through its own bindings; Space is the pet's own key.
+    jump = obj("Jump", components=[widget("JumpButton", -220, -240, 180, 180, "BottomRight", useKeys=False,
+                                          onHold=bindings(PET3, "zacatekSkok"), onRelease=bindings(PET3, "skok"))],
+               children=texts(9, -220, -240, 180, 180, "BottomRight", 28))
+    controls = obj("Controls", children=[
+        obj("Joystick", components=[widget(
+            "Joystick", 40, -280, 240, 240, "BottomLeft", turnTarget="@../../../PetCarrier", turnRate=110,
+            onDragStart=bindings(PET3, "pohyb"), onDragEnd=bindings(PET3, "pohyb2"))]),
+        jump,
+        obj("Jump charge", components=[widget("UISlider", -240, -290, 220, 28, "BottomRight", interactable=False)]),
+        obj("Jump charge 2", components=[widget("UISlider", -240, -320, 220, 16, "BottomRight", interactable=False)]),
+        button("Scratch", -420, -200, 170, 120, "BottomRight", PET3, ["skrabani"], slot=10, active=False),
+        button("Action", -420, -200, 170, 120, "BottomRight", PET3, ["otevreniVody", "otevreniPokladny"], slot=11,
+               active=False),
+    ])
+
+    board = obj("Board", children=[label("Quest %d" % i, "", 20, 60 + 40 * i, 520, 36, size=24, active=False)
+                                   for i in range(6)] + [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
+    # Russian rows: counts at the right of their captions, one row per quest position.
+    count_row = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 16: 5, 22: 5}
+    ru = []
+    for i, text in enumerate(RU_BOARD):
+        if i in RU_COUNTS:
+            ru.append(label("Label %d" % i, text, 400, 60 + 40 * count_row[i], 120, 36, size=24, active=False))
+        else:
+            row = i - 5 if i < 10 else (i - 10 if i < 16 else (i - 17 if i < 23 else i - 23))
+            ru.append(label("Label %d" % i, text, 20, 60 + 40 * row, 380, 36, size=22, active=False))
+    board_ru = obj("Board RU", children=ru)
+
+    score = obj("Score", children=[label("Value", "0", -200, 16, 180, 48, "TopRight", 36, "#ffd040"),
+                                   texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
+    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -260, -140, 520, 60, "Center", 40)])
+    stars = [obj("Star %d" % i, components=[widget("UISprite", -190 + 130 * i, -120, 120, 120, "Center",
+                                                   sprite="Star Empty")]) for i in range(3)]
+    won = obj("Level won", active=False, children=[texts_at("Title", 3, -300, -240, 600, 60, "Center", 44)] + stars + [
+        label("No stars", "\u2606 \u2606 \u2606", -150, 10, 300, 50, "Center", 40, "#c0c0c0", active=False),
+        texts_at("Reward", 12, -200, 40, 400, 48, "Center", 32),
+        button("Double reward", -170, 100, 340, 70, "Center", PET3, ["doubleSkore", "showAdReward"], slot=5, size=28),
+    ])
+    won_buttons = obj("Level won buttons", active=False, children=[
+        button("Next level", 20, 190, 300, 70, "Center", PET3, ["NextLevel"], slot=4, size=28),
+        button("Menu", -320, 190, 300, 70, "Center", PET3, ["tomenu"], size=28,
+               extra=[label("Icon", "\u2302", -320, 190, 300, 70, "Center", 36)]),
+    ])
+    pause_menu = obj("Pause menu", active=False, children=[
+        texts_at("Title", 0, -200, -160, 400, 60, "Center", 44),
+        button("Resume", -150, -60, 300, 70, "Center", PET3, ["pauza"], slot=1, size=28),
+        button("Menu", -150, 30, 300, 70, "Center", PET3, ["tomenu"], slot=2, size=28),
+    ])
+    pause_button = button("Pause button", -90, 80, 70, 70, "TopRight", PET2, ["pauza"],
+                          extra=[label("Icon", "II", -90, 80, 70, 70, "TopRight", 36)])
+    return obj("UI Root", children=[controls, board, board_ru, score, quest_done, won, won_buttons,
+                                    pause_menu, pause_button])
+
+
+# ---- textures -----------------------------------------------------------------------------------
+
+
+def textures():
+    t = {}
+    fur = ["#d9a441", "#8b5a2b", "#f2efe8", "#3a3a3a", "#c8b89a", "#a0a0a8", "#6b3e26", "#e8d2a6", "#f0c8a0"]
+    spots = ["#7a4a1a", "#f0e0c0", "#202020", "#d0d0d0", "#8a6a40", "#50505a", "#e0c090", "#a07040", "#b06a40"]
+    patterns = ["solid", "checker", "stripes"]
+    for i in range(COATS):
+        p = patterns[i % 3]
+        t["pet_coat_%d" % i] = {"color": fur[i]} if p == "solid" else \
+            {"pattern": p, "colors": [fur[i], spots[i]], "cell": 6 + 2 * (i % 3), "size": [64, 64]}
+        p2 = patterns[(i + 1) % 3]
+        c1, c2 = hue(i + 20, 0.35, 0.95), hue(i + 24, 0.55, 0.55)
+        t["pet_coat2_%d" % i] = {"color": c1} if p2 == "solid" else \
+            {"pattern": p2, "colors": [c1, c2], "cell": 4 + 2 * (i % 4), "size": [64, 64]}
+        t["pet_clothes_%d" % i] = {"pattern": "stripes", "colors": [hue(i + 40), "#ffffff"], "cell": 4 + i,
+                                   "size": [64, 64]}
+        t["pet_socks_%d" % i] = {"pattern": "checker", "colors": [hue(i + 60, 0.8, 0.7), "#202020"], "cell": 3 + i,
+                                 "size": [32, 32]}
+    return t
+
+
+def write_textures():
+    """Replaces the "pet_..." lines of data/textures.json, one entry a line, leaving the rest."""
+    path = DATA / "textures.json"
+    lines = [l for l in path.read_text().splitlines() if '"pet_' not in l]
+    at_tex = next(i for i, l in enumerate(lines) if l.strip().startswith('"textures"'))
+    tex = ['    "%s": %s,' % (k, json.dumps(v)) for k, v in textures().items()]
+    lines[at_tex + 1:at_tex + 1] = tex
+    at_mat = next(i for i, l in enumerate(lines) if l.strip().startswith('"materials"'))
+    lines[at_mat + 1:at_mat + 1] = ['    "pet_fur": {"color": "#ffffff", "mainTexture": "pet_coat_0"},']
+    text = "\n".join(lines) + "\n"
+    json.loads(text)  # still one valid document
+    path.write_text(text)
+
+
+def write_sounds():
+    """Replaces the "pet_..." lines of data/sounds.json, one clip a line."""
+    path = DATA / "sounds.json"
+    lines = [l for l in path.read_text().splitlines() if '"pet_' not in l]
+    at = next(i for i, l in enumerate(lines) if l.strip().startswith('"clips"'))
+    lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS]
+    text = "\n".join(lines) + "\n"
+    json.loads(text)
+    path.write_text(text)
+
+
+def dump(name, o):
+    text = json.dumps(o, ensure_ascii=False, indent=1)
+    # Vectors and rectangles on one line each.
+    text = re.sub(r"\[\s+([-0-9.e]+(?:,\s+[-0-9.e]+)*)\s+\]",
+                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+    (DATA / "prefabs" / (name + ".json")).write_text(text + "\n")
+
+
+def main():
+    ui = interface()
+    dump("pet", pet())
+    dump("level_ui", ui)
+    dump("level_kit", obj("LevelKit", children=[{"prefab": "pet"}, {"prefab": "level_ui"}]))
+    write_textures()
+    write_sounds()
+
+
+if __name__ == "__main__":
+    main()
