@@ -100,7 +100,7 @@ TEST_F(MenuTest, FreshInstallStartsWithDefaultsConsentAndAds) {
     EXPECT_EQ(activeCount(m->klobouky) + activeCount(m->brejle) + activeCount(m->flags) + activeCount(m->collars) +
                   activeCount(m->pendants),
               4) << "only the empty 'none' items of hats, glasses, flags and collars";
-    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "coat0");
+    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_EQ(ads->calls, (std::vector<std::string>{"LoadInterstitialAd", "ShowSmallBanner"}));
     EXPECT_EQ(label("/UI Root/Coins"), "0");
     EXPECT_EQ(prefs().getInt("ram"), 2048) << "GetMemory ran before the quality slider";
@@ -307,7 +307,7 @@ TEST_F(MenuTest, BrowsingWrapsAndShowsTheRightShopButton) {
     m->index = 8;
     ASSERT_TRUE(m->call("right"));
     EXPECT_EQ(m->index, 0);
-    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "coat0");
+    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_TRUE(m->tlacitkaBuy[0]->activeSelf());
     ASSERT_TRUE(m->call("right"));
     EXPECT_TRUE(m->tlacitkaBuy[0]->activeSelf()) << "coat 1 is free";
@@ -347,7 +347,7 @@ TEST_F(MenuTest, SavedIndicesOutsideTheirCatalogueAreNotWorn) {
     EXPECT_EQ(m->index2, 0);
     EXPECT_EQ(m->index, 0);
     EXPECT_EQ(activeCount(m->klobouky), 1) << "only the 'none' hat";
-    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "coat0");
+    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_TRUE(Log::instance().contains("mainmenu: saved cepice 40 is outside the hats (0..17); not worn"));
     EXPECT_EQ(prefs().getInt("cepice"), 40) << "the store is left as it is";
 }
