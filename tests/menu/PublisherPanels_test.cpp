@@ -6,7 +6,7 @@
 #include "menu/Main_panel.h"
 #include "platform/device/TestDevice.h"
 #include "QuietLog.h"
-#include "support/RecordingAds.h"
+#include "support/AppRecordingAds.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <fstream>
 
 using namespace pb;
-using pbtest::RecordingAds;
+using pbtest::AppRecordingAds;
 namespace fs = std::filesystem;
 
 namespace {
@@ -52,7 +52,7 @@ protected:
 };
 
 TEST_F(PanelsTest, PauseFreezesPlayOnlyAfterTheOverlayAndResumeUndoesIt) {
-    RecordingAds* ads = RecordingAds::install(*e);
+    AppRecordingAds* ads = AppRecordingAds::install(*e);
     ASSERT_TRUE(e->scenes().loadSceneNow("level"));
     Custom* panel = e->findObjectOfType<Custom>();
     panel->paused();

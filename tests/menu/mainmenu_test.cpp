@@ -10,12 +10,12 @@
 #include "platform/device/TestServices.h"
 #include "QuietLog.h"
 #include "shell/MusicPlayer.h"
-#include "support/RecordingAds.h"
+#include "support/AppRecordingAds.h"
 
 #include <gtest/gtest.h>
 
 using namespace pb;
-using pbtest::RecordingAds;
+using pbtest::AppRecordingAds;
 
 namespace {
 
@@ -40,7 +40,7 @@ protected:
 
     // Loads the menu and runs its first frame (its start).
     void openMenu(bool withAds = true) {
-        if (withAds && !ads) ads = RecordingAds::install(*e);
+        if (withAds && !ads) ads = AppRecordingAds::install(*e);
         ASSERT_TRUE(e->scenes().loadSceneNow("menu"));
         frames(1);
         m = e->findObjectOfType<mainmenu>();
@@ -84,7 +84,7 @@ protected:
     TestRatePopup* popup = nullptr;
     TestPhoneBridge* bridge = nullptr;
     TestShareSheet* sheet = nullptr;
-    RecordingAds* ads = nullptr;
+    AppRecordingAds* ads = nullptr;
     mainmenu* m = nullptr;
 };
 

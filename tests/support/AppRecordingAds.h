@@ -10,10 +10,10 @@
 
 namespace pbtest {
 
-class RecordingAds : public pb::Handler {
-    PB_COMPONENT(RecordingAds)
+class AppRecordingAds : public pb::Handler {
+    PB_COMPONENT(AppRecordingAds)
 public:
-    static void reflect(pb::TypeBuilder<RecordingAds>& t) { t.base<pb::Handler>(); }
+    static void reflect(pb::TypeBuilder<AppRecordingAds>& t) { t.base<pb::Handler>(); }
 
     bool IsInterstitialAdReady() override { return true; }
     void ShowInterstitialAd() override { calls.push_back("ShowInterstitialAd"); }
@@ -43,9 +43,9 @@ public:
     std::vector<pb::RewardUserDelegate> rewards;
 
     // A facade with its loading overlay, kept across scene loads as the ad manager is.
-    static RecordingAds* install(pb::Engine& e) {
+    static AppRecordingAds* install(pb::Engine& e) {
         pb::GameObject* root = e.createObject("Ads");
-        auto* h = root->addComponent<RecordingAds>();
+        auto* h = root->addComponent<AppRecordingAds>();
         pb::GameObject* overlay = e.createObject("Overlay", root);
         overlay->setActive(false);  // inactive before its component wakes, or it would start a sequence
         auto* loading = overlay->addComponent<pb::LoadingAds>();
