@@ -3,6 +3,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/input/Input.h"
+#include "engine/ui/UIToggle.h"
+#include "platform/device/TestDevice.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UISprite.h"
@@ -13,7 +16,12 @@
 #include "shell/ConnectivityLogging.h"
 #include "shell/Language.h"
 #include "shell/LevelCatalogue.h"
+#include "shell/ButtonClick.h"
+#include "shell/GetMemory.h"
 #include "shell/Loading.h"
+#include "shell/LoadWatch.h"
+#include "shell/QuitOnEscapeOrBack.h"
+#include "shell/SelectDifficulty.h"
 #include "shell/MobKnowSdk.h"
 #include "shell/MusicPlayer.h"
 #include "shell/screenshots.h"
@@ -226,6 +234,65 @@ TEST_F(ShellTest, MobKnowGetsTheActivityAndTheKeyOnAPhoneOnly) {
         EXPECT_EQ(bridge->released, std::vector<std::string>{"Mob"});
         EXPECT_FALSE(Log::instance().contains("secret-key"));
     }
+}
+
+TEST_F(ShellTest, SmallComponentsDoTheirOneJob) {
+    fs::path dir = fs::path(::testing::TempDir()) / ("small_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "animators");
+    std::ofstream(dir / "animators/dog.json") << R"({"layers": [
+        {"name": "Base", "default": "Idle", "states": [{"name": "Idle", "loop": true}, {"name": "Run", "loop": true}]},
+        {"name": "Face", "default": "Idle", "states": [{"name": "Idle"}, {"name": "Run"}]}]})";
+    EngineConfig config;
+    config.dataDir = dir.string();
+    Engine e(config);
+    auto* dev = static_cast<TestDevice*>(&installDevice(e, std::make_unique<TestDevice>()));
+    dev->memoryMbFact = 512;
+
+    e.createObject("Memory")->addComponent<GetMemory>();
+    e.createObject("Quit")->addComponent<QuitOnEscapeOrBack>();
+    SelectDifficulty* difficulty = e.createObject("Difficulty")->addComponent<SelectDifficulty>();
+    UIToggle* toggles[3];
+    for (int i = 0; i < 3; ++i) toggles[i] = e.createObject("T" + std::to_string(i))->addComponent<UIToggle>();
+    difficulty->easy = Ref<UIToggle>(toggles[0]);
+    difficulty->med = Ref<UIToggle>(toggles[1]);
+    difficulty->hard = Ref<UIToggle>(toggles[2]);
+    ButtonClick* clicks = e.createObject("Clicks")->addComponent<ButtonClick>();
+    Animator* dog = e.createObject("Dog")->addComponent<Animator>();
+    dog->graph = "dog";
+    clicks->anim3 = Ref<Animator>(dog);
+    e.frame(1.0 / 60);
+
+    EXPECT_EQ(e.prefs().getInt("ram"), 512);
+    difficulty->SelectMed();
+    EXPECT_EQ((std::vector<bool>{toggles[0]->value, toggles[1]->value, toggles[2]->value}),
+              (std::vector<bool>{false, true, false}));
+    difficulty->SelectHard();
+    EXPECT_EQ((std::vector<bool>{toggles[0]->value, toggles[1]->value, toggles[2]->value}),
+              (std::vector<bool>{false, false, true}));
+    ASSERT_TRUE(clicks->call("Run"));
+    EXPECT_EQ(dog->currentState(0), "Run");
+    EXPECT_EQ(dog->currentState(1), "Run") << "every layer";
+
+    EXPECT_EQ(dev->quitCalls, 0);
+    e.module<Input>().key(Key::Escape, true);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(dev->quitCalls, 1);
+    fs::remove_all(dir);
+}
+
+TEST_F(ShellTest, LoadLineOnlyForALoadThatSucceeded) {
+    Engine e;
+    auto good = std::make_shared<AsyncOperation>();
+    auto bad = std::make_shared<AsyncOperation>();
+    logWhenDone(e, good, "good done");
+    logWhenDone(e, bad, "bad done");
+    e.frame(1.0 / 60);
+    EXPECT_FALSE(Log::instance().contains("done"));
+    good->isDone = true;
+    bad->isDone = bad->failed = true;
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);
+    EXPECT_EQ(Log::instance().history(), "good done\n");
 }
 
 TEST_F(ShellTest, ScreenshotsGoToTheUsersDataFolder) {
