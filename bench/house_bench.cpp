@@ -1,16 +1,10 @@
 // Whole frames of a furnished house (bench/house, written by bench/make_house.py): about 450
 // static colliders, 80 props, 40 triggers, 200 repeating timers and a walker on a character
 // controller looping through the rooms. "realtime" is game seconds run per second of wall time.
-#include "engine/core/Engine.h"
-#include "engine/core/Log.h"
+#include "SceneBench.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/scene/SceneManager.h"
-
-#include <benchmark/benchmark.h>
 
 #include <array>
-#include <cmath>
 #include <vector>
 
 using namespace pb;
@@ -55,49 +49,25 @@ PB_REGISTER(HouseWalker);
 
 namespace {
 
-constexpr double kFrame = 1.0 / 60;
+using namespace pb::bench;
 
-struct House {
-    Engine engine;
-    std::vector<Rigidbody*> props;
+struct House : SceneBench {
     HouseWalker* walker = nullptr;
 
-    static EngineConfig config() {
-        EngineConfig c;
-        c.dataDir = PB_BENCH_DIR "/house";
-        return c;
-    }
-
-    House() : engine(config()) {
-        Log::instance().setEcho(false);
-        if (!engine.scenes().loadCatalogue() || !engine.scenes().loadSceneNow("house")) return;
-        for (Component* c : engine.findObjectsOfType(typeOf<Rigidbody>())) props.push_back(static_cast<Rigidbody*>(c));
+    House() : SceneBench(PB_BENCH_DIR "/house", "house") {
+        if (!loaded) return;
         walker = engine.findObjectOfType<HouseWalker>();
         // Ten seconds for the props to settle and the timers to spread out.
-        for (int i = 0; i < 600; ++i) engine.frame(kFrame);
+        settle(600);
     }
 
-    int awake() const {
-        int n = 0;
-        for (const Rigidbody* rb : props) n += rb->isSleeping() ? 0 : 1;
-        return n;
-    }
-
-    // Throws every eighth prop up and sideways with a spin.
+    // Throws every eighth prop.
     void knock(int round) {
-        for (size_t i = 0; i < props.size(); i += 8) {
-            const float a = static_cast<float>(i + round) * 1.7f;
-            props[i]->addForce(Vec3(std::cos(a) * 1.5f, 3.5f, std::sin(a) * 1.5f), ForceMode::VelocityChange);
-            props[i]->addTorque(Vec3(4, 0, 3), ForceMode::VelocityChange);
-        }
+        std::vector<Rigidbody*> which;
+        for (size_t i = 0; i < props.size(); i += 8) which.push_back(props[i]);
+        SceneBench::knock(which, round);
     }
 };
-
-void report(benchmark::State& state, const House& house, double awakeSum, int samples) {
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["realtime"] = benchmark::Counter(frames * kFrame, benchmark::Counter::kIsRate);
-    state.counters["awake"] = samples > 0 ? awakeSum / samples : house.awake();
-}
 
 }  // namespace
 

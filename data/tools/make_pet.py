@@ -411,7 +411,10 @@ def interface():
 
     score = obj("Score", children=[label("Value", "0", -200, 16, 180, 48, "TopRight", 36, "#ffd040"),
                                    texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
-    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -260, -140, 520, 60, "Center", 40)])
+    # A tap on the quest-done popup puts it away.
+    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -260, -140, 520, 60, "Center", 40)],
+                     components=[widget("UIButton", -260, -150, 520, 80, "Center",
+                                        onClick=bindings(PET2, "vypniMiddleTest"))])
     stars = [obj("Star %d" % i, components=[widget("UISprite", -190 + 130 * i, -120, 120, 120, "Center",
                                                    sprite="Star Empty")]) for i in range(3)]
     won = obj("Level won", active=False, children=[texts_at("Title", 3, -300, -240, 600, 60, "Center", 44)] + stars + [

@@ -13,6 +13,7 @@
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/JumpButton.h"
+#include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "level/kockaskript.h"
 #include "QuietLog.h"
@@ -212,6 +213,44 @@ TEST_F(PetPrefabTest, TheStickTurnsAndDrivesThePetAndTheJumpButtonFiresAFullJump
     jump->release();
     EXPECT_FLOAT_EQ(pet->jumpSpeedNew, 13.2f);
     EXPECT_NEAR(frames / 60.0, 1 / 1.2, 2 / 60.0);
+}
+
+// The interface's buttons reach the pet: each press, in this order, and what it shows.
+TEST_F(PetPrefabTest, TheInterfaceButtonsDriveThePet) {
+    engine->frame(1.0 / 60);  // the level start
+    GameObject* popup = at("UI Root/Quest done");
+    ASSERT_NE(popup, nullptr);
+    popup->setActive(true);
+    struct Step {
+        const char* button;
+        const char* shown;  // an object the press shows ("" for none)
+        const char* hidden;
+        double timeScale;
+    } steps[] = {
+        {"UI Root/Quest done", "", "UI Root/Quest done", 1},
+        {"UI Root/Pause button", "UI Root/Pause menu", "UI Root/Pause button", 0},
+        {"UI Root/Pause menu/Resume", "UI Root/Pause button", "UI Root/Pause menu", 1},
+    };
+    for (const Step& s : steps) {
+        GameObject* b = at(s.button);
+        ASSERT_NE(b, nullptr) << s.button;
+        ASSERT_TRUE(b->getComponent<UIButton>()->click()) << s.button;
+        if (*s.shown) {
+            EXPECT_TRUE(at(s.shown)->activeSelf()) << s.button;
+        }
+        EXPECT_FALSE(at(s.hidden)->activeSelf()) << s.button;
+        EXPECT_EQ(engine->time().timeScale, s.timeScale) << s.button;
+    }
+    // Scratching is offered by a carpet and started by its button.
+    GameObject* carpet = engine->createObject("carpet_test");
+    carpet->addComponent<BoxCollider>()->isTrigger = true;
+    pet->onTriggerEnter(*carpet->getComponent<Collider>());
+    GameObject* scratch = at("UI Root/Controls/Scratch");
+    ASSERT_TRUE(scratch->activeSelf());
+    ASSERT_TRUE(scratch->getComponent<UIButton>()->click());
+    EXPECT_FALSE(pet->kamery[0]->activeSelf());
+    EXPECT_TRUE(pet->kamery[1]->activeSelf());
+    EXPECT_EQ(carpet->name(), "xx");
 }
 
 struct OutfitCase {

@@ -1,0 +1,222 @@
+#!/usr/bin/env python3
+"""Writes the prop prefabs of the houses into data/prefabs/: breakables and their pieces, food,
+carpets, mice, armchairs and couches, trash cans, squeaky toys, loose objects, the garden gnome,
+the television, a balloon and a person.
+
+The names and tags are the ones the pet's contacts match: a carpet's trigger is named "carpet...",
+a mouse's "GIANT...", an armchair's "arm..." / "couch..." / "chair...", food bowls are tagged
+"meal", loose objects "ObjectZem", squeaky toys are named "Pisk1" / "Pisk2", a person "M_...".
+Instances rename the root and keep the prefix. Run it again after changing it; the levels load
+the committed files.
+"""
+import math
+import os
+
+from leveldata import DATA, body, box_collider, instance, mesh, obj, solid, sphere_collider, trigger, visual, write
+
+PREFABS = os.path.join(DATA, "prefabs")
+
+VASE_BLUE = "#2f6fe0"
+FOOD_RED = "#e0452a"
+MOUSE_GREY = "#9a9a9a"
+ARMCHAIR_GREEN = "#2e9e5b"
+CARPET_MAGENTA = "#c02a78"
+
+
+def pieces(name, color, count, size, spread, mass):
+    """Shards that replace a broken object: small boxes around its centre, each its own body.
+    They overlap a little, so that the solver pushes them apart as they appear."""
+    shards = []
+    for k in range(count):
+        a = 2 * math.pi * k / count
+        h = size[1] * (0.6 + 0.8 * (k % 3) / 2)
+        pos = (math.cos(a) * spread, h, math.sin(a) * spread)
+        m = round(mass * (0.7 + 0.15 * (k % 4)), 3)
+        shards.append(obj(f"shard {k}", pos, [mesh(color), box_collider(),
+                                               body(m, drag=0.2, angularDrag=0.5)],
+                          rotation=(15 * k, 47 * k, 25 * k), scale=size))
+    return obj(name, children=shards)
+
+
+def breakable(name, pieces_prefab, children, collider, mass, vase, sounds, tag=None, extra=None, gnome=False):
+    destructible = {"type": "Destructible", "fracturedPrefab": pieces_prefab, "Vaza": vase, "breakSound": sounds}
+    if gnome:
+        destructible["trpaslik"] = True
+    comps = [collider, body(mass, angularDrag=0.3), destructible,
+             {"type": "PickUp"}]
+    return obj(name, components=comps + (extra or []), children=children, tag=tag)
+
+
+def vase():
+    # A round-bellied vase, 0.32 m tall.
+    return breakable("vase", "vase_pieces", [
+        visual("belly", (0, 0.12, 0), (0.2, 0.12, 0.2), VASE_BLUE, "Sphere"),
+        visual("neck", (0, 0.25, 0), (0.09, 0.07, 0.09), VASE_BLUE, "Cylinder"),
+        visual("rim", (0, 0.31, 0), (0.13, 0.01, 0.13), "#f2c230", "Cylinder"),
+    ], box_collider((0.2, 0.32, 0.2), center=(0, 0.16, 0)), 1.0, True, ["vase_break1", "vase_break2"])
+
+
+def food():
+    # A cake on a plate: breakable food.
+    return breakable("food", "food_pieces", [
+        visual("plate", (0, 0.01, 0), (0.28, 0.01, 0.28), "#f4f4f4", "Cylinder"),
+        visual("cake", (0, 0.07, 0), (0.2, 0.05, 0.2), FOOD_RED, "Cylinder"),
+        visual("cream", (0, 0.125, 0), (0.12, 0.01, 0.12), "#fff2d0", "Cylinder"),
+    ], box_collider((0.28, 0.14, 0.28), center=(0, 0.07, 0)), 0.6, False, ["plate_break"])
+
+
+def food_plate():
+    # A plate of sausages: the pet eats it by touching it ("meal"), and it breaks like any food,
+    # counted once whichever comes first.
+    return breakable("food plate", "food_pieces", [
+        visual("plate", (0, 0.01, 0), (0.3, 0.01, 0.3), "#f4f4f4", "Cylinder"),
+        visual("sausage 1", (-0.05, 0.04, 0), (0.04, 0.09, 0.04), FOOD_RED, "Capsule", rotation=(90, 0, 0)),
+        visual("sausage 2", (0.05, 0.04, 0), (0.04, 0.09, 0.04), "#c0301a", "Capsule", rotation=(90, 20, 0)),
+    ], box_collider((0.3, 0.1, 0.3), center=(0, 0.05, 0)), 0.5, False, ["plate_break"], tag="meal",
+        extra=[box_collider((0.5, 0.3, 0.5), center=(0, 0.15, 0), trigger=True)])
+
+
+def food_bowl():
+    # The pet's own bowl on the floor: a "meal" trigger, not breakable.
+    return obj("food bowl", tag="meal", components=[box_collider((0.4, 0.3, 0.4), center=(0, 0.15, 0), trigger=True)],
+               children=[visual("bowl", (0, 0.04, 0), (0.24, 0.04, 0.24), "#3050c0", "Cylinder"),
+                         visual("kibble", (0, 0.08, 0), (0.18, 0.01, 0.18), "#a0522d", "Cylinder")])
+
+
+def carpet():
+    # 2 x 1.4 m; the trigger covers the rug and a little air above it.
+    return obj("carpet", components=[box_collider((2.0, 0.3, 1.4), center=(0, 0.15, 0), trigger=True)],
+               children=[visual("rug", (0, 0.005, 0), (2.0, 0.01, 1.4), CARPET_MAGENTA),
+                         visual("border", (0, 0.004, 0), (2.1, 0.008, 1.5), "#f2c230")])
+
+
+def mouse():
+    return obj("GIANT mouse", components=[sphere_collider(0.15, center=(0, 0.06, 0), trigger=True)], children=[
+        visual("body", (0, 0.04, 0), (0.08, 0.06, 0.12), MOUSE_GREY, "Sphere"),
+        visual("head", (0, 0.05, 0.07), (0.05, 0.045, 0.06), MOUSE_GREY, "Sphere"),
+        visual("ear L", (-0.02, 0.08, 0.07), (0.025, 0.025, 0.005), "#f0a0b0", "Sphere"),
+        visual("ear R", (0.02, 0.08, 0.07), (0.025, 0.025, 0.005), "#f0a0b0", "Sphere"),
+        visual("tail", (0, 0.02, -0.11), (0.008, 0.05, 0.008), "#f0a0b0", "Cylinder", rotation=(80, 0, 0)),
+    ])
+
+
+def seat(name, width, color, arms=True):
+    """An armchair or couch facing +z: the seat 0.45 m high, a back and arms, all solid, and a
+    trigger around the front where the pet stands to scratch it."""
+    depth = 0.8
+    parts = [solid("seat", (0, 0.225, 0), (width, 0.45, depth), color),
+             solid("back", (0, 0.6, -depth / 2 + 0.1), (width, 0.3, 0.2), color),
+             visual("cushion", (0, 0.47, 0.05), (width - 0.3, 0.04, depth - 0.25), "#f2c230")]
+    if arms:
+        for side, x in (("L", -width / 2 + 0.08), ("R", width / 2 - 0.08)):
+            parts.append(solid(f"arm rest {side}", (x, 0.55, 0.02), (0.16, 0.2, depth - 0.05), color))
+    return obj(name, components=[box_collider((width + 0.5, 0.6, 1.0), center=(0, 0.3, depth / 2 + 0.2), trigger=True)],
+               children=parts)
+
+
+def trash_can():
+    return obj("trash can", tag="trashCan", components=[box_collider((0.3, 0.45, 0.3), center=(0, 0.225, 0)),
+                                                        body(2.0, angularDrag=0.3)],
+               children=[visual("bin", (0, 0.21, 0), (0.3, 0.21, 0.3), "#607080", "Cylinder"),
+                         visual("lid", (0, 0.43, 0), (0.32, 0.02, 0.32), "#404a55", "Cylinder")])
+
+
+def squeaky_toy():
+    # A rubber duck; instances are named "Pisk1" or "Pisk2".
+    return obj("Pisk1", components=[sphere_collider(0.18, center=(0, 0.08, 0), trigger=True)], children=[
+        visual("duck body", (0, 0.05, 0), (0.12, 0.09, 0.15), "#ffd400", "Sphere"),
+        visual("duck head", (0, 0.12, 0.05), (0.07, 0.07, 0.07), "#ffd400", "Sphere"),
+        visual("beak", (0, 0.12, 0.09), (0.03, 0.015, 0.03), "#ff7a00", "Sphere"),
+    ])
+
+
+def loose_box():
+    # A loose object worth knocking over; instances set its scale and colour.
+    return obj("loose object", tag="ObjectZem", components=[
+        mesh("#d08040"), box_collider(), body(0.5, angularDrag=0.2),
+        {"type": "AudioSource", "clip": "thud", "playOnAwake": False}])
+
+
+def ball():
+    # A rubber ball, tagged "Ball" for the slides and the pool.
+    return obj("ball", tag="Ball", components=[mesh("#ff6020", "Sphere"), sphere_collider(0.5),
+                                               body(0.3, angularDrag=0.1)], scale=(0.3, 0.3, 0.3))
+
+
+def gnome():
+    return breakable("gnome", "gnome_pieces", [
+        visual("coat", (0, 0.1, 0), (0.16, 0.1, 0.16), "#2060c0", "Cylinder"),
+        visual("face", (0, 0.24, 0), (0.1, 0.1, 0.1), "#f5c6a0", "Sphere"),
+        visual("beard", (0, 0.2, 0.04), (0.09, 0.06, 0.05), "#ffffff", "Sphere"),
+        visual("hat", (0, 0.36, 0), (0.12, 0.14, 0.12), "#e02020", "Cone"),
+    ], box_collider((0.18, 0.44, 0.18), center=(0, 0.22, 0)), 2.0, False, ["vase_break2"], gnome=True)
+
+
+def tv():
+    # A television on its own feet; knocked down hard, it scores and shows its broken screen.
+    return obj("tv", components=[box_collider((0.7, 0.45, 0.12), center=(0, 0.225, 0)), body(4.0, angularDrag=0.3),
+                                 {"type": "AudioSource", "clip": "tv_crash", "playOnAwake": False},
+                                 {"type": "Spadnutinazem", "tv": True},
+                                 {"type": "rozbitaTV", "Objekty": ["@./screen", "@./broken screen"]}],
+               children=[visual("case", (0, 0.25, -0.01), (0.7, 0.45, 0.1), "#202020"),
+                         visual("screen", (0, 0.26, 0.045), (0.62, 0.36, 0.01), "#4080ff"),
+                         obj("broken screen", (0, 0.26, 0.045), [mesh("#707070")], scale=(0.62, 0.36, 0.01), active=False),
+                         visual("foot", (0, 0.015, 0), (0.3, 0.03, 0.12), "#202020")])
+
+
+def balloon():
+    # A balloon on a string; the pet pops the balloon or lets it fly by the string.
+    return obj("balloon", tag="Balonek", components=[
+        {"type": "balonekBum", "skryt": "@./body", "vybuch": "@./burst"},
+        {"type": "Animation", "clip": "sway", "clips": [{"name": "sway", "length": 2, "loop": True}]}],
+        children=[obj("body", children=[
+            obj("Balonek", (0, 1.1, 0), [sphere_collider(0.2, trigger=True)], tag="Balonek",
+                children=[visual("skin", (0, 0, 0), (0.3, 0.36, 0.3), "#ff3060", "Sphere")]),
+            obj("Provazek", (0, 0.45, 0), [box_collider((0.2, 0.9, 0.2), trigger=True)], tag="Balonek",
+                children=[visual("string", (0, 0, 0), (0.01, 0.45, 0.01), "#ffffff", "Cylinder")]),
+        ]), obj("burst", (0, 1.1, 0), [{"type": "AudioSource", "clip": "balloon_pop", "playOnAwake": False},
+                                        {"type": "HideAfterActive"}],
+                children=[visual("confetti", (0, 0, 0), (0.5, 0.5, 0.5), "#ffe040", "Sphere")], active=False)])
+
+
+def person():
+    # A grown-up who says something when the pet comes by, and sits down for a moment.
+    return obj("M_person", components=[
+        box_collider((1.0, 1.0, 1.0), center=(0, 0.5, 0), trigger=True),
+        {"type": "AudioSource", "clip": "person_hey", "playOnAwake": False},
+        {"type": "Animator", "graph": "person"},
+        {"type": "ChangeAnimation", "Animace": "@.", "klip": ["person_hey", "person_laugh"]}],
+        children=[solid("legs", (0, 0.45, 0), (0.3, 0.9, 0.2), "#304070"),
+                  solid("torso", (0, 1.2, 0), (0.42, 0.6, 0.24), "#c05030"),
+                  visual("head", (0, 1.65, 0), (0.22, 0.24, 0.22), "#f0c8a0", "Sphere"),
+                  visual("hair", (0, 1.74, -0.02), (0.23, 0.12, 0.23), "#b0b0b0", "Sphere")])
+
+
+def main():
+    prefabs = {
+        "vase": vase(),
+        "vase_pieces": pieces("vase pieces", VASE_BLUE, 6, (0.08, 0.09, 0.03), 0.05, 0.8),
+        "food": food(),
+        "food_plate": food_plate(),
+        "food_bowl": food_bowl(),
+        "food_pieces": pieces("food pieces", FOOD_RED, 5, (0.08, 0.04, 0.06), 0.06, 0.6),
+        "carpet": carpet(),
+        "mouse": mouse(),
+        "armchair": seat("armchair", 0.95, ARMCHAIR_GREEN),
+        "couch": seat("couch", 2.0, ARMCHAIR_GREEN),
+        "trash_can": trash_can(),
+        "squeaky_toy": squeaky_toy(),
+        "loose_object": loose_box(),
+        "gnome": gnome(),
+        "gnome_pieces": pieces("gnome pieces", "#e02020", 6, (0.07, 0.1, 0.05), 0.05, 1.0),
+        "tv": tv(),
+        "ball": ball(),
+        "balloon": balloon(),
+        "person": person(),
+    }
+    for name, data in prefabs.items():
+        write(os.path.join(PREFABS, name + ".json"), data)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,51 @@
+#include "level/props/PropSupport.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collider.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/SceneManager.h"
+#include "level/kockaskript.h"
+#include "shell/SavedState.h"
+
+namespace pb {
+
+bool singlePlay(Engine& engine) { return engine.prefs().getInt(keys::single) == 1; }
+
+kockaskript* playerPet(Engine& engine) {
+    GameObject* player = engine.findWithTag("Player");
+    return player ? player->getComponent<kockaskript>() : nullptr;
+}
+
+const std::string& levelName(Engine& engine) { return engine.scenes().activeScene().name; }
+
+bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
+
+void showObject(GameObject* g, bool shown) {
+    if (g) g->setActive(shown);
+}
+
+void hideMeshes(GameObject& g) {
+    for (Renderer* r : g.getComponents<Renderer>()) r->visible = false;
+    for (Transform* child : g.transform().children()) hideMeshes(child->gameObject());
+}
+
+void applyMaterial(Renderer& r, const std::string& material) {
+    auto asset = r.engine().module<RenderAssets>().material(material);
+    if (!asset) {
+        logf("renderer {}: unknown material \"{}\"", r.gameObject()->path(), material);
+        return;
+    }
+    r.material = material;
+    r.setSharedMaterial(std::move(asset));
+}
+
+void catchBall(Engine& engine, Collider& other, kockaskript* pet, void (kockaskript::*count)()) {
+    if (!other.gameObject()->compareTag("Ball") || !singlePlay(engine)) return;
+    other.gameObject()->setTag("Untagged");
+    if (pet) (pet->*count)();
+}
+
+}  // namespace pb

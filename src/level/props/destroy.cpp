@@ -1,0 +1,7 @@
+#include "level/props/destroy.h"
+
+namespace pb {
+
+PB_REGISTER(destroy);
+
+}  // namespace pb
