@@ -29,6 +29,7 @@ void MusicPlayer::awake() {
         return;
     }
     _instance = this;
+    tracks_.reseed(engine().random().seed() ^ 0x6d75736963ull);
     engine().dontDestroyOnLoad(gameObject());
     fillReklamy();
 }
@@ -59,7 +60,7 @@ void MusicPlayer::check() {
 void MusicPlayer::playRandom() {
     if (!audio || klipy.empty()) return;
     int last = std::min(5, static_cast<int>(klipy.size()) - 1);
-    audio->clip = klipy[static_cast<size_t>(engine().random().range(0, last))];
+    audio->clip = klipy[static_cast<size_t>(tracks_.range(0, last))];
     audio->clipLength = 0;  // the track's own length, from the sound list
     audio->stop();
     audio->play();

@@ -4,6 +4,7 @@
 // changes the music. It also carries the 120-second ad cooldown flag.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "engine/core/Random.h"
 
 #include <string>
 #include <vector>
@@ -35,6 +36,9 @@ public:
 
 private:
     void fillReklamy();
+    // Its own draws, seeded from the session's seed: the tracks never shift the game's random
+    // sequence, so a run with a given seed plays out the same with or without the music player.
+    Random tracks_;
 };
 
 }  // namespace pb

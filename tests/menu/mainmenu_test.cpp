@@ -405,7 +405,12 @@ TEST_F(MenuTest, InterstitialFirstLevelsLoadInTheAfterAdCallback) {
         EXPECT_EQ(ads->calls, (std::vector<std::string>{"ShowInterstitialAd", "HideMediumBannerEvent", "ShowSmallBanner"}));
         EXPECT_TRUE(m->loadingUI->gameObject()->activeSelf());
         frames(10);
-        EXPECT_TRUE(Log::instance().contains("unknown scene \"" + std::string(c.scene) + "\"")) << c.scene;
+        // The load is asked for: a scene of this build opens, one not in it yet is refused.
+        if (e->scenes().buildIndexOf(c.scene) >= 0) {
+            EXPECT_EQ(e->scenes().activeScene().name, c.scene);
+        } else {
+            EXPECT_TRUE(Log::instance().contains("unknown scene \"" + std::string(c.scene) + "\"")) << c.scene;
+        }
     }
 }
 

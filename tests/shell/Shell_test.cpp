@@ -2,6 +2,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UIToggle.h"
@@ -160,6 +161,7 @@ TEST_F(ShellTest, OneMusicStreamAcrossScenesAndANewTrackAfterEachLoad) {
         tracks.insert(source->clip);
     }
     EXPECT_GT(tracks.size(), 2u) << "a random track after each load";
+    EXPECT_EQ(e.random().next(), Random(config.seed).next()) << "the music leaves the game's draws alone";
     EXPECT_EQ(tracks.count("t6"), 0u) << "only tracks 0 to 5 play";
 
     kept->reklama();
