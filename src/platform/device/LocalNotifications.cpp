@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/device/DeviceDialogs.h"
 
 #include <sqlite3.h>
 
@@ -27,7 +28,7 @@ std::string column(sqlite3_stmt* st, int i) {
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(Engine* engine, const std::string& path, Clock clock)
-    : clock_(clock ? std::move(clock) : Clock(wallSeconds)), alive_(std::make_shared<DesktopNotifications*>(this)) {
+    : engine_(engine), clock_(clock ? std::move(clock) : Clock(wallSeconds)), alive_(std::make_shared<DesktopNotifications*>(this)) {
     const std::string file = path.empty() ? ":memory:" : path;
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
         SQLITE_OK) {
@@ -116,7 +117,7 @@ void DesktopNotifications::deliverDue() {
     for (const LocalNotification& n : due) {
         forget(n.id);
         logf("notification \"{}\": {}", printable(n.title), printable(n.text));
-        if (presenter) presenter(n);
+        if (engine_ && !engine_->config().headless) engine_->module<DeviceDialogs>().open({n.title, n.text, {"OK"}, nullptr});
     }
 }
 

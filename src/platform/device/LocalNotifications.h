@@ -2,7 +2,7 @@
 // The native plugin's local notifications. The desktop one keeps them with their due time in the
 // saved-state database (its own table, "notifications", over a second connection to the same
 // file; in memory when the store has no file), so that they outlive the run, and delivers each
-// once it is due while the game runs: a log line, and the presenter's dialog in a window.
+// once it is due while the game runs: a log line, and a dialog in a window.
 #include <functional>
 #include <memory>
 #include <string>
@@ -51,12 +51,12 @@ public:
 
     // Delivers and forgets every notification that is due; the engine's end of frame calls it.
     void deliverDue();
-    std::function<void(const LocalNotification&)> presenter;
 
 private:
     bool exec(const char* sql);
     void forget(int id);
 
+    Engine* engine_;
     sqlite3* db_ = nullptr;
     Clock clock_;
     std::vector<LocalNotification> pending_;

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "platform/device/DesktopDevice.h"
+#include "platform/device/DeviceDialogs.h"
 
 namespace pb {
 
@@ -29,6 +30,17 @@ public:
     explicit DesktopRatePopup(Engine& engine) : engine_(engine) {}
 
     void show(const std::string& title, const std::string& message, const std::string& rateLink, Done done) override {
+        if (!engine_.config().headless) {
+            engine_.module<DeviceDialogs>().open(
+                {title, message, {"Rate", "Remind me later", "No, thanks"},
+                 [this, rateLink, done = std::move(done)](size_t button) {
+                     const RateResult r = button == 0 ? RateResult::Rated
+                                                      : button == 1 ? RateResult::RemindLater : RateResult::Declined;
+                     if (r == RateResult::Rated) device(engine_).openLink(rateLink);
+                     if (done) done(r);
+                 }});
+            return;
+        }
         RateResult result = RateResult::Declined;
         if (auto text = engine_.settings().get("device.rate_result")) {
             if (auto parsed = rateResultFromText(*text)) result = *parsed;

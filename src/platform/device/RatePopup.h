@@ -1,8 +1,9 @@
 #pragma once
 // The native plugin's rate pop-up: a title, a message and the store link it rates through, and
-// one of three results. The desktop one answers with the setting `device.rate_result` (rated,
-// declined or later; declined when unset), on the main thread in the next frame, as a phone's
-// dialog answers some time after it was shown.
+// one of three results. On the desktop it is a dialog in a window; headless, the setting
+// `device.rate_result` (rated, declined or later; declined when unset) answers, on the main thread
+// in the next frame, as a phone's dialog answers some time after it was shown. Rating opens the
+// link.
 #include <functional>
 #include <memory>
 #include <optional>

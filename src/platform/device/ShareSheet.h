@@ -1,7 +1,6 @@
 #pragma once
 // The system share sheet: a subject, a text, a picture and the app to share with. The desktop
-// one writes a log line; a window front end may set a presenter to show it as a dialog.
-#include <functional>
+// one writes a log line and, in a window, shows the share as a dialog.
 #include <memory>
 #include <string>
 
@@ -25,8 +24,11 @@ public:
 
 class DesktopShareSheet : public ShareSheet {
 public:
+    explicit DesktopShareSheet(Engine& engine) : engine_(engine) {}
     void share(const ShareRequest& request) override;
-    std::function<void(const ShareRequest&)> presenter;  // the window's dialog, when there is one
+
+private:
+    Engine& engine_;
 };
 
 }  // namespace pb

@@ -2,6 +2,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/gui/GuiRecorder.h"
+#include "platform/device/DeviceDialogs.h"
 #include "platform/device/Fetcher.h"
 #include "platform/device/LocalNotifications.h"
 #include "platform/device/PhoneBridge.h"
@@ -76,12 +78,12 @@ TEST_F(DeviceServicesTest, NotificationsAreKeptWithTheirDueTimeAndDeliveredOnceW
     again.deliverDue();
     EXPECT_FALSE(Log::instance().contains("notification")) << "not yet due";
     now = 173800;
-    std::vector<std::string> shown;
-    again.presenter = [&](const LocalNotification& n) { shown.push_back(n.text); };
     again.deliverDue();
     again.deliverDue();
-    EXPECT_TRUE(Log::instance().contains("notification \"Pawbrook\": Please come and play with puppy\n"));
-    EXPECT_EQ(shown, std::vector<std::string>{"Please come and play with puppy"}) << "delivered once";
+    const std::string line = "notification \"Pawbrook\": Please come and play with puppy\n";
+    const std::string log = Log::instance().history();
+    ASSERT_NE(log.find(line), std::string::npos);
+    EXPECT_EQ(log.find(line, log.find(line) + 1), std::string::npos) << "delivered once";
     EXPECT_TRUE(again.pending().empty());
 
     again.schedule(5, "a", "b", 10, "", "");
@@ -111,13 +113,57 @@ TEST_F(DeviceServicesTest, NotificationsShareTheSavedStateFileWithoutHarmingIt) 
     fs::remove(file);
 }
 
-TEST_F(DeviceServicesTest, ShareSheetLogsAndPresents) {
-    DesktopShareSheet sheet;
-    std::vector<std::string> subjects;
-    sheet.presenter = [&](const ShareRequest& r) { subjects.push_back(r.subject); };
+TEST_F(DeviceServicesTest, ShareSheetLogsHeadless) {
+    Engine e;
+    DesktopShareSheet sheet(e);
     sheet.share({"Hello Share Intent", "Check this super game  https://x\nforged", "share", "com.example.social"});
-    EXPECT_EQ(subjects, std::vector<std::string>{"Hello Share Intent"});
     EXPECT_TRUE(Log::instance().contains("share \"Hello Share Intent\": Check this super game  https://x?forged"));
+    EXPECT_EQ(e.findModule<DeviceDialogs>(), nullptr) << "no dialogs headless";
+}
+
+// In a window the rate pop-up, the share sheet and a due notification are dialogs, one at a time.
+TEST_F(DeviceServicesTest, WindowDialogsOneAtATime) {
+    EngineConfig config;
+    config.headless = false;
+    Engine e(config);
+    auto* dev = static_cast<TestDevice*>(&installDevice(e, std::make_unique<TestDevice>()));
+    std::vector<RateResult> results;
+    auto rate = [&] { service<RatePopup>(e).show("Rate Us", "Do you like it?", "https://store.example/app",
+                                                 [&](RateResult r) { results.push_back(r); }); };
+    rate();
+    service<ShareSheet>(e).share({"Hello Share Intent", "Check this super game", "share", ""});
+    double now = 0;
+    DesktopNotifications notes(&e, "", [&now] { return now; });
+    notes.schedule(1, "Pawbrook", "Please come and play with puppy", 10, "pes", "pes64");
+    now = 10;
+    e.frame(1.0 / 60);
+    DeviceDialogs& dialogs = e.module<DeviceDialogs>();
+    EXPECT_EQ(dialogs.pending(), 3u);
+    GuiRecorder& gui = e.module<GuiRecorder>();
+    e.frame(1.0 / 60);
+    EXPECT_NE(gui.lastPass().text().find("Rate Us"), std::string::npos) << gui.lastPass().text();
+    EXPECT_EQ(gui.lastPass().text().find("Hello Share Intent"), std::string::npos) << "one at a time";
+
+    gui.queueClick("Remind me later");
+    e.frame(1.0 / 60);
+    EXPECT_EQ(results, std::vector<RateResult>{RateResult::RemindLater});
+    EXPECT_TRUE(dev->links.empty());
+    e.frame(1.0 / 60);
+    EXPECT_NE(gui.lastPass().text().find("Hello Share Intent"), std::string::npos);
+    gui.queueClick("OK");
+    e.frame(1.0 / 60);
+    e.frame(1.0 / 60);
+    EXPECT_NE(gui.lastPass().text().find("Please come and play with puppy"), std::string::npos);
+    gui.queueClick("OK");
+    e.frame(1.0 / 60);
+    EXPECT_EQ(dialogs.pending(), 0u);
+
+    rate();
+    e.frame(1.0 / 60);
+    gui.queueClick("Rate");
+    e.frame(1.0 / 60);
+    EXPECT_EQ(results.back(), RateResult::Rated);
+    EXPECT_EQ(dev->links, std::vector<std::string>{"https://store.example/app"}) << "rating opens the store";
 }
 
 TEST_F(DeviceServicesTest, BridgeRecordsClassAndMethodButNeverArguments) {
