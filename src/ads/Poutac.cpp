@@ -7,6 +7,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "platform/device/Device.h"
+#include "shell/StoreLinks.h"
 
 #include <algorithm>
 
@@ -153,8 +154,7 @@ void Poutac::NextReklama() {
 void Poutac::Odkliknuto() {
     invoke("invisible", 1);
     if (Index >= 0 && Index < static_cast<int>(ID_hry.size())) {
-        std::string prefix = engine().settings().getString("links.store_prefix", "https://apps.example.org/details?id=");
-        device(engine()).openLink(prefix + ID_hry[static_cast<size_t>(Index)]);
+        device(engine()).openLink(storePage(engine(), ID_hry[static_cast<size_t>(Index)]));
     }
     engine().prefs().setInt(disabledKey(Index), 1);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Settings.h"
 #include "platform/device/Device.h"
+#include "shell/StoreLinks.h"
 
 namespace pb {
 
@@ -38,8 +39,7 @@ void MainPanel::Dog_Select() {
 }
 
 void MainPanel::RateUs() {
-    Settings& s = engine().settings();
-    device(engine()).openLink(s.getString("links.store_prefix") + s.getString("app.package"));
+    device(engine()).openLink(appStorePage(engine()));
 }
 
 void MainPanel::MoreGames() {

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "platform/device/Device.h"
+#include "shell/StoreLinks.h"
 
 namespace pb {
 
@@ -46,8 +47,7 @@ void Main_panel::DogPendants() {
 }
 
 void Main_panel::Rate_Us() {
-    Settings& s = engine().settings();
-    device(engine()).openLink(s.getString("links.store_prefix") + s.getString("app.package"));
+    device(engine()).openLink(appStorePage(engine()));
 }
 
 void Main_panel::More_Games() { device(engine()).openLink(engine().settings().getString("links.developer_page")); }

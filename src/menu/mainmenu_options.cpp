@@ -18,6 +18,7 @@
 #include "shell/MusicPlayer.h"
 #include "shell/Reminder.h"
 #include "shell/SavedState.h"
+#include "shell/StoreLinks.h"
 
 #include <array>
 
@@ -35,10 +36,6 @@ constexpr const char* kRateMessage =
 
 // Every address is a setting (data/settings.toml, [links]).
 std::string link(Engine& e, const char* key) { return e.settings().getString(key); }
-
-std::string appStorePage(Engine& e) {
-    return e.settings().getString("links.store_prefix") + e.settings().getString("app.package");
-}
 
 }  // namespace
 
