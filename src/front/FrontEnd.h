@@ -46,6 +46,7 @@ public:
     Window& window() { return window_; }
     SoundPlayer* sound() { return sound_.get(); }
     InputMapper& input() { return *input_; }
+    SceneRenderer& renderer() { return *scene_; }
     const DrawStats& lastStats() const { return stats_; }
     Canvas canvas() const;
     // The image of the last drawn frame (kept only when asked for, since reading it back stalls).

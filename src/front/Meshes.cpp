@@ -15,7 +15,7 @@ constexpr int kRings = 8;      // pole to pole of a sphere
 void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
     Vec3 n = glm::cross(b - a, c - a);
     float len = glm::length(n);
-    if (len < 1e-9f) return;  // a degenerate sliver at a pole
+    if (len < 1e-6f) return;  // a degenerate sliver at a pole
     n /= len;
     m.vertices.push_back({a, n, ua});
     m.vertices.push_back({b, n, ub});
@@ -48,6 +48,9 @@ void buildBox(MeshData& m) {
 void buildLathe(MeshData& m, int steps, const std::function<Vec2(float)>& profile) {
     for (int i = 0; i < steps; ++i) {
         Vec2 p0 = profile(static_cast<float>(i) / steps), p1 = profile(static_cast<float>(i + 1) / steps);
+        // sin(pi) is not quite 0: poles must close exactly.
+        for (Vec2* p : {&p0, &p1})
+            if (std::abs(p->x) < 1e-5f) p->x = 0;
         for (int s = 0; s < kSegments; ++s) {
             float a0 = 2 * kPi * s / kSegments, a1 = 2 * kPi * (s + 1) / kSegments;
             auto at = [](Vec2 p, float a) { return Vec3(p.x * std::sin(a), p.y, p.x * std::cos(a)); };

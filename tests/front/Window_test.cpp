@@ -1,0 +1,149 @@
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/render/Quality.h"
+#include "engine/render/ScreenCapture.h"
+#include "engine/scene/SceneManager.h"
+#include "front/FrontEnd.h"
+#include "QuietLog.h"
+#include "TestDisplay.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <filesystem>
+
+using namespace pb;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+        engine = std::make_unique<Engine>(EngineConfig{PAWBROOK_DATA, 1, false});
+        ASSERT_TRUE(engine->scenes().loadCatalogue());
+        front = std::make_unique<front::FrontEnd>(*engine);
+        front::FrontEndOptions options;
+        options.window.vsync = false;  // frames as fast as the software renderer draws them
+        std::string why;
+        ASSERT_TRUE(front->open(options, why)) << why;
+        front->keepFrames(true);
+    }
+    void TearDown() override {
+        front.reset();
+        engine.reset();
+    }
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            front->pumpEvents();
+            engine->frame(1.0 / 60.0);
+        }
+    }
+
+    // Where a world point lands in the last frame, in pixels from the top left.
+    bool project(const Vec3& world, int& x, int& y) const {
+        const front::SceneView& v = front->renderer().lastView();
+        glm::vec4 clip = v.projection * v.view * glm::vec4(world, 1);
+        if (clip.w <= 0) return false;
+        const front::Image& img = front->lastFrame();
+        x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * static_cast<float>(img.width));
+        y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(img.height));
+        return x >= 0 && y >= 0 && x < img.width && y < img.height;
+    }
+    Rgb pixel(int x, int y) const {
+        const front::Image& img = front->lastFrame();
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    pbtest::QuietLog quiet;
+    std::unique_ptr<Engine> engine;
+    std::unique_ptr<front::FrontEnd> front;
+};
+
+TEST_F(WindowTest, OpensTitledAtTheReferenceSize) {
+    EXPECT_STREQ(SDL_GetWindowTitle(front->window().sdl()), "Pawbrook");
+    int w = 0, h = 0;
+    SDL_GetWindowSize(front->window().sdl(), &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    EXPECT_TRUE(SDL_GetWindowFlags(front->window().sdl()) & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(WindowTest, DrawsTheSandboxFloorAndCrateInTheirColours) {
+    ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
+    frames(90);  // the crate has landed
+    ASSERT_EQ(front->lastFrame().width, 1280);
+    EXPECT_GT(front->lastStats().instances, 4u);
+
+    GameObject* crate = engine->find("Crate");
+    ASSERT_NE(crate, nullptr);
+    int x, y;
+    // The crate: a wood of orange stripes, red over green over blue.
+    ASSERT_TRUE(project(crate->transform().position(), x, y));
+    Rgb c = pixel(x, y);
+    EXPECT_GT(c.r, c.g + 20) << x << "," << y;
+    EXPECT_GT(c.g, c.b + 20) << x << "," << y;
+    // The floor, well away from anything standing on it: green, light or dark checks.
+    ASSERT_TRUE(project(Vec3(-4, 0, 1), x, y));
+    Rgb f = pixel(x, y);
+    EXPECT_GT(f.g, f.r) << x << "," << y;
+    EXPECT_GT(f.g, f.b) << x << "," << y;
+    // The sky above the scene is the camera's clear colour (#9cc8f0).
+    Rgb sky = pixel(640, 20);
+    EXPECT_NEAR(sky.r, 0x9c, 3);
+    EXPECT_NEAR(sky.g, 0xc8, 3);
+    EXPECT_NEAR(sky.b, 0xf0, 3);
+}
+
+TEST_F(WindowTest, TheCrateCastsAShadowWhenTheQualityHasShadows) {
+    ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
+    frames(90);
+    // The sun travels towards -x and +z as it falls, so the landed crate (x 1.5..2.5, z 1.5..2.5)
+    // shades this floor point, which the camera sees past the crate's left side.
+    const Vec3 shaded(1.2f, 0, 2.8f);
+    auto brightness = [&] {
+        int x, y;
+        EXPECT_TRUE(project(shaded, x, y));
+        Rgb p = pixel(x, y);
+        return p.r + p.g + p.b;
+    };
+    Quality& quality = engine->module<Quality>();
+    ASSERT_TRUE(quality.setQualityLevel(4));
+    frames(1);
+    int withShadows = brightness();
+    ASSERT_TRUE(quality.setQualityLevel(1));  // "Fastest": no shadows
+    frames(1);
+    int without = brightness();
+    EXPECT_LT(withShadows * 100, without * 85) << withShadows << " vs " << without;
+}
+
+TEST_F(WindowTest, WritesTheScreenshotsTheGameAsksFor) {
+    ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
+    fs::path file = fs::path(::testing::TempDir()) / ("pb_shot_" + std::to_string(::getpid()) + ".png");
+    fs::remove(file);
+    engine->module<ScreenCapture>().request(file.string());
+    frames(1);
+    int w = 0, h = 0, channels = 0;
+    unsigned char* png = stbi_load(file.c_str(), &w, &h, &channels, 4);
+    ASSERT_NE(png, nullptr) << "no PNG at " << file;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    // The PNG holds the frame as drawn: its top centre is the sky.
+    const front::Image& img = front->lastFrame();
+    size_t at = (20 * static_cast<size_t>(w) + 640) * 4;
+    for (int k = 0; k < 3; ++k) EXPECT_EQ(png[at + static_cast<size_t>(k)], img.rgba[at + static_cast<size_t>(k)]);
+    stbi_image_free(png);
+    fs::remove(file);
+    EXPECT_FALSE(engine->module<ScreenCapture>().pending());
+}
+
+}  // namespace
