@@ -126,6 +126,31 @@ TEST_F(WindowTest, TheCrateCastsAShadowWhenTheQualityHasShadows) {
     EXPECT_LT(withShadows * 100, without * 85) << withShadows << " vs " << without;
 }
 
+TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
+    ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
+    frames(2);
+    // The sandbox's GUI probe draws a "Probe" button at (10, 10, 120, 30). The pointer goes
+    // there for real (ImGui reads the pointer from the display), then the button is pressed.
+    SDL_WarpMouseInWindow(front->window().sdl(), 70, 25);
+    frames(3);
+    Log::instance().clearHistory();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(front->window().sdl());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 70;
+    e.button.y = 25;
+    front->handleEvent(e);
+    frames(1);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    front->handleEvent(e);
+    frames(3);
+    EXPECT_TRUE(Log::instance().contains("probe clicked")) << Log::instance().history();
+    EXPECT_FALSE(Log::instance().contains("mark pressed"));
+}
+
 TEST_F(WindowTest, WritesTheScreenshotsTheGameAsksFor) {
     ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
     fs::path file = fs::path(::testing::TempDir()) / ("pb_shot_" + std::to_string(::getpid()) + ".png");
