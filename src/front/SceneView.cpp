@@ -53,6 +53,7 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
     out.pointLights.clear();
     out.hasCamera = false;
     out.shadows = false;
+    out.clearColor = SceneView{}.clearColor;  // without a camera nothing may linger from the last one
 
     if (Camera* cam = Camera::current(engine)) {
         const Transform& t = cam->transform();

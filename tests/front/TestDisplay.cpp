@@ -1,5 +1,6 @@
 #include "TestDisplay.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -10,9 +11,21 @@
 #include <filesystem>
 #include <sstream>
 
+// System libraries that the window brings in keep one-time allocations to the end: D-Bus (which
+// SDL starts) and Mesa's software driver. Neither is the game's; the leak checker skips them.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:swrast_dri.so\n"; }
+
 namespace pbtest {
 
 namespace {
+
+// Mesa unloads its driver when the window's display closes, after which the leak checker can no
+// longer tell whose allocation it was; kept loaded, the suppression above recognises it.
+void keepSoftwareDriverLoaded() {
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/dri/swrast_dri.so"})
+        if (::dlopen(path, RTLD_LAZY | RTLD_NODELETE)) return;
+}
 
 pid_t g_xvfb = -1;
 
@@ -81,6 +94,7 @@ std::string startXvfb() {
 std::string ensureDisplay() {
     static const std::string why = [] {
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        keepSoftwareDriverLoaded();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
             if (const char* v = std::getenv(name); v && *v) return std::string();
         return startXvfb();

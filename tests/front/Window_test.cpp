@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace pb;
@@ -76,6 +77,20 @@ TEST_F(WindowTest, OpensTitledAtTheReferenceSize) {
     EXPECT_EQ(w, 1280);
     EXPECT_EQ(h, 720);
     EXPECT_TRUE(SDL_GetWindowFlags(front->window().sdl()) & SDL_WINDOW_RESIZABLE);
+
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_F11;
+    front->handleEvent(e);
+    EXPECT_TRUE(front->window().fullscreen()) << "F11 switches to full screen";
+    front->handleEvent(e);
+    EXPECT_FALSE(front->window().fullscreen()) << "and back";
+
+    EXPECT_FALSE(engine->quitRequested());
+    e = SDL_Event{};
+    e.type = SDL_QUIT;
+    front->handleEvent(e);
+    EXPECT_TRUE(engine->quitRequested()) << "closing the window quits";
 }
 
 TEST_F(WindowTest, DrawsTheSandboxFloorAndCrateInTheirColours) {
@@ -149,6 +164,28 @@ TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
     frames(3);
     EXPECT_TRUE(Log::instance().contains("probe clicked")) << Log::instance().history();
     EXPECT_FALSE(Log::instance().contains("mark pressed"));
+}
+
+TEST_F(WindowTest, AnAsynchronousLoadShowsItsProgressUntilTheSwitch) {
+    ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
+    frames(1);
+    const Rgb sky = pixel(640, 20);
+    AsyncOperationPtr op = engine->scenes().loadSceneAsync("hall");
+    ASSERT_TRUE(op);
+    frames(1);  // drawn before the frame's end, where the switch happens at the earliest
+    // The scene dims under the bar, whose empty part (right of at most 90 %) is dark grey.
+    Rgb dimmed = pixel(640, 20);
+    EXPECT_LT(dimmed.b, sky.b * 6 / 10);
+    Rgb bar = pixel(885, 414);
+    EXPECT_NEAR(bar.r, 40, 4);
+    EXPECT_NEAR(bar.b, 48, 4);
+    for (int i = 0; i < 300 && !op->isDone; ++i) frames(1);
+    ASSERT_TRUE(op->isDone);
+    ASSERT_FALSE(op->failed) << op->error;
+    frames(1);
+    Rgb after = pixel(885, 414);
+    EXPECT_FALSE(std::abs(after.r - 40) <= 4 && std::abs(after.b - 48) <= 4)
+        << "the bar is gone after the switch: " << after.r << "," << after.g << "," << after.b;
 }
 
 TEST_F(WindowTest, WritesTheScreenshotsTheGameAsksFor) {
