@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/gui/Gui.h"
 #include "engine/render/Quality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
@@ -12,11 +13,28 @@
 #include <gtest/gtest.h>
 #include <stb_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 using namespace pb;
 namespace fs = std::filesystem;
+
+// A GUI pass with a text field in a layout area, and the text it holds.
+class WtTextField : public Component {
+    PB_COMPONENT(WtTextField)
+public:
+    std::string text = "ab";
+    static void reflect(TypeBuilder<WtTextField>& t) { t.field("text", &WtTextField::text); }
+    void awake() override { Gui::of(engine()); }
+    void onGUI() override {
+        Gui& gui = Gui::of(engine());
+        gui.beginArea(Rect{100, 100, 400, 300});
+        text = gui.textField(text, {.width = 300});
+        gui.endArea();
+    }
+};
+PB_REGISTER(WtTextField);
 
 namespace {
 
@@ -164,6 +182,34 @@ TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
     frames(3);
     EXPECT_TRUE(Log::instance().contains("probe clicked")) << Log::instance().history();
     EXPECT_FALSE(Log::instance().contains("mark pressed"));
+}
+
+TEST_F(WindowTest, AGuiTextFieldTakesTypedText) {
+    auto* field = engine->createObject("Field")->addComponent<WtTextField>();
+    frames(2);
+    // Click into the field (the area's first row), then type.
+    SDL_WarpMouseInWindow(front->window().sdl(), 380, 110);
+    frames(3);
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.windowID = SDL_GetWindowID(front->window().sdl());
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 380;
+    e.button.y = 110;
+    front->handleEvent(e);
+    frames(1);
+    e.type = SDL_MOUSEBUTTONUP;
+    e.button.state = SDL_RELEASED;
+    front->handleEvent(e);
+    frames(2);
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = SDL_GetWindowID(front->window().sdl());
+    std::snprintf(t.text.text, sizeof t.text.text, "%s", "Ёж");
+    front->handleEvent(t);
+    frames(3);
+    EXPECT_EQ(field->text, "abЁж");
 }
 
 TEST_F(WindowTest, AnAsynchronousLoadShowsItsProgressUntilTheSwitch) {
