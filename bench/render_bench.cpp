@@ -8,6 +8,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
 #include "front/FrontEnd.h"
 
@@ -79,27 +80,47 @@ void frames(benchmark::State& state, Window& w) {
     state.counters["draw_calls"] = w.front->lastStats().drawCalls;
 }
 
+// The argument is the quality level: 1 (no shadows, no anti-aliasing) or 4 (the default).
 void BM_WindowFrameSandbox(benchmark::State& state) {
     Window w;
     if (!w.front) return state.SkipWithError(w.error.c_str());
+    w.engine->module<Quality>().setQualityLevel(static_cast<int>(state.range(0)));
     w.engine->scenes().loadSceneNow("sandbox");
     frames(state, w);
 }
-BENCHMARK(BM_WindowFrameSandbox)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowFrameSandbox)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WindowFrame2000Objects(benchmark::State& state) {
     Window w;
     if (!w.front) return state.SkipWithError(w.error.c_str());
+    w.engine->module<Quality>().setQualityLevel(static_cast<int>(state.range(0)));
     w.engine->scenes().loadSceneNow("sandbox");
     build2000(*w.engine);
     frames(state, w);
 }
-BENCHMARK(BM_WindowFrame2000Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowFrame2000Objects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The CPU side alone: gather the 2,000 renderers and issue the shadow and main passes.
+// The game's side of the submission without any GL: reading 2,000 renderers into batches.
+void BM_GatherScene2000Objects(benchmark::State& state) {
+    Log::instance().setEcho(false);
+    Engine engine;
+    build2000(engine);
+    engine.frame(1.0 / 60.0);
+    front::SceneView view;
+    for (auto _ : state) {
+        front::gatherScene(engine, 1280, 720, view);
+        benchmark::DoNotOptimize(view.batches.data());
+    }
+    state.counters["instances"] = static_cast<double>(view.instanceCount());
+}
+BENCHMARK(BM_GatherScene2000Objects)->Unit(benchmark::kMicrosecond);
+
+// The CPU side alone: gather the 2,000 renderers and issue the shadow and main passes. Mesa's
+// software renderer shades vertices on the submitting thread, so under it this includes that.
 void BM_DrawSubmission2000Objects(benchmark::State& state) {
     Window w;
     if (!w.front) return state.SkipWithError(w.error.c_str());
+    w.engine->module<Quality>().setQualityLevel(static_cast<int>(state.range(0)));
     build2000(*w.engine);
     w.engine->frame(1.0 / 60.0);
     int width = 0, height = 0;
@@ -113,6 +134,6 @@ void BM_DrawSubmission2000Objects(benchmark::State& state) {
     }
     state.counters["instances"] = static_cast<double>(r.lastView().instanceCount());
 }
-BENCHMARK(BM_DrawSubmission2000Objects)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawSubmission2000Objects)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -24,6 +25,7 @@ namespace pb::app {
 namespace {
 
 constexpr double kMaxRealDelta = 0.1;  // a stall (debugger, suspend) must not fling the game ahead
+constexpr double kRealFrame = 1.0 / 60.0;  // the pace of a window without vsync
 
 // Ctrl-C and SIGTERM end the loop normally, so that saved state is committed. A script ends
 // between frames with the summary and a failure.
@@ -86,7 +88,8 @@ void runHeadless(Engine& engine, const LaunchConfig& c) {
     }
 }
 
-// The window's loop: real time, measured per frame and capped, paced by the display's vsync.
+// The window's loop: real time, measured per frame and capped, paced by the display's vsync
+// (or at 60 frames a second where there is none).
 int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, std::ostream& err) {
     using Clock = std::chrono::steady_clock;
     int64_t frames = 0;
@@ -109,6 +112,9 @@ int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, st
         last = now;
         engine.frame(delta);
         ++frames;
+        if (!window.window().vsync())
+            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kRealFrame)));
     }
     if (shotAsked) {
         std::error_code ec;

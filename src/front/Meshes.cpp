@@ -9,8 +9,8 @@ namespace pb::front {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 16;  // around the round shapes: few enough to read as facets
-constexpr int kRings = 8;      // pole to pole of a sphere
+constexpr int kSegments = 12;  // around the round shapes: few enough to read as facets
+constexpr int kRings = 6;      // pole to pole of a sphere
 
 void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
     Vec3 n = glm::cross(b - a, c - a);

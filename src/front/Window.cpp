@@ -48,8 +48,8 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     }
     SDL_GL_MakeCurrent(window_, context_);
     // Adaptive vsync where the driver has it, plain vsync otherwise.
-    if (o.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-    if (!o.vsync) SDL_GL_SetSwapInterval(0);
+    if (o.vsync) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else SDL_GL_SetSwapInterval(0);
     fullscreen_ = o.fullscreen;
     return true;
 }

@@ -42,6 +42,8 @@ public:
     void drawableSize(int& width, int& height) const;
     void toggleFullscreen();
     bool fullscreen() const { return fullscreen_; }
+    // Whether swapping waits for the display; without it the loop paces itself.
+    bool vsync() const { return vsync_; }
     void swap();
     // The back buffer as drawn so far this frame.
     Image readPixels() const;
@@ -50,6 +52,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     bool fullscreen_ = false;
+    bool vsync_ = false;
 };
 
 }  // namespace pb::front

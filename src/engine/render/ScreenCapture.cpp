@@ -20,8 +20,11 @@ std::string ScreenCapture::resolve(const std::string& path) {
     std::filesystem::path p(path);
     if (p.is_absolute()) return p.lexically_normal().string();
     std::filesystem::path folder = std::filesystem::path(PrefStore::defaultPath()).parent_path();
-    if (folder.empty()) return p.lexically_normal().string();
-    return (folder / p).lexically_normal().string();
+    std::filesystem::path inside = p.lexically_normal();
+    // "../x" would leave the folder: only its file name is kept.
+    if (!inside.empty() && *inside.begin() == "..") inside = inside.filename();
+    if (folder.empty()) return inside.string();
+    return (folder / inside).lexically_normal().string();
 }
 
 }  // namespace pb

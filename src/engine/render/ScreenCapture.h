@@ -1,7 +1,7 @@
 #pragma once
-// Screenshots asked for by the game. Headless nothing is drawn, so a request is only counted; a
-// window front end takes the requests after drawing the frame and writes each as a PNG.
-// A relative path is placed in the user's data folder (beside the saved state).
+// Screenshots asked for by the game or the command line. A window front end takes the requests
+// after drawing the frame and writes each as a PNG; headless nothing asks. A relative path is
+// placed in the user's data folder (beside the saved state) and stays inside it.
 #include "engine/core/Engine.h"
 
 #include <string>
