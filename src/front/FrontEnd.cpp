@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Quality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
 #include "front/Fonts.h"
@@ -140,6 +141,13 @@ void FrontEnd::writeScreenshots() {
 
 void FrontEnd::drawFrame() {
     if (!window_.isOpen()) return;
+    // The quality module says whether the screen may sleep while the game runs.
+    bool awake = engine_.module<Quality>().screenSleep() == ScreenSleep::NeverSleep;
+    if (awake != keepAwake_ || !screenSleepSet_) {
+        awake ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+        keepAwake_ = awake;
+        screenSleepSet_ = true;
+    }
     int width = 0, height = 0;
     window_.drawableSize(width, height);
     stats_ = scene_->draw(width, height);

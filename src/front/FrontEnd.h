@@ -1,7 +1,8 @@
 #pragma once
 // The window front end of one engine: the window, its events as input, the scene, the widgets,
-// the GUI pass, the loading bar, sound and screenshots. Open it before the game loop; each loop
-// turn calls pumpEvents() and then the engine's frame, whose drawing step draws and presents.
+// the GUI pass, the loading bar, sound, screenshots and whether the screen may sleep. Open it
+// before the game loop; each loop turn calls pumpEvents() and then the engine's frame, whose
+// drawing step draws and presents.
 #include "front/Canvas.h"
 #include "front/SceneRenderer.h"
 #include "front/Window.h"
@@ -69,6 +70,7 @@ private:
     std::shared_ptr<FrontEnd*> self_;  // the engine's drawing hook reaches this through it
     bool imgui_ = false;
     bool keepFrames_ = false;
+    bool keepAwake_ = false, screenSleepSet_ = false;
     Image lastFrame_;
     DrawStats stats_;
 };

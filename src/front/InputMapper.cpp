@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 
 #include <SDL.h>
@@ -101,10 +102,19 @@ void InputMapper::stickAxis(int axis, int16_t value) {
     if (std::abs(v) < kStickDeadZone) v = 0;
     JoystickKit& kit = engine_.module<JoystickKit>();
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
+        pad_[1] = v;
         kit.setHeldAxis(JoystickAxis::Horizontal, v);
     } else if (axis == SDL_CONTROLLER_AXIS_LEFTY) {
-        kit.setHeldAxis(JoystickAxis::Vertical, -v);  // SDL's y points down, the stick's up
+        pad_[0] = -v;  // SDL's y points down, the stick's up
+        kit.setHeldAxis(JoystickAxis::Vertical, -v);
+    } else {
+        return;
     }
+    // A deflected pad stick drags the on-screen one, so its drag bindings fire as for a finger.
+    bool deflected = pad_[0] != 0 || pad_[1] != 0;
+    if (deflected == padDragging_) return;
+    padDragging_ = deflected;
+    if (Joystick* stick = kit.first()) deflected ? stick->beginDrag() : stick->endDrag();
 }
 
 bool InputMapper::handle(const SDL_Event& e) {

@@ -6,7 +6,8 @@
 //   mouse       pointer position, buttons and the wheel
 //   touch       each finger is a runtime touch; the first finger down also drives the pointer,
 //               so the widgets answer it as they answer the mouse
-//   controller  left stick on the stick's axes, the south button is Space (jump), start is Escape
+//   controller  left stick on the stick's axes (and drags it while deflected), the south button is
+//               Space (jump), start is Escape
 //               (pause), the d-pad the arrow keys; controllers come and go while the game runs
 #include "front/Canvas.h"
 #include "engine/input/Keys.h"
@@ -64,6 +65,8 @@ private:
     std::map<int64_t, int> fingers_;  // SDL finger id -> runtime touch id
     int nextTouch_ = 1;
     std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
+    float pad_[2] = {0, 0};                            // the pad's stick: vertical, horizontal
+    bool padDragging_ = false;
 };
 
 }  // namespace pb::front

@@ -157,6 +157,7 @@ TEST_F(InputMapperTest, EventsDriveTheSandboxAsTheScenarioCommandsDo) {
              t.frames(1);
              EXPECT_NEAR(Joystick::axis(t.engine, "Vertical"), 1, 1e-4);
              EXPECT_NEAR(Joystick::axis(t.engine, "Horizontal"), 0.5, 1e-3);
+             EXPECT_TRUE(t.moving()) << "a deflected pad drags the stick";
              t.padAxis(SDL_CONTROLLER_AXIS_LEFTY, -3000);
              t.padAxis(SDL_CONTROLLER_AXIS_LEFTX, 3000);
              t.frames(1);
@@ -164,6 +165,7 @@ TEST_F(InputMapperTest, EventsDriveTheSandboxAsTheScenarioCommandsDo) {
          [](InputMapperTest& t) {
              EXPECT_EQ(Joystick::axis(t.engine, "Vertical"), 0);
              EXPECT_EQ(Joystick::axis(t.engine, "Horizontal"), 0);
+             EXPECT_FALSE(t.moving());
          }},
         {"Escape and the gamepad's start button are the pause key",
          [](InputMapperTest& t) {

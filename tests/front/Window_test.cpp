@@ -104,6 +104,13 @@ TEST_F(WindowTest, OpensTitledAtTheReferenceSize) {
     front->handleEvent(e);
     EXPECT_FALSE(front->window().fullscreen()) << "and back";
 
+    // The screen may sleep unless the quality setting says never.
+    frames(1);
+    EXPECT_TRUE(SDL_IsScreenSaverEnabled());
+    engine->module<Quality>().setScreenSleep(ScreenSleep::NeverSleep);
+    frames(1);
+    EXPECT_FALSE(SDL_IsScreenSaverEnabled());
+
     EXPECT_FALSE(engine->quitRequested());
     e = SDL_Event{};
     e.type = SDL_QUIT;
