@@ -2,6 +2,9 @@
 #include "engine/core/GameObject.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/scene/PrefabLibrary.h"
+#include "engine/scene/SceneBuilder.h"
+#include "engine/scene/SceneFile.h"
 #include "QuietLog.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +63,27 @@ TEST(Light, ValidatesIntensityAndRange) {
         light.range = c.range;
         EXPECT_EQ(light.validateLoaded().empty(), c.ok) << c.intensity << " " << c.range;
     }
+}
+
+TEST(Light, ASceneFileSetsEveryField) {
+    pbtest::QuietLog quiet;
+    Engine engine;
+    PrefabLibrary prefabs(::testing::TempDir());
+    std::string error;
+    auto scene = parseSceneText(R"({"objects": [{"name": "Lamp", "components": [{"type": "Light",
+        "lightType": "Point", "color": "#ff8000", "intensity": 2, "range": 4, "shadows": false}]}]})",
+                                "lamp.json", prefabs, error);
+    ASSERT_TRUE(scene) << error;
+    engine.beginBuild();
+    ASSERT_TRUE(buildScene(engine, *scene, prefabs, error)) << error;
+    engine.finishBuild();
+    auto* light = engine.findObjectOfType<Light>();
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(light->type, LightType::Point);
+    EXPECT_FLOAT_EQ(light->color.g, 128.0f / 255);
+    EXPECT_EQ(light->intensity, 2);
+    EXPECT_EQ(light->range, 4);
+    EXPECT_FALSE(light->shadows);
 }
 
 }  // namespace
