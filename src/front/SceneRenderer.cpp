@@ -315,7 +315,14 @@ struct SceneRenderer::Gpu {
     }
 };
 
-SceneRenderer::SceneRenderer(Engine& engine) : engine_(engine), gpu_(std::make_unique<Gpu>()) {}
+SceneRenderer::SceneRenderer(Engine& engine) : engine_(engine), gpu_(std::make_unique<Gpu>()) {
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    std::string name = renderer ? renderer : "an unknown renderer";
+    logf("renderer: {}", name);
+    // Shadows and multisampling cost a software rasteriser most of its frame.
+    if (name.find("llvmpipe") != std::string::npos || name.find("softpipe") != std::string::npos)
+        logLine("renderer: drawing in software; quality level 1 or 2 (--set quality.level=1) plays best");
+}
 
 SceneRenderer::~SceneRenderer() {
     for (auto& [key, id] : textures_) glDeleteTextures(1, &id);
