@@ -1,9 +1,9 @@
 #include "front/ClipSynth.h"
 
+#include "front/NameWords.h"
+
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <string>
 
 namespace pb::front {
 
@@ -147,11 +147,8 @@ void blip(std::vector<float>& out, int rate) {
 }  // namespace
 
 ClipRecipe recipeFor(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const Words& row : kRecipes)
-        for (const char* w : row.words)
-            if (lower.find(w) != std::string::npos) return row.recipe;
+        if (nameHasAny(name, row.words)) return row.recipe;
     return ClipRecipe::Blip;
 }
 

@@ -1,11 +1,10 @@
 #include "front/Fonts.h"
 
 #include "engine/core/Log.h"
+#include "front/NameWords.h"
 
 #include <imgui.h>
 
-#include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace pb::front {
@@ -29,21 +28,14 @@ const FaceFile kFiles[] = {{"DejaVuSans.ttf", FontFace::Count},
                            {"DejaVuSansMono.ttf", FontFace::Sans},
                            {"DejaVuSerif.ttf", FontFace::Sans}};
 
-bool has(std::string_view text, std::string_view word) {
-    auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
-        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-    });
-    return it != text.end();
-}
-
 }  // namespace
 
 FontFace faceFor(std::string_view name, FontStyle style) {
-    if (has(name, "mono") || has(name, "courier")) return FontFace::Mono;
-    if (has(name, "serif") && !has(name, "sans")) return FontFace::Serif;
-    bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic || has(name, "bold");
-    bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic || has(name, "italic") ||
-                  has(name, "oblique");
+    if (nameHas(name, "mono") || nameHas(name, "courier")) return FontFace::Mono;
+    if (nameHas(name, "serif") && !nameHas(name, "sans")) return FontFace::Serif;
+    bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic || nameHas(name, "bold");
+    bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic || nameHas(name, "italic") ||
+                  nameHas(name, "oblique");
     if (bold && italic) return FontFace::SansBoldItalic;
     if (bold) return FontFace::SansBold;
     if (italic) return FontFace::SansItalic;

@@ -10,13 +10,13 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
+#include "front/NameWords.h"
 
 #include <epoxy/gl.h>
 #include <imgui.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 namespace pb::front {
@@ -27,14 +27,6 @@ ImU32 rgba(const Color& c, float alphaScale = 1) {
     return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alphaScale));
 }
 ImU32 rgba(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
-
-bool roundName(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char ch) { return std::tolower(ch); });
-    for (const char* word : {"circle", "round", "dot", "ball"})
-        if (lower.find(word) != std::string::npos) return true;
-    return false;
-}
 
 struct Box {
     ImVec2 min, max;
@@ -110,7 +102,7 @@ void WidgetPainter::paint(const Canvas& canvas) {
             if (img.texture) {
                 dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(img.texture)), b.min, max, ImVec2(0, 0),
                             ImVec2(fill, 1), rgba(s->color));
-            } else if (roundName(s->sprite)) {
+            } else if (nameHasAny(s->sprite, {"circle", "round", "dot", "ball"})) {
                 ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
                 float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
                 dl.PushClipRect(b.min, max, true);
