@@ -1,7 +1,7 @@
 // The window's drawing at 1280 x 720: whole frames of the sandbox and of a 2,000-object scene
 // (frames per second, as the display server's renderer manages; under Xvfb that is Mesa's
 // software rasteriser), and the CPU time of one frame's draw submission (gathering the scene and
-// issuing its GL calls, with the GPU's work left out). Needs a display: run under xvfb-run.
+// making its GL calls, with the GPU's work left out). Needs a display: run under xvfb-run.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -115,7 +115,7 @@ void BM_GatherScene2000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_GatherScene2000Objects)->Unit(benchmark::kMicrosecond);
 
-// The CPU side alone: gather the 2,000 renderers and issue the shadow and main passes. Mesa's
+// The CPU side alone: gather the 2,000 renderers and send the shadow and main passes. Mesa's
 // software renderer shades vertices on the submitting thread, so under it this includes that.
 void BM_DrawSubmission2000Objects(benchmark::State& state) {
     Window w;
