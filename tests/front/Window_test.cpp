@@ -5,6 +5,9 @@
 #include "engine/render/Quality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UISprite.h"
 #include "front/FrontEnd.h"
 #include "QuietLog.h"
 #include "TestDisplay.h"
@@ -164,6 +167,47 @@ TEST_F(WindowTest, TheCrateCastsAShadowWhenTheQualityHasShadows) {
     frames(1);
     int without = brightness();
     EXPECT_LT(withShadows * 100, without * 85) << withShadows << " vs " << without;
+}
+
+TEST_F(WindowTest, WidgetsAreDrawnAtTheirRectangles) {
+    // No camera: the widgets sit on the plain clear colour.
+    auto* sprite = engine->createObject("Bar")->addComponent<UISprite>();
+    sprite->rect = Rect{100, 100, 200, 50};
+    sprite->color = Color{1, 0, 0, 1};
+    sprite->setFillAmount(0.5f);
+    auto* slider = engine->createObject("Volume")->addComponent<UISlider>();
+    slider->rect = Rect{100, 300, 400, 40};
+    slider->setValue(0.25f);
+    auto* label = engine->createObject("Title")->addComponent<UILabel>();
+    label->rect = Rect{700, 100, 300, 150};
+    label->text = "ЖЫЮ";
+    label->fontSize = 80;
+    label->color = Color{1, 1, 0, 1};
+    label->pulse = false;
+    frames(1);
+    auto isRed = [](Rgb p) { return p.r > 200 && p.g < 60 && p.b < 60; };
+    EXPECT_TRUE(isRed(pixel(150, 125))) << "the filled half";
+    EXPECT_FALSE(isRed(pixel(250, 125))) << "the empty half";
+    Rgb filled = pixel(150, 320), empty = pixel(450, 320);
+    EXPECT_GT(filled.r, 200) << "the slider's fill reaches a quarter";
+    EXPECT_LT(empty.r, 100);
+    // The Cyrillic text is letters: far more yellow than the same label shows for letters the
+    // fonts lack, which come out as the font's stand-in mark.
+    auto yellowInLabel = [&] {
+        int n = 0;
+        for (int y = 100; y < 250; ++y)
+            for (int x = 700; x < 1000; ++x) {
+                Rgb p = pixel(x, y);
+                if (p.r > 200 && p.g > 200 && p.b < 80) ++n;
+            }
+        return n;
+    };
+    int cyrillic = yellowInLabel();
+    label->text = "中中中";
+    frames(1);
+    int missing = yellowInLabel();
+    EXPECT_GT(cyrillic, 1000);
+    EXPECT_GT(cyrillic, missing * 2) << cyrillic << " vs " << missing;
 }
 
 TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
