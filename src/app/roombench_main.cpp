@@ -92,13 +92,15 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             ENetEvent e;
             int got = enet_host_service(host, &e, 5);
             while (got > 0) {
+                if (e.type == ENET_EVENT_TYPE_CONNECT)  // as the room server does: no throttling of streams
+                    enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     // Back to the sender as it came: one message in, one out.
                     ENetPacket* back = enet_packet_create(e.packet->data, e.packet->dataLength, e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
                     enet_peer_send(e.peer, e.channelID, back);
                     enet_packet_destroy(e.packet);
                 }
-                got = enet_host_service(host, &e, 0);
+                got = enet_host_check_events(host, &e);
             }
             enet_host_flush(host);
         }
@@ -213,7 +215,7 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
                     ++ph.joined;
                 }
             }
-            s.measuring = phase == 1;
+            s.measuring = phase == 1 || phase == 2;  // what is in flight at the end still counts
             if (phase != 1 || !s.client.inRoom()) continue;
             const int32_t view = s.client.localActor() * kViewsPerActor + 1;
             if (t >= s.nextStream) {
@@ -258,6 +260,30 @@ Result runRooms(const Options& o, const std::string& host, uint16_t port, const 
         s.client.connect(host, port, "roombench", fmt::format("sim {}", i));
     }
     const long rssBefore = child ? rssKbOf(child->pid) : 0;
+    // Everyone connected and idle in the lobby, before any room exists: the memory a connection costs.
+    {
+        const double deadline = now() + 30;
+        size_t up = 0;
+        while (now() < deadline) {
+            up = 0;
+            for (Sim& s : sims) {
+                s.client.pump();
+                s.client.deliver(s);
+                up += s.client.state() == ClientState::InLobby ? 1 : 0;
+            }
+            if (up == sims.size()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 200; ++i) {  // settle: acknowledgements, the first room lists
+            for (Sim& s : sims) {
+                s.client.pump();
+                s.client.deliver(s);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (up < sims.size()) fmt::print(stderr, "roombench: only {} of {} clients connected\n", up, sims.size());
+    }
+    const long rssConnected = child ? rssKbOf(child->pid) : 0;
     Phases ph;
     const int threads = std::max(1, std::min(o.threads, o.clients));
     std::vector<Tally> tallies(static_cast<size_t>(threads));
@@ -306,9 +332,10 @@ Result runRooms(const Options& o, const std::string& host, uint16_t port, const 
     if (child) {
         r.haveServer = true;
         r.cpuPerMessageUs = received ? (cpu1 - cpu0) / static_cast<double>(received) * 1e6 : 0;
-        fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb idle={} (before clients {}) per_client_kb={:.2f}\n",
-                   cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rssIdle, rssBefore,
-                   o.clients ? static_cast<double>(rssIdle - rssBefore) / o.clients : 0.0);
+        fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb: no clients {}, {} connected {}, in rooms {}; "
+                   "idle_kb_per_client={:.2f}\n",
+                   cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rssBefore, o.clients, rssConnected, rssIdle,
+                   o.clients ? static_cast<double>(rssConnected - rssBefore) / o.clients : 0.0);
     }
     for (Sim& s : sims) s.client.disconnect();
     for (int i = 0; i < 20; ++i)
@@ -347,6 +374,7 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
                 ENetEvent ev;
                 while (enet_host_service(r.host, &ev, 0) > 0) {
                     if (ev.type == ENET_EVENT_TYPE_CONNECT && !r.up) {
+                        enet_peer_throttle_configure(r.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                         r.up = true;
                         ++up;
                     }

@@ -97,6 +97,8 @@ void Client::pump() {
             case ENET_EVENT_TYPE_CONNECT: {
                 if (state_ == ClientState::Connecting) state_ = ClientState::Initialising;
                 enet_peer_timeout(peer_, 0, 0, 0);  // ENet's defaults once connected
+                // Never thin out streams on a wobbling round trip (ENet's throttle drops them).
+                enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 Message h;
                 h.type = MsgType::Hello;
                 h.version = version_;

@@ -242,7 +242,8 @@ struct Server::Impl {
         sendToRoom(*r, encode(m), 0);
     }
 
-    void sendLobby() {
+    // The lobby's list for every version, or for `only` alone.
+    void sendLobby(const std::string* only = nullptr, Peer* to = nullptr) {
         std::map<std::string, Message> byVersion;
         std::map<std::string, int> online;
         for (size_t i = 0; i < host->peerCount; ++i) {
@@ -253,6 +254,7 @@ struct Server::Impl {
         for (auto& [k, r] : rooms) ordered.push_back(r.get());
         std::sort(ordered.begin(), ordered.end(), [](Room* a, Room* b) { return a->order < b->order; });
         for (Room* r : ordered) {
+            if (only && r->version != *only) continue;
             Message& m = byVersion[r->version];
             ++m.count2;
             if (!r->options.visible) continue;
@@ -264,7 +266,7 @@ struct Server::Impl {
         std::map<std::string, Bytes> encoded;
         for (size_t i = 0; i < host->peerCount; ++i) {
             auto* p = static_cast<Peer*>(host->peers[i].data);
-            if (!p || !p->hello || p->kicked || p->room) continue;
+            if (!p || !p->hello || p->kicked || p->room || (to && p != to)) continue;
             auto& b = encoded[p->version];
             if (b.empty()) {
                 Message& m = byVersion[p->version];
@@ -312,8 +314,8 @@ struct Server::Impl {
                 w.time = now();
                 send(p, w);
                 log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
+                sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
                 lobbyDirty = true;
-                lastLobby = -1e9;  // the newcomer gets the list at once
                 return;
             }
             case MsgType::SetNick: {
@@ -520,6 +522,9 @@ struct Server::Impl {
     void event(ENetEvent& e) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT: {
+                // Streams are sent only as often as the game means to: ENet's throttle would drop
+                // unreliable packets whenever the round trip wobbles.
+                enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 auto* p = new Peer;
                 p->peer = e.peer;
                 p->id = nextPeerId++;
@@ -587,11 +592,13 @@ double Server::now() const { return impl_->now(); }
 void Server::service(int timeoutMs) {
     Impl& s = *impl_;
     if (!s.host) return;
+    // One receive per call, then only what it queued: each enet_host_service sweeps every peer,
+    // so calling it per message would cost a sweep per message.
     ENetEvent e;
     int got = enet_host_service(s.host, &e, static_cast<uint32_t>(std::max(timeoutMs, 0)));
     while (got > 0) {
         s.event(e);
-        got = enet_host_service(s.host, &e, 0);
+        got = enet_host_check_events(s.host, &e);
     }
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
