@@ -209,6 +209,37 @@ TEST_F(RoomServer, BufferedCallsAndObjectsReplayInOrderAndGoWithTheirSender) {
     EXPECT_EQ(d.rec.take(), (std::vector<std::string>{"joined", "created 1 Player 1001", "call 1 1001 second [2]"}));
 }
 
+TEST_F(RoomServer, DestroyingAnObjectDropsItsBufferedCalls) {
+    TestClient& a = kit.connect("A");
+    create(a, "r");
+    TestClient& b = kit.connect("B");
+    join(b, "r");
+    ASSERT_TRUE(a.client.instantiate("Player", {}, {}, 0, {1001, 1002}));
+    ASSERT_TRUE(a.client.instantiate("CatMeal", {}, {}, 0, {1003}));
+    ASSERT_TRUE(b.client.call(1002, "onChild", Target::AllBuffered, {}));
+    ASSERT_TRUE(b.client.call(1003, "onMeal", Target::AllBuffered, {}));
+    ASSERT_TRUE(sees(a, "call 2 1003 onMeal []"));
+    ASSERT_TRUE(a.client.destroy(1001));
+    ASSERT_TRUE(sees(b, "destroyed 1 1001"));
+    TestClient& c = kit.connect("C");
+    join(c, "r");
+    kit.settle();
+    EXPECT_EQ(c.rec.take(), (std::vector<std::string>{"joined", "created 1 CatMeal 1003", "call 2 1003 onMeal []"}));
+}
+
+TEST(RoomServerLimits, RoomsBeyondTheLimitAreRefused) {
+    ServerConfig config = RoomsKit::defaults();
+    config.maxRooms = 1;
+    RoomsKit kit(config);
+    ASSERT_TRUE(kit.started);
+    TestClient& a = kit.connect("A");
+    TestClient& b = kit.connect("B");
+    ASSERT_TRUE(a.client.createRoom("one", {}));
+    ASSERT_TRUE(kit.until([&] { return a.client.inRoom(); }));
+    ASSERT_TRUE(b.client.createRoom("two", {}));
+    EXPECT_TRUE(kit.until([&] { return b.rec.saw("refused Create 9 too many rooms"); }));
+}
+
 TEST_F(RoomServer, WithoutCleanUpALeaversObjectsStay) {
     TestClient& a = kit.connect("A");
     RoomOptions keep = gameOptions();
