@@ -212,6 +212,8 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
                 }
                 if (s.client.inRoom() && !counted[i - begin]) {
                     counted[i - begin] = true;
+                    // The pet whose state the stream carries.
+                    s.client.instantiate("BenchPet", {}, {}, 0, {s.client.localActor() * kViewsPerActor + 1});
                     ++ph.joined;
                 }
             }

@@ -37,6 +37,8 @@ int main(int argc, char** argv) {
         ->capture_default_str()->check(CLI::Range(1, 1024));
     app.add_option("--max-buffered", config.maxBuffered, "buffered calls and objects per room")
         ->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_option("--max-buffered-bytes", config.maxBufferedBytes, "bytes of buffered calls and objects per room")
+        ->capture_default_str()->check(CLI::Range(size_t{1024}, size_t{1} << 30));
     app.add_option("--master-only", config.masterOnlyKeys, "room properties only the master writes")->capture_default_str();
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()->check(CLI::NonNegativeNumber);

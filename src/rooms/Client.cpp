@@ -59,6 +59,14 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
         return false;
     }
     enet_peer_timeout(peer_, 0, kConnectTimeoutMs, kConnectTimeoutMs * 2);
+    // What is still held, and the room it describes, belong to the last connection.
+    inbox_.clear();
+    roomName_.clear();
+    actors_.clear();
+    roomProps_.clear();
+    roomList_.clear();
+    level_.clear();
+    localActor_ = master_ = 0;
     version_ = std::move(version);
     nickname_ = std::move(nickname);
     address_ = fmt::format("{}:{}", host, port);

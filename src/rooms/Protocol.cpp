@@ -470,7 +470,6 @@ const char* causeText(Code c) {
         case Code::TooMany: return "too many";
         case Code::Malformed: return "malformed message";
         case Code::RateLimit: return "message rate over the limit";
-        case Code::VersionMismatch: return "version mismatch";
         case Code::ShuttingDown: return "server shutting down";
     }
     return "?";

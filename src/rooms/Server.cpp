@@ -66,6 +66,7 @@ struct Server::Room {
     int32_t nextActor = 1;
     int32_t master = 0;
     std::deque<Buffered> buffered;
+    size_t bufferedBytes = 0;
     std::map<int32_t, Object> objects;          // by first view id
     std::unordered_set<int32_t> viewsInUse;
     std::unordered_map<int32_t, Bytes> lastStream;  // by view id
@@ -184,6 +185,18 @@ struct Server::Impl {
         lobbyDirty = true;
     }
 
+    static void recount(Room& r) {
+        r.bufferedBytes = 0;
+        for (const Room::Buffered& b : r.buffered) r.bufferedBytes += b.bytes.size();
+    }
+    bool bufferFull(const Room& r, size_t more) const {
+        return static_cast<int>(r.buffered.size()) >= cfg().maxBuffered || r.bufferedBytes + more > cfg().maxBufferedBytes;
+    }
+    void buffer(Room& r, Room::Buffered b) {
+        r.bufferedBytes += b.bytes.size();
+        r.buffered.push_back(std::move(b));
+    }
+
     void removeObject(Room& r, int32_t firstView) {
         auto it = r.objects.find(firstView);
         if (it == r.objects.end()) return;
@@ -192,6 +205,7 @@ struct Server::Impl {
             return (b.creation && b.viewId == firstView) ||
                    (!b.creation && std::find(views.begin(), views.end(), b.viewId) != views.end());
         });
+        recount(r);
         for (int32_t v : views) {
             r.viewsInUse.erase(v);
             r.lastStream.erase(v);
@@ -231,6 +245,7 @@ struct Server::Impl {
                 sendToRoom(*r, encode(d), 0);
             }
             std::erase_if(r->buffered, [&](const Room::Buffered& b) { return !b.creation && b.sender == actor; });
+            recount(*r);
         }
         for (auto it = r->lastStream.begin(); it != r->lastStream.end();)
             it = it->first / kViewsPerActor == actor ? r->lastStream.erase(it) : std::next(it);
@@ -419,9 +434,8 @@ struct Server::Impl {
                     return;
                 }
                 if (m.target == Target::AllBuffered) {
-                    if (static_cast<int>(r->buffered.size()) >= cfg().maxBuffered)
-                        return refuse(p, m.type, Code::TooMany, "too many buffered calls");
-                    r->buffered.push_back({false, p.actor, m.viewId, b});
+                    if (bufferFull(*r, b.size())) return refuse(p, m.type, Code::TooMany, "too many buffered calls");
+                    buffer(*r, {false, p.actor, m.viewId, b});
                 }
                 sendToRoom(*r, b, m.target == Target::Others ? p.actor : 0);
                 return;
@@ -436,8 +450,6 @@ struct Server::Impl {
                     if (r->viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
                         return refuse(p, m.type, Code::BadValue, fmt::format("view id {} in use", v));
                 }
-                if (static_cast<int>(r->buffered.size()) >= cfg().maxBuffered)
-                    return refuse(p, m.type, Code::TooMany, "too many objects");
                 Message e;
                 e.type = MsgType::Created;
                 e.actor = p.actor;
@@ -447,9 +459,10 @@ struct Server::Impl {
                 e.group = m.group;
                 e.viewIds = m.viewIds;
                 Bytes b = encode(e);
+                if (bufferFull(*r, b.size())) return refuse(p, m.type, Code::TooMany, "too many objects");
                 r->objects[m.viewIds[0]] = Room::Object{p.actor, m.viewIds};
                 r->viewsInUse.insert(m.viewIds.begin(), m.viewIds.end());
-                r->buffered.push_back({true, p.actor, m.viewIds[0], b});
+                buffer(*r, {true, p.actor, m.viewIds[0], b});
                 sendToRoom(*r, b, p.actor);
                 return;
             }
@@ -470,6 +483,8 @@ struct Server::Impl {
                 const bool own = m.viewId / kViewsPerActor == p.actor;
                 const bool scene = m.viewId > 0 && m.viewId < kViewsPerActor && p.actor == r->master;
                 if (!own && !scene) return refuse(p, m.type, Code::NotAllowed, fmt::format("view {} is not actor {}'s", m.viewId, p.actor));
+                // Only views that exist: each keeps its last state for joiners.
+                if (own && !r->viewsInUse.count(m.viewId)) return refuse(p, m.type, Code::Unknown, fmt::format("no view {}", m.viewId));
                 Message e;
                 e.type = MsgType::StreamEvent;
                 e.actor = p.actor;

@@ -31,6 +31,7 @@ struct ServerConfig {
     double maxRate = 400;          // messages per second per peer, sustained
     double rateBurst = 800;        // and in one burst
     int maxBuffered = 2000;        // buffered calls and created objects per room
+    size_t maxBufferedBytes = 1 << 20;  // and the bytes they take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
     double lobbyInterval = 0.25;   // seconds between room-list updates to the lobby
     double statsInterval = 60;     // seconds between stats lines; 0: none

@@ -74,7 +74,6 @@ enum class Code : int32_t {
     TooMany = 9,
     Malformed = 10,
     RateLimit = 11,
-    VersionMismatch = 12,
     ShuttingDown = 13,
 };
 // The cause text of a code: "full", "closed", "unknown", "name taken", "none found", ...

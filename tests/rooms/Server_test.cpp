@@ -240,6 +240,29 @@ TEST(RoomServerLimits, RoomsBeyondTheLimitAreRefused) {
     EXPECT_TRUE(kit.until([&] { return b.rec.saw("refused Create 9 too many rooms"); }));
 }
 
+TEST(RoomServerLimits, BufferedEntriesBeyondTheLimitsAreRefused) {
+    struct Case {
+        int count;
+        size_t bytes;
+    } cases[] = {{3, 1 << 20}, {1000, 25}};  // three entries; or the two of about 10 bytes that fit in 25
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.count);
+        ServerConfig config = RoomsKit::defaults();
+        config.maxBuffered = k.count;
+        config.maxBufferedBytes = k.bytes;
+        RoomsKit kit(config);
+        ASSERT_TRUE(kit.started);
+        TestClient& a = kit.connect("A");
+        ASSERT_TRUE(a.client.createRoom("r", {}));
+        ASSERT_TRUE(kit.until([&] { return a.client.inRoom(); }));
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(a.client.call(1001, "c" + std::to_string(i), Target::AllBuffered, {}));
+        ASSERT_TRUE(kit.until([&] { return a.rec.saw("refused Call 9 too many buffered calls"); }));
+        // What was refused was not relayed either; the rest was.
+        EXPECT_TRUE(a.rec.saw("call 1 1001 c0 []"));
+        EXPECT_FALSE(a.rec.saw("call 1 1001 c3 []"));
+    }
+}
+
 TEST_F(RoomServer, WithoutCleanUpALeaversObjectsStay) {
     TestClient& a = kit.connect("A");
     RoomOptions keep = gameOptions();
@@ -319,6 +342,23 @@ TEST_F(RoomServer, HeldDeliveriesArriveInOrderOnceReleased) {
     EXPECT_EQ(b.client.roomProps(), (Table{{"k", int32_t{1}}}));
 }
 
+TEST_F(RoomServer, ReconnectingDropsWhatTheLastConnectionLeftUndelivered) {
+    TestClient& a = kit.connect("A");
+    create(a, "r");
+    a.deliver = false;
+    a.client.disconnect();
+    ASSERT_TRUE(kit.until([&] { return a.client.pending() > 0 && a.client.state() == ClientState::Disconnecting && !a.client.connected(); }));
+    kit.settle(20);  // the disconnect completes while deliveries are held
+    ASSERT_TRUE(a.client.connect("127.0.0.1", kit.server().port(), "1.0", "A"));
+    EXPECT_EQ(a.client.pending(), 0u);
+    EXPECT_TRUE(a.client.actors().empty());
+    EXPECT_EQ(a.client.roomName(), "");
+    a.deliver = true;
+    ASSERT_TRUE(kit.until([&] { return a.client.connected(); }));
+    EXPECT_FALSE(a.rec.saw("disconnected 0 "));
+    EXPECT_TRUE(a.rec.saw("connected"));
+}
+
 TEST(RoomServerThread, StoppingTellsClients) {
     ServerThread server;
     std::string error;
@@ -372,6 +412,7 @@ TEST_F(RoomRules, BreachesAreRefusedLoggedAndNotRelayed) {
         {[](Client& x) { return x.destroy(1001); }, "refused Destroy 7 object 1001 belongs to actor 1", "destroyed 2 1001"},
         {[](Client& x) { return x.destroy(1234); }, "refused Destroy 3 no object 1234", "destroyed 2 1234"},
         {[](Client& x) { return x.stream(1001, {int32_t{1}}); }, "refused Stream 7 view 1001 is not actor 2's", "stream 2 1001 [1]"},
+        {[](Client& x) { return x.stream(2005, {int32_t{1}}); }, "refused Stream 3 no view 2005", "stream 2 2005 [1]"},
         {[](Client& x) { return x.instantiate("Fake", {}, {}, 0, {1005}); }, "refused Instantiate 7 view id 1005 is not actor 2's",
          "created 2 Fake 1005"},
         {[](Client& x) { return x.instantiate("Fake", {}, {}, 0, {2000}); }, "refused Instantiate 7 view id 2000 is not actor 2's",

@@ -70,18 +70,14 @@ Value toEngineArgument(const rooms::Values& args) {
 }
 
 std::optional<rooms::Value> toWireValue(const Value& v) {
-    switch (v.kind()) {
-        case Kind::None: return rooms::Value{};
-        case Kind::Bool: return rooms::Value{*v.toBool()};
-        case Kind::Int: return rooms::Value{*v.toInt()};
-        case Kind::Float: return rooms::Value{*v.toFloat()};
-        case Kind::String: return rooms::Value{*v.toStringValue()};
-        case Kind::Vec3: {
-            const Vec3 x = *v.toVec3();
-            return rooms::Value{rooms::Vec3{x.x, x.y, x.z}};
-        }
-        default: return std::nullopt;
-    }
+    std::optional<rooms::Value> out;
+    if (v.isNone()) out.emplace();
+    else if (const bool* b = v.getIf<bool>()) out.emplace(*b);
+    else if (const int32_t* n = v.getIf<int32_t>()) out.emplace(*n);
+    else if (const float* f = v.getIf<float>()) out.emplace(*f);
+    else if (const std::string* s = v.getIf<std::string>()) out.emplace(*s);
+    else if (const Vec3* x = v.getIf<Vec3>()) out.emplace(rooms::Vec3{x->x, x->y, x->z});
+    return out;
 }
 
 RoomService::RoomService(Engine& engine) : engine_(engine) {
