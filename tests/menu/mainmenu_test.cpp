@@ -379,8 +379,6 @@ TEST_F(MenuTest, ThePetIsThePuppyWearingTheSavedLook) {
 
     GameObject* puppy = at("/Stage/Pet/Model");
     ASSERT_NE(puppy, nullptr);
-    EXPECT_EQ(puppy->getComponent<Rigidbody>(), nullptr) << "the model carries no level logic";
-    EXPECT_EQ(puppy->getComponent<kockaskript>(), nullptr);
     for (const Worn& w : worn) {
         const Objects& list = m->*w.list;
         GameObject* slot = at(std::string("/Stage/Pet/Model/") + w.slot);
@@ -393,7 +391,7 @@ TEST_F(MenuTest, ThePetIsThePuppyWearingTheSavedLook) {
         }
     }
 
-    // Every fur renderer of the puppy is coated, not just one of them.
+    // Every fur renderer of the puppy is coated, not just one of them; none of its parts is level logic.
     std::set<Renderer*> coated{m->kocka.get()};
     for (const Ref<Renderer>& r : m->coatRenderers) coated.insert(r.get());
     int fur = 0;
@@ -402,6 +400,8 @@ TEST_F(MenuTest, ThePetIsThePuppyWearingTheSavedLook) {
         Transform* t = todo.back();
         todo.pop_back();
         for (Transform* c : t->children()) todo.push_back(c);
+        EXPECT_EQ(t->gameObject().getComponent<Rigidbody>(), nullptr) << t->gameObject().name();
+        EXPECT_EQ(t->gameObject().getComponent<kockaskript>(), nullptr) << t->gameObject().name();
         auto* r = t->gameObject().getComponent<MeshRenderer>();
         if (!r || r->material != "pet_fur") continue;
         ++fur;
