@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes the pet and level-interface prefabs and the pet's coat textures.
 
-    data/prefabs/pet.json        the carrier (character controller) with the pet's body, its
-                                 low-poly model, the cosmetic slots and the two cameras
+    data/prefabs/puppy.json      the low-poly puppy alone (fur, cosmetic slots with their items),
+                                 with no level logic, so the menu's stage shows the same model
+    data/prefabs/pet.json        the carrier (character controller) with the pet's body, which
+                                 holds the puppy as "Model", and the two cameras
     data/prefabs/level_ui.json   the level's on-screen interface
     data/prefabs/level_kit.json  both side by side: what a level instantiates
     data/textures.json           the "pet_..." entries (coats, overlays, the fur material)
@@ -225,7 +227,7 @@ def model():
         fur("Torso", "Capsule", [0, 0.18, 0], [0.16, 0.14, 0.16], [90, 0, 0]),
         fur("Tail", "Capsule", [0, 0.25, -0.17], [0.03, 0.06, 0.03], [-40, 0, 0]),
     ]
-    return obj("Model", children=body + legs + [neck, head]), refs
+    return obj("Puppy", children=body + legs + [neck, head]), refs
 
 
 def fur_parts(model_obj, prefix=""):
@@ -239,8 +241,7 @@ def fur_parts(model_obj, prefix=""):
     return out
 
 
-def pet():
-    m, cosmetic_refs = model()
+def pet(m, cosmetic_refs):
     ui = "@../../UI Root"
     values = {
         "joystick": ui + "/Controls/Joystick",
@@ -284,7 +285,7 @@ def pet():
         {"type": "CapsuleCollider", "center": [0, 0.22, 0.03], "radius": 0.16, "height": 0.46, "direction": "Z"},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "mass": 4},
         comp,
-    ], children=[m])
+    ], children=[{"prefab": "puppy", "name": "Model"}])
     return obj("PetCarrier", components=[
         {"type": "CharacterController", "center": [0, 0.23, 0], "height": 0.44, "radius": 0.14,
          "slopeLimit": 45, "stepOffset": 0.12, "skinWidth": 0.01},
@@ -501,7 +502,9 @@ def dump(name, o):
 
 def main():
     ui = interface()
-    dump("pet", pet())
+    puppy, cosmetic_refs = model()
+    dump("puppy", puppy)
+    dump("pet", pet(puppy, cosmetic_refs))
     dump("level_ui", ui)
     dump("level_kit", obj("LevelKit", children=[{"prefab": "pet"}, {"prefab": "level_ui"}]))
     write_textures()

@@ -56,6 +56,7 @@ constexpr std::array<const char*, 6> kPoses{"menu_wriggle", "menu_idle1", "menu_
 
 void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
     t.field("kocka", &mainmenu::kocka)
+        .field("coatRenderers", &mainmenu::coatRenderers)
         .field("kockaAnimator", &mainmenu::kockaAnimator)
         .field("kockaAnimPostavi", &mainmenu::kockaAnimPostavi)
         .field("textury", &mainmenu::textury)
@@ -229,7 +230,10 @@ void mainmenu::playClip(size_t clip) {
 
 void mainmenu::showCoat(int coat) {
     if (!kocka || coat < 0 || coat >= static_cast<int>(textury.size())) return;
-    kocka->instanceMaterial().mainTexture = textury[static_cast<size_t>(coat)];
+    const std::string& texture = textury[static_cast<size_t>(coat)];
+    kocka->instanceMaterial().mainTexture = texture;
+    for (const Ref<Renderer>& r : coatRenderers)
+        if (r) r->instanceMaterial().mainTexture = texture;
 }
 
 // ---- start and frame ----

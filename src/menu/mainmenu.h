@@ -27,6 +27,7 @@ class mainmenu : public Component {
 public:
     // ---- set in the scene ----
     Ref<Renderer> kocka;
+    std::vector<Ref<Renderer>> coatRenderers;  // the pet's other fur parts, coated like kocka
     Ref<Animator> kockaAnimator;
     Ref<Animator> kockaAnimPostavi;
     std::vector<std::string> textury;  // coat textures, by coat index

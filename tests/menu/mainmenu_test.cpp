@@ -2,8 +2,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
+#include "level/kockaskript.h"
 #include "menu/mainmenu.h"
 #include "platform/device/Services.h"
 #include "platform/device/TestDevice.h"
@@ -13,6 +16,9 @@
 #include "support/AppRecordingAds.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
 
 using namespace pb;
 using pbtest::AppRecordingAds;
@@ -350,6 +356,60 @@ TEST_F(MenuTest, SavedIndicesOutsideTheirCatalogueAreNotWorn) {
     EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_TRUE(Log::instance().contains("mainmenu: saved cepice 40 is outside the hats (0..17); not worn"));
     EXPECT_EQ(prefs().getInt("cepice"), 40) << "the store is left as it is";
+}
+
+// The stage shows the level's puppy model: each catalogue's worn item is on the puppy's own slot,
+// and every fur part wears the saved coat.
+TEST_F(MenuTest, ThePetIsThePuppyWearingTheSavedLook) {
+    openMenu();
+    struct Worn {
+        const char* key;
+        int item;
+        Objects mainmenu::*list;
+        const char* slot;  // below the puppy
+    };
+    const Worn worn[] = {{"cepice", 3, &mainmenu::klobouky, "Head/Hats"},
+                         {"brejle", 5, &mainmenu::brejle, "Head/Glasses"},
+                         {"flags", 2, &mainmenu::flags, "Neck/Flags"},
+                         {"collar", 6, &mainmenu::collars, "Neck/Collars"},
+                         {"pendant", 1, &mainmenu::pendants, "Neck/Pendants"}};
+    for (const Worn& w : worn) prefs().setInt(w.key, w.item);
+    prefs().setInt("skin", 4);
+    openMenu();
+
+    GameObject* puppy = at("/Stage/Pet/Model");
+    ASSERT_NE(puppy, nullptr);
+    for (const Worn& w : worn) {
+        const Objects& list = m->*w.list;
+        GameObject* slot = at(std::string("/Stage/Pet/Model/") + w.slot);
+        ASSERT_NE(slot, nullptr) << w.slot;
+        ASSERT_EQ(list.size(), slot->transform().children().size()) << w.slot;
+        for (size_t i = 0; i < list.size(); ++i) {
+            ASSERT_TRUE(list[i]) << w.slot << " " << i;
+            EXPECT_EQ(list[i]->parent(), slot) << w.slot << " " << i;
+            EXPECT_EQ(list[i]->activeInHierarchy(), static_cast<int>(i) == w.item) << w.slot << " " << i;
+        }
+    }
+
+    // Every fur renderer of the puppy is coated, not just one of them; none of its parts is level logic.
+    std::set<Renderer*> coated{m->kocka.get()};
+    for (const Ref<Renderer>& r : m->coatRenderers) coated.insert(r.get());
+    int fur = 0;
+    std::vector<Transform*> todo{&puppy->transform()};
+    while (!todo.empty()) {
+        Transform* t = todo.back();
+        todo.pop_back();
+        for (Transform* c : t->children()) todo.push_back(c);
+        EXPECT_EQ(t->gameObject().getComponent<Rigidbody>(), nullptr) << t->gameObject().name();
+        EXPECT_EQ(t->gameObject().getComponent<kockaskript>(), nullptr) << t->gameObject().name();
+        auto* r = t->gameObject().getComponent<MeshRenderer>();
+        if (!r || r->material != "pet_fur") continue;
+        ++fur;
+        EXPECT_TRUE(coated.count(r)) << t->gameObject().name();
+        EXPECT_EQ(r->instanceMaterial().mainTexture, "pet_coat_4") << t->gameObject().name();
+    }
+    EXPECT_GT(fur, 10);
+    EXPECT_EQ(coated.size(), static_cast<size_t>(fur));
 }
 
 TEST_F(MenuTest, LevelButtonsStarsAndRoutes) {
