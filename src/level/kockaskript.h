@@ -5,7 +5,7 @@
 //   kockaskript_controller.cpp  movement, jumping, animator parameters
 //   kockaskript_board.cpp       level set-up and the quest board
 //   kockaskript_events.cpp      quest events (contacts, eating, breakage)
-//   kockaskript_rides.cpp       the rides contacts start: skateboards, the carousel, slides
+//   kockaskript_rides.cpp       rides and actions: skateboards, carousel, slides, water, till
 //   kockaskript_end.cpp         level end and rewards
 //   kockaskript_scratch.cpp     scratching and the scratch finisher
 #include "engine/animation/Animator.h"
@@ -240,7 +240,8 @@ public:
     void trampolineEntry(GameObject& obj);
     void knockedOnce(Quest q);  // a trash can or a pole, while its quest is open
 
-    // The rides that contacts start (kockaskript_rides.cpp): skateboards, the carousel, slides.
+    // The rides and actions that contacts offer (kockaskript_rides.cpp): skateboards, the
+    // carousel, slides, the water cooler and the till.
     std::string SkateName = "Zadnyskate";       // the offered or ridden board's tag
     std::vector<Ref<GameObject>> skateTlacitka;  // [0] mount button, [1] dismount button
     std::vector<Ref<GameObject>> skateObjekty;   // [0] the board under the pet, [1] the free board
@@ -259,6 +260,13 @@ public:
     void carouselMount(GameObject& carousel);
     void carouselDismount();
     void kolotocVypnuto();
+    // The water cooler and the till: 5 s at the object, then the quest step.
+    void otevreniVody();
+    void zavreniVody();
+    void otevreniPokladny();
+    void zavreniPokladny();
+    void actionStart(const char* finisher);
+    void actionEnd();
     static void reflectRides(TypeBuilder<kockaskript>& t);
     // ---- end of quest events --------------------------------------------------------------------
 

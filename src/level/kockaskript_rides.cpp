@@ -1,10 +1,13 @@
-// The rides that the pet's contacts start: the skateboard offer and riding, the carousel, and
-// the garden's slides.
+// The rides and actions that the pet's contacts offer: the skateboard offer and riding, the
+// carousel, the garden's slides, the office water cooler and the market till.
 #include "level/kockaskript.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
+#include "engine/prefs/PrefStore.h"
+#include "level/props/vodaNadrz.h"
+#include "shell/SavedState.h"
 
 namespace pb {
 
@@ -14,6 +17,7 @@ constexpr float kOnFootSpeed = 1.2f, kBoardSpeed = 2;
 constexpr float kCarouselTilt = -35;
 constexpr double kCarouselOff = 0.1;
 constexpr float kSlideSlope = 20, kGroundSlope = 65;
+constexpr double kActionTime = 5;
 
 // The slides by the name of their start volume: the headings of the carrier that start a ride,
 // the ride state the carrier plays, its length, and whether a heading that does not fit stops the
@@ -50,7 +54,11 @@ void kockaskript::reflectRides(TypeBuilder<kockaskript>& t) {
         .op("nasednoutNaSkate", &kockaskript::nasednoutNaSkate)
         .op("sesednoutZeSkate", &kockaskript::sesednoutZeSkate)
         .op("skluzavkaKonec", &kockaskript::skluzavkaKonec)
-        .op("kolotocVypnuto", &kockaskript::kolotocVypnuto);
+        .op("kolotocVypnuto", &kockaskript::kolotocVypnuto)
+        .op("otevreniVody", &kockaskript::otevreniVody)
+        .op("zavreniVody", &kockaskript::zavreniVody)
+        .op("otevreniPokladny", &kockaskript::otevreniPokladny)
+        .op("zavreniPokladny", &kockaskript::zavreniPokladny);
 }
 
 // ---- skateboards ----
@@ -167,6 +175,53 @@ void kockaskript::onCollisionStay(const Collision& c) {
     logLine(obj.name());
     GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
     if (carrier) obj.transform().setParent(&carrier->transform());
+}
+
+// ---- the water cooler and the till ----
+
+void kockaskript::otevreniVody() {
+    if (sceneName() != "kancelare") return;
+    pohyb2();
+    actionStart("zavreniVody");
+}
+
+void kockaskript::otevreniPokladny() { actionStart("zavreniPokladny"); }
+
+void kockaskript::actionStart(const char* finisher) {
+    closeUp(true);
+    if (animation) animation->play(engine().prefs().getInt(keys::typKocky) != 0 ? "HRANI" : "D_chodai");
+    for (size_t i = 0; i < 4; ++i) setShown(ovladani, i, false);
+    playClip(engine().random().range(3, 4));
+    if (kolidujiciObjekt) kolidujiciObjekt->setTag("Untagged");
+    invoke(finisher, kActionTime);
+}
+
+void kockaskript::zavreniVody() {
+    // The pet left the cooler meanwhile: nothing counts, but the view and controls come back.
+    if (!CoolerTrigger) return actionEnd();
+    if (GameObject* cooler = kolidujiciObjekt.get())
+        if (auto* water = cooler->getComponentInChildren<vodaNadrz>(true)) water->funkce();
+    questStep(Quest::Water);
+    pulseRow(0);
+    if (isSingle()) refreshRow(Quest::Water);
+    CoolerTrigger = false;
+    actionEnd();
+}
+
+void kockaskript::zavreniPokladny() {
+    if (!pokladna) return actionEnd();
+    questStep(Quest::Money);
+    pulseRow(0);
+    if (isSingle()) refreshRow(Quest::Money);
+    pokladna = false;
+    actionEnd();
+}
+
+void kockaskript::actionEnd() {
+    if (animation) animation->play("A_idle");
+    closeUp(false);
+    setShown(ovladani, 1, true);
+    setShown(ovladani, 2, true);
 }
 
 }  // namespace pb

@@ -2,6 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Collision.h"
+#include "level/props/vodaNadrz.h"
 
 using namespace pb;
 using namespace pettest;
@@ -139,6 +140,80 @@ TEST_F(BoardTest, OnlyTheFirstBallOfALevelRidesDownASlide) {
     frames(4 * kFramesPerSecond + 2);
     EXPECT_EQ(ball->parent(), nullptr) << "let go at the slide's end";
     EXPECT_TRUE(pet->parentMic);
+}
+
+// ---- the water cooler and the till ----
+
+struct ActionCase {
+    const char* name;
+    const char* level;
+    const char* object;
+    const char* tag;
+    const char* op;
+    bool leaves;  // the pet walks away before the action ends
+    const char* caption;
+};
+
+class Actions : public BoardTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(Actions, FiveSecondsAtTheObjectThenTheQuestStep) {
+    const ActionCase& c = GetParam();
+    makeLevel(c.level);
+    GameObject* normal = engine->createObject("Main camera");
+    GameObject* close = engine->createObject("Close-up");
+    close->setActive(false);
+    pet->kamery = {Ref<GameObject>(normal), Ref<GameObject>(close)};
+    GameObject* obj = thing(c.object, c.tag);
+    GameObject* particles = engine->createObject("particles");
+    particles->setActive(false);
+    auto* tank = engine->createObject("tank", obj)->addComponent<vodaNadrz>();
+    tank->partikly = Ref<GameObject>(particles);
+    enter(obj);
+    ASSERT_TRUE(pet->call(c.op));
+    EXPECT_TRUE(close->activeSelf());
+    EXPECT_FALSE(normal->activeSelf());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(ovladani[i]->activeSelf()) << i;
+    EXPECT_EQ(obj->tag(), "Untagged");
+    if (c.leaves) leave(obj);
+    frames(5 * kFramesPerSecond + 2);
+    EXPECT_EQ(caption(0), c.caption);
+    EXPECT_TRUE(normal->activeSelf());
+    EXPECT_FALSE(close->activeSelf());
+    EXPECT_TRUE(ovladani[1]->activeSelf());
+    EXPECT_TRUE(ovladani[2]->activeSelf());
+    EXPECT_EQ(animator->currentState(0), "A_idle");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rides, Actions,
+    ::testing::Values(
+        ActionCase{"water", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", false, "OPEN WATER:  1 / 5"},
+        ActionCase{"water_left", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true, "OPEN WATER:  0 / 5"},
+        ActionCase{"till", "market", "till", "Pokladna", "otevreniPokladny", false, "GET MONEY:  1 / 5"},
+        // The till loses its tag when the action starts, so leaving it no longer withdraws it.
+        ActionCase{"till_left_still_counts", "market", "till", "Pokladna", "otevreniPokladny", true, "GET MONEY:  1 / 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardTest, WaterCoolerRunsItsTankAndOnlyInTheOffices) {
+    makeLevel("kancelare");
+    GameObject* cooler = thing("mesh_cooler_01");
+    GameObject* particles = engine->createObject("particles");
+    particles->setActive(false);
+    engine->createObject("tank", cooler)->addComponent<vodaNadrz>()->partikly = Ref<GameObject>(particles);
+    enter(cooler);
+    pet->otevreniVody();
+    frames(5 * kFramesPerSecond + 2);
+    EXPECT_TRUE(particles->activeSelf());
+    EXPECT_EQ(pet->Cooler, 1);
+}
+
+TEST_F(BoardTest, WaterCoolerOutsideTheOfficesDoesNothing) {
+    makeLevel("dum1");
+    pet->CoolerTrigger = true;
+    pet->otevreniVody();
+    EXPECT_TRUE(ovladani[1]->activeSelf());
+    frames(5 * kFramesPerSecond + 2);
+    EXPECT_EQ(pet->Cooler, 0);
 }
 
 }  // namespace
