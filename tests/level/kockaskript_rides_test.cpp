@@ -105,6 +105,13 @@ TEST_F(BoardTest, RemoteMountWaitsForTheBoardsNameThenDismountPlacesTheBoard) {
     EXPECT_NEAR(pet->yRotaceSkate, 90, 0.01);
 }
 
+TEST_F(BoardTest, OnlineGardenStartsWithItsFreeBoard) {
+    makeLevel("dum1MPZahrada", {.single = false, .before = [](Engine& e) { e.createObject("Board")->setTag("skate1"); }});
+    ASSERT_EQ(pet->skateObjekty.size(), 2u);
+    EXPECT_EQ(pet->skateObjekty[1].get(), engine->findWithTag("skate1"));
+    EXPECT_NE(pet->skateObjekty[1].get(), nullptr);
+}
+
 TEST_F(BoardTest, ReplayedDismountPutsTheBoardWhereItWasLeft) {
     makeLevel("dum1", {.single = false});
     GameObject* board = thing("Skateboard", "skate3");
