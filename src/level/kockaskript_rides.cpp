@@ -39,9 +39,13 @@ constexpr Slide kSlides[] = {
     {"Zelena_skluzavka", [](float h) { return h <= 15 || h >= 300; }, 2, true},
 };
 
-void setYaw(GameObject& body, float tilt) {
+// The carrier whose animator rides the slides: the level's, else the pet's parent.
+GameObject* carrierOf(const kockaskript& k) { return k.parentObj ? k.parentObj.get() : k.gameObject()->parent(); }
+
+// Tilts the body about x, keeping its own heading.
+void tilt(GameObject& body, float degrees) {
     const float y = body.transform().localEulerAngles().y;
-    body.transform().setLocalEulerAngles(Vec3(tilt, y, 0));
+    body.transform().setLocalEulerAngles(Vec3(degrees, y, 0));
 }
 
 }  // namespace
@@ -175,19 +179,19 @@ void kockaskript::carouselMount(GameObject& carousel) {
     if (!kocka) return;
     kocka->transform().setParent(&carousel.transform());
     kocka->transform().setLocalPosition(carousel.transform().localPosition());
-    setYaw(*kocka, kCarouselTilt);
+    tilt(*kocka, kCarouselTilt);
 }
 
 void kockaskript::carouselDismount() {
     invoke("kolotocVypnuto", kCarouselOff);
     if (!kocka) return;
     kocka->transform().setParent(!isSingle() && rootKocka ? &rootKocka->transform() : nullptr);
-    setYaw(*kocka, 0);
+    tilt(*kocka, 0);
 }
 
 void kockaskript::kolotocVypnuto() {
     kolotoc = false;
-    if (kocka) setYaw(*kocka, 0);
+    if (kocka) tilt(*kocka, 0);
 }
 
 // ---- slides ----
@@ -199,7 +203,7 @@ bool kockaskript::slideStart(GameObject& volume) {
         skluzavkaKonec();
         return true;
     }
-    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    GameObject* carrier = carrierOf(*this);
     if (!carrier) return true;
     for (const Slide& s : kSlides) {
         if (s.volume != name) continue;
@@ -224,7 +228,7 @@ void kockaskript::skluzavkaKonec() {
         if (isSingle()) scoreAward(r);
         else gameObject()->sendMessage("prenos", Value(r));
     }
-    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    GameObject* carrier = carrierOf(*this);
     if (auto* ride = carrier ? carrier->getComponent<Animator>() : nullptr) ride->applyRootMotion = false;
     if (mic) mic->transform().setParent(nullptr);
     skluzavka = false;
@@ -238,7 +242,7 @@ void kockaskript::onCollisionStay(const Collision& c) {
     parentMic = true;
     mic = &obj;
     logLine(obj.name());
-    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    GameObject* carrier = carrierOf(*this);
     if (carrier) obj.transform().setParent(&carrier->transform());
 }
 
