@@ -65,9 +65,8 @@ public:
 
     void controllerAwake();   // when the pet is created
     void controllerStart();   // the controller's share of the level start
-    // The movement step, once a frame: controllerMove, then controllerLanding. The level's own
-    // per-frame work (completion test, countdown) belongs between the two.
-    void controllerUpdate();
+    // The movement step, once a frame, in two halves: the level's own per-frame work
+    // (completion test, countdown) runs between them.
     void controllerMove();
     void controllerLanding();
     void zacatekSkok();  // charge the jump (jump button held, Space)

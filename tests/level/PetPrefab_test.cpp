@@ -20,8 +20,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fmt/format.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <vector>
 #include <string>
@@ -251,6 +255,34 @@ TEST_F(PetPrefabTest, TheInterfaceButtonsDriveThePet) {
     EXPECT_FALSE(pet->kamery[0]->activeSelf());
     EXPECT_TRUE(pet->kamery[1]->activeSelf());
     EXPECT_EQ(carpet->name(), "xx");
+}
+
+// A level whose kit lacks what the pet moves with fails to load with a line that says what,
+// rather than running a pet that cannot move. The level is a scene over the shipped data.
+TEST(PetPrefabLoad, AKitWithoutTheStickFailsTheLoadPrecisely) {
+    pbtest::QuietLog quiet;
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pb_petkit_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    for (const char* shared : {"prefabs", "animators", "textures.json", "sounds.json"})
+        fs::create_directory_symlink(fs::path(PAWBROOK_DATA) / shared, dir / shared);
+    std::ofstream(dir / "scenes/catalogue.json") << R"({"scenes": ["good", "nostick"]})";
+    std::ofstream(dir / "scenes/good.json") << R"({"objects": [{"prefab": "level_kit"}]})";
+    std::ofstream(dir / "scenes/nostick.json")
+        << R"({"objects": [{"prefab": "level_kit", "overrides": {"PetCarrier/Pet:kockaskript.joystick": null}}]})";
+    {
+        EngineConfig config;
+        config.dataDir = dir.string();
+        Engine engine(config);
+        ASSERT_TRUE(engine.scenes().loadCatalogue());
+        Log::instance().clearHistory();
+        EXPECT_TRUE(engine.scenes().loadSceneNow("good")) << Log::instance().history();
+        Log::instance().clearHistory();
+        EXPECT_FALSE(engine.scenes().loadSceneNow("nostick"));
+        EXPECT_TRUE(Log::instance().contains("kockaskript: joystick: no Joystick")) << Log::instance().history();
+        EXPECT_EQ(engine.scenes().activeScene().name, "good");
+    }
+    fs::remove_all(dir);
 }
 
 struct OutfitCase {

@@ -1,6 +1,7 @@
 #include "level/BoardFixture.h"
 
 #include "engine/render/Camera.h"
+#include "level/props/vodaNadrz.h"
 
 using namespace pb;
 using namespace pettest;
@@ -86,6 +87,20 @@ INSTANTIATE_TEST_SUITE_P(
                       SpotCase{"kancelare", "PREF_office_printer_02 (3)", true, &kockaskript::kopirka, 3, "DESTROY PRINTERS:  1 / 3"},
                       SpotCase{"kancelare", "PREF_chair_03", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
                       SpotCase{"dum1", "chair_online", false, &kockaskript::armchair, 4, ""}));
+
+TEST_F(ScratchTest, AScratchedPrinterBurnsAndIsNotOfferedAgain) {
+    makeLevel("kancelare");
+    GameObject* printer = thing("PREF_office_printer_02");
+    GameObject* smoke = engine->createObject("smoke", printer);
+    smoke->setActive(false);
+    printer->addComponent<vodaNadrz>()->partikly = Ref<GameObject>(smoke);
+    scratchAt(printer);
+    EXPECT_EQ(pet->kopirka, 1);
+    EXPECT_TRUE(smoke->activeSelf());              // the burn effect ran
+    EXPECT_EQ(printer->name(), "tiskarnaKonec");  // and the printer no longer offers scratching
+    enter(printer);
+    EXPECT_FALSE(pet->kopirkaTrigger);
+}
 
 TEST_F(ScratchTest, TheLastCarpetCompletesTheQuestWithThePopup) {
     makeLevel("dum1");
