@@ -161,7 +161,7 @@ public:
     Ref<GameObject> UIRoot;
     std::vector<Ref<GameObject>> reklamy;  // objects tagged "zorvexads", "applovin", "chartboost"
 
-    void boardStart();       // the level start step, after the pet's own start
+    void boardStart();       // the level start step; it runs the controller's share at step 2
     void nastavitJazyky();   // show the fixed labels of `lang` only
     // Caption builders: every row of the board from the prefixes of one language, in board order.
     void mimozahradu(std::span<const std::string_view> prefixes);

@@ -137,6 +137,36 @@ TEST_F(BoardTest, RussianRefreshPulsesThePairAndWritesTheCount) {
     EXPECT_TRUE(questyRU[7]->isPlaying());
 }
 
+// Each quest refreshes its own pair of the Russian board, whichever row it sits on.
+struct RussianPairCase {
+    const char* name;
+    const char* level;
+    const char* method;
+    int countLabel, captionLabel;
+    const char* count;
+};
+
+class RussianPairs : public BoardTest, public ::testing::WithParamInterface<RussianPairCase> {};
+
+TEST_P(RussianPairs, PulseAndCount) {
+    const RussianPairCase& c = GetParam();
+    makeLevel(c.level, {.language = 1});
+    ASSERT_TRUE(pet->call(c.method));
+    for (int i = 0; i < 29; ++i)
+        EXPECT_EQ(questyRU[i]->isPlaying(), i == c.countLabel || i == c.captionLabel) << "label " << i;
+    EXPECT_EQ(questyRU[c.countLabel]->text, c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(Board, RussianPairs,
+                         ::testing::Values(RussianPairCase{"food", "dum1", "Food", 3, 8, "1 / 7"},
+                                           RussianPairCase{"vases", "dum1", "pridatVazy", 2, 7, "1 / 6"},
+                                           RussianPairCase{"billboards", "market", "cedulee", 2, 19, "1 / 5"},
+                                           RussianPairCase{"monitors", "kancelare", "rozbitMonitor", 2, 25, "1 / 10"},
+                                           RussianPairCase{"warehouse", "kancelare", "zapalitSklad", 22, 28, "1 / 2"},
+                                           RussianPairCase{"slides", "dum1MPZahrada", "BallSlide", 0, 10, "1 / 4"},
+                                           RussianPairCase{"pool", "dum1MPZahrada", "BallFontana", 16, 15, "1 / 6"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- level kinds and play modes ----
 
 struct KindCase {
