@@ -49,15 +49,9 @@ def registered():
 FIELDS, OPS = registered()
 
 
-def binding(target, op, arg=None):
-    b = {"target": target, "component": "kockaskript", "operation": op}
-    if arg is not None:
-        b["argument"] = arg
-    return b
-
-
 def bindings(target, *ops):
-    return [binding(target, op) for op in ops if op in OPS]
+    """Button bindings to the pet's operations, leaving out those it does not register yet."""
+    return [{"target": target, "component": "kockaskript", "operation": op} for op in ops if op in OPS]
 
 
 # ---- colours ------------------------------------------------------------------------------------
@@ -97,14 +91,12 @@ def obj(name, pos=None, rot=None, scale=None, components=None, children=None, ac
     return o
 
 
-def prim(name, shape, pos, scale, color, rot=None, material=None, texture=None):
+def prim(name, shape, pos, scale, color, rot=None, material=None):
     r = {"type": "MeshRenderer", "shape": shape}
     if material:
         r["material"] = material
     else:
         r["color"] = color
-        if texture:
-            r["mainTexture"] = texture
     return obj(name, pos, rot, scale, [r])
 
 
@@ -198,20 +190,20 @@ SLOT_PLACES = {  # slot holder, position in the holder's frame
 }
 
 
-def slot(field, label, count):
-    items = [obj("%s %d" % (label, 0), active=False)]  # item 0 is "none"
-    items += [obj("%s %d" % (label, i), children=MAKERS[field](i), active=False) for i in range(1, count)]
+def slot(field, title, count):
+    items = [obj("%s %d" % (title, 0), active=False)]  # item 0 is "none"
+    items += [obj("%s %d" % (title, i), children=MAKERS[field](i), active=False) for i in range(1, count)]
     holder, pos = SLOT_PLACES[field]
-    return holder, obj(label, pos, children=items)
+    return holder, obj(title, pos, children=items)
 
 
 def model():
     slots = {"Head": [], "Neck": []}
     refs = {}
-    for field, label, count in CATALOGUES:
-        holder, s = slot(field, label, count)
+    for field, title, count in CATALOGUES:
+        holder, s = slot(field, title, count)
         slots[holder].append(s)
-        refs[field] = ["@./Model/%s/%s/%s %d" % (holder, label, label, i) for i in range(count)]
+        refs[field] = ["@./Model/%s/%s/%s %d" % (holder, title, title, i) for i in range(count)]
     dark, pink = "#2a2018", "#e89aa0"
     head = obj("Head", [0, 0.33, 0.17], children=[
         fur("Skull", "Sphere", [0, 0, 0], [0.17, 0.16, 0.17]),
@@ -398,36 +390,36 @@ def interface():
                active=False),
     ])
 
-    board = obj("Board", children=[label("Quest %d" % i, "", 20, 60 + 40 * i, 520, 36, size=24, active=False)
+    board = obj("Board", children=[label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24, active=False)
                                    for i in range(6)] + [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
     # Russian rows: counts at the right of their captions, one row per quest position.
     count_row = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 16: 5, 22: 5}
     ru = []
     for i, text in enumerate(RU_BOARD):
         if i in RU_COUNTS:
-            ru.append(label("Label %d" % i, text, 400, 60 + 40 * count_row[i], 120, 36, size=24, active=False))
+            ru.append(label("Label %d" % i, text, 350, 60 + 40 * count_row[i], 90, 36, size=24, active=False))
         else:
             row = i - 5 if i < 10 else (i - 10 if i < 16 else (i - 17 if i < 23 else i - 23))
-            ru.append(label("Label %d" % i, text, 20, 60 + 40 * row, 380, 36, size=22, active=False))
+            ru.append(label("Label %d" % i, text, 20, 60 + 40 * row, 330, 36, size=22, active=False))
     board_ru = obj("Board RU", children=ru)
 
     score = obj("Score", children=[label("Value", "0", -200, 16, 180, 48, "TopRight", 36, "#ffd040"),
                                    texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
     # A tap on the quest-done popup puts it away.
-    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -260, -140, 520, 60, "Center", 40)],
-                     components=[widget("UIButton", -260, -150, 520, 80, "Center",
+    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -200, -140, 400, 60, "Center", 36)],
+                     components=[widget("UIButton", -200, -150, 400, 80, "Center",
                                         onClick=bindings(PET2, "vypniMiddleTest"))])
-    stars = [obj("Star %d" % i, components=[widget("UISprite", -190 + 130 * i, -120, 120, 120, "Center",
+    stars = [obj("Star %d" % i, components=[widget("UISprite", -170 + 120 * i, 10, 100, 100, "Center",
                                                    sprite="Star Empty")]) for i in range(3)]
-    won = obj("Level won", active=False, children=[texts_at("Title", 3, -300, -240, 600, 60, "Center", 44)] + stars + [
-        label("No stars", "\u2606 \u2606 \u2606", -150, 10, 300, 50, "Center", 40, "#c0c0c0", active=False),
-        texts_at("Reward", 12, -200, 40, 400, 48, "Center", 32),
-        button("Double reward", -170, 100, 340, 70, "Center", PET3, ["doubleSkore", "showAdReward"], slot=5, size=28),
+    won = obj("Level won", active=False, children=[texts_at("Title", 3, -200, -60, 400, 60, "Center", 40)] + stars + [
+        label("No stars", "\u2606 \u2606 \u2606", -150, 35, 300, 50, "Center", 40, "#c0c0c0", active=False),
+        texts_at("Reward", 12, -200, 120, 400, 44, "Center", 32),
+        button("Double reward", -170, 180, 340, 60, "Center", PET3, ["doubleSkore", "showAdReward"], slot=5, size=28),
     ])
     won_buttons = obj("Level won buttons", active=False, children=[
-        button("Next level", 20, 190, 300, 70, "Center", PET3, ["NextLevel"], slot=4, size=28),
-        button("Menu", -320, 190, 300, 70, "Center", PET3, ["tomenu"], size=28,
-               extra=[label("Icon", "\u2302", -320, 190, 300, 70, "Center", 36)]),
+        button("Next level", 20, 260, 280, 60, "Center", PET3, ["NextLevel"], slot=4, size=28),
+        button("Menu", -300, 260, 280, 60, "Center", PET3, ["tomenu"], size=28,
+               extra=[label("Icon", "\u2302", -300, 260, 280, 60, "Center", 36)]),
     ])
     pause_menu = obj("Pause menu", active=False, children=[
         texts_at("Title", 0, -200, -160, 400, 60, "Center", 44),
@@ -445,13 +437,13 @@ def interface():
 
 def textures():
     t = {}
-    fur = ["#d9a441", "#8b5a2b", "#f2efe8", "#3a3a3a", "#c8b89a", "#a0a0a8", "#6b3e26", "#e8d2a6", "#f0c8a0"]
+    base = ["#d9a441", "#8b5a2b", "#f2efe8", "#3a3a3a", "#c8b89a", "#a0a0a8", "#6b3e26", "#e8d2a6", "#f0c8a0"]
     spots = ["#7a4a1a", "#f0e0c0", "#202020", "#d0d0d0", "#8a6a40", "#50505a", "#e0c090", "#a07040", "#b06a40"]
     patterns = ["solid", "checker", "stripes"]
     for i in range(COATS):
         p = patterns[i % 3]
-        t["pet_coat_%d" % i] = {"color": fur[i]} if p == "solid" else \
-            {"pattern": p, "colors": [fur[i], spots[i]], "cell": 6 + 2 * (i % 3), "size": [64, 64]}
+        t["pet_coat_%d" % i] = {"color": base[i]} if p == "solid" else \
+            {"pattern": p, "colors": [base[i], spots[i]], "cell": 6 + 2 * (i % 3), "size": [64, 64]}
         p2 = patterns[(i + 1) % 3]
         c1, c2 = hue(i + 20, 0.35, 0.95), hue(i + 24, 0.55, 0.55)
         t["pet_coat2_%d" % i] = {"color": c1} if p2 == "solid" else \

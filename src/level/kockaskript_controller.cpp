@@ -3,8 +3,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/scene/SceneManager.h"
 
 #include <algorithm>
 
@@ -22,10 +20,6 @@ constexpr float kMinCoefficient = 1, kMaxCoefficient = 2.7f;
 constexpr float kRunAnimScale = 0.8f, kRunAnimMax = 1.6f;
 constexpr float kCarouselTilt = -35;
 constexpr float kOnFootSpeed = 1.2f;
-
-const std::string& levelName(const Component& c) { return c.engine().scenes().activeScene().name; }
-
-bool singlePlay(const Component& c) { return c.engine().prefs().getInt("single") == 1; }
 
 }  // namespace
 
@@ -59,25 +53,24 @@ void kockaskript::reflectController(TypeBuilder<kockaskript>& t) {
         .op("skok", &kockaskript::skok)
         .op("pohyb", &kockaskript::pohyb)
         .op("pohyb2", &kockaskript::pohyb2)
-        .op("RPCSkate", &kockaskript::RPCSkate)
-        .op("setForwardSpeed", &kockaskript::setForwardSpeed);
+        .op("RPCSkate", &kockaskript::RPCSkate);
 }
 
 void kockaskript::controllerAwake() {
     Jumptimer = DurationTimer(&engine().time(), false);
     jumpSpeedNew = kRestJumpSpeed;
-    if (!singlePlay(*this)) rootKocka = Ref<GameObject>(&transform().root()->gameObject());
+    if (!isSingle()) rootKocka = Ref<GameObject>(&transform().root()->gameObject());
     SkateRPCStart = true;
     invoke("RPCSkate", 0.5);
     GameObject* carrier = gameObject()->parent();
     controller = Ref<CharacterController>(carrier ? carrier->getComponent<CharacterController>() : nullptr);
-    if (levelName(*this) == "dum1MPZahrada") {
+    if (sceneName() == "dum1MPZahrada") {
         if (controller) {
             controller->slopeLimit = 65;
             controller->center = Vec3(0, 0.2f, 0.02f);
             controller->height = 0.45f;
         }
-        if (!singlePlay(*this)) skluzavkaObjekt = Ref<GameObject>(engine().findWithTag("SkluzavkaObjekt"));
+        if (!isSingle()) skluzavkaObjekt = Ref<GameObject>(engine().findWithTag("SkluzavkaObjekt"));
     }
 }
 
@@ -176,7 +169,7 @@ void kockaskript::controllerLanding() {
     }
     if (kolotoc && skokk) {
         if (body) {
-            Transform* to = singlePlay(*this) || !rootKocka ? nullptr : &rootKocka->transform();
+            Transform* to = isSingle() || !rootKocka ? nullptr : &rootKocka->transform();
             body->transform().setParent(to);
         }
         logLine("kolopryc");
@@ -212,7 +205,7 @@ void kockaskript::skok() {
     skokk = true;
     Jumptimer.Run(kJumpTimer);
     const float s = silaSkoku;
-    if (levelName(*this) == "market") jumpSpeedNew += 1 + 5 * s;
+    if (sceneName() == "market") jumpSpeedNew += 1 + 5 * s;
     else jumpSpeedNew += 2 + 5.2f * s;
     silaSkoku = 0;
     if (skokSlider) skokSlider->setValue(0);

@@ -9,11 +9,6 @@ namespace {
 constexpr double kScratchTime = 5;
 constexpr double kSoundEvery = 2;
 
-void setActive(const std::vector<Ref<GameObject>>& objects, std::initializer_list<size_t> which, bool on) {
-    for (size_t i : which)
-        if (i < objects.size() && objects[i]) objects[i]->setActive(on);
-}
-
 // The printer's burn effect: a level prop, found by its registered name so that the pet does
 // not depend on the props' code.
 void runBurnEffect(GameObject* printer) {
@@ -33,14 +28,14 @@ void kockaskript::reflectScratch(TypeBuilder<kockaskript>& t) {
 
 void kockaskript::closeUp(bool on) {
     // Off first, so that the two are never on together.
-    setActive(kamery, {on ? 0u : 1u}, false);
-    setActive(kamery, {on ? 1u : 0u}, true);
+    setShown(kamery, on ? 0 : 1, false);
+    setShown(kamery, on ? 1 : 0, true);
 }
 
 void kockaskript::skrabani() {
     closeUp(true);
     if (animation) animation->play("A_eat");
-    setActive(ovladani, {0, 1, 2}, false);
+    for (size_t i : {0, 1, 2}) setShown(ovladani, i, false);
     zrhaniZvuk();
     invokeRepeating("zrhaniZvuk", kSoundEvery, kSoundEvery);
     // Renamed, its volume no longer offers scratching.
@@ -49,7 +44,7 @@ void kockaskript::skrabani() {
 }
 
 void kockaskript::skrabani2() {
-    const bool single = typhry == 1;
+    const bool single = typhry == 1;  // as read at level start
     if (koberec) {
         questStep(Quest::Carpets);
         pulseRow(0);
@@ -73,7 +68,7 @@ void kockaskript::skrabani2() {
     if (animation) animation->play("A_idle");
     cancelInvoke("zrhaniZvuk");
     closeUp(false);
-    setActive(ovladani, {1, 2}, true);
+    for (size_t i : {1, 2}) setShown(ovladani, i, true);
 }
 
 void kockaskript::zrhaniZvuk() { playClip(1); }
