@@ -6,13 +6,15 @@ the television, a balloon and a person.
 The names and tags are the ones the pet's contacts match: a carpet's trigger is named "carpet...",
 a mouse's "GIANT...", an armchair's "arm..." / "couch..." / "chair...", food bowls are tagged
 "meal", loose objects "ObjectZem", squeaky toys are named "Pisk1" / "Pisk2", a person "M_...".
-Instances rename the root and keep the prefix. Run it again after changing it; the levels load
-the committed files.
+Instances rename the root and keep the prefix.
+
+Run it again after changing it; the levels load the committed files. With --check it writes
+nothing and fails when a committed file differs from what it would write.
 """
 import math
 import os
 
-from leveldata import DATA, body, box_collider, instance, mesh, obj, solid, sphere_collider, trigger, visual, write
+from leveldata import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write
 
 PREFABS = os.path.join(DATA, "prefabs")
 
@@ -220,3 +222,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    finish()
