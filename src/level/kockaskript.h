@@ -5,6 +5,7 @@
 //   kockaskript_controller.cpp  movement, jumping, animator parameters
 //   kockaskript_board.cpp       level set-up and the quest board
 //   kockaskript_events.cpp      quest events (contacts, eating, breakage)
+//   kockaskript_rides.cpp       rides and actions: skateboards, carousel, slides, water, till
 //   kockaskript_end.cpp         level end and rewards
 //   kockaskript_scratch.cpp     scratching and the scratch finisher
 #include "engine/animation/Animator.h"
@@ -237,6 +238,35 @@ public:
     void balloon(GameObject& obj);
     void trampolineEntry(GameObject& obj);
     void knockedOnce(Quest q);  // a trash can or a pole, while its quest is open
+
+    // The rides and actions that contacts offer (kockaskript_rides.cpp): skateboards, the
+    // carousel, slides, the water cooler and the till.
+    std::string SkateName = "Zadnyskate";       // the offered or ridden board's tag
+    std::vector<Ref<GameObject>> skateTlacitka;  // [0] mount button, [1] dismount button
+    std::vector<Ref<GameObject>> skateObjekty;   // [0] the board under the pet, [1] the free board
+    bool skluzavka = false;                      // on a slide
+    bool bezOdmeny = true;                       // the current slide ends without reward
+    Ref<GameObject> parentObj;                   // the carrier; its animator holds the slide rides
+    Ref<GameObject> mic;                         // the ball carried along on a slide
+    bool parentMic = false;                      // a ball has been taken along in this level
+
+    void onCollisionStay(const Collision& c) override;  // slides only: a ball comes along
+    void nasednoutNaSkate();
+    void sesednoutZeSkate();
+    void skateOffer(GameObject& board);
+    bool slideStart(GameObject& volume);  // false: the heading does not fit, the contact stops
+    void skluzavkaKonec();
+    void carouselMount(GameObject& carousel);
+    void carouselDismount();
+    void kolotocVypnuto();
+    // The water cooler and the till: 5 s at the object, then the quest step.
+    void otevreniVody();
+    void zavreniVody();
+    void otevreniPokladny();
+    void zavreniPokladny();
+    void actionStart(const char* finisher);
+    void actionEnd();
+    static void reflectRides(TypeBuilder<kockaskript>& t);
     // ---- end of quest events --------------------------------------------------------------------
 
     // ---- Level end and rewards (kockaskript_end.cpp) --------------------------------------------

@@ -94,6 +94,7 @@ void kockaskript::reflectEvents(TypeBuilder<kockaskript>& t) {
         .op("lidiZnova", &kockaskript::lidiZnova)
         .op("trampolineKonec", &kockaskript::trampolineKonec)
         .op("vypniMiddleTest", &kockaskript::vypniMiddleTest);
+    reflectRides(t);
 }
 
 // ---- the common rules ----
@@ -210,14 +211,17 @@ void kockaskript::onTriggerEnter(Collider& other) {
         setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
-    // Tag "Skluzavka": slides are not built yet; the contact goes on to the next checks.
+    if (obj.compareTag("Skluzavka") && !slideStart(obj)) return;
     if (startsWith(name, "PREF_office_printer_02") && single) {
         kopirkaTrigger = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
     }
     if (name == "araneae_tenebrae" && single) spiderBite(obj);
-    if (obj.compareTag("karusel") && kolotoc) return;  // already riding; mounting is not built yet
+    if (obj.compareTag("karusel")) {
+        if (kolotoc) return;
+        carouselMount(obj);
+    }
     if (obj.compareTag("meal") && !kancly) {
         obj.setTag("Untagged");
         questStep(Quest::Food);
@@ -264,7 +268,8 @@ void kockaskript::onTriggerEnter(Collider& other) {
         refreshRow(Quest::Rides);
     }
     if (obj.compareTag("Trampolina")) trampolineEntry(obj);
-    // Tags "skate1", "skate2", "skate3": skateboards are not built yet.
+    if (obj.compareTag("skate1") || obj.compareTag("skate2") || (obj.compareTag("skate3") && !naSkatu))
+        skateOffer(obj);
 }
 
 void kockaskript::onTriggerExit(Collider& other) {
@@ -276,7 +281,11 @@ void kockaskript::onTriggerExit(Collider& other) {
         setShown(ovladani, button, false);
         kolidujiciObjekt = nullptr;
     };
-    // Tag "karusel" and the skateboard tags: their rides are not built yet.
+    if (obj.compareTag("karusel")) carouselDismount();
+    if (obj.compareTag("skate1") || obj.compareTag("skate2") || obj.compareTag("skate3")) {
+        setShown(skateTlacitka, 0, false);
+        setShown(skateTlacitka, 1, false);
+    }
     if (obj.compareTag("Trampolina")) jumpSpeedNew = kRestJumpSpeed;
     if (startsWith(name, "carpet")) leave(koberec, 0);
     if (obj.compareTag("Pokladna") && single) leave(pokladna, 3);

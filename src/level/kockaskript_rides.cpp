@@ -1,0 +1,227 @@
+// The rides and actions that the pet's contacts offer: the skateboard offer and riding, the
+// carousel, the garden's slides, the office water cooler and the market till.
+#include "level/kockaskript.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Collision.h"
+#include "engine/prefs/PrefStore.h"
+#include "level/props/vodaNadrz.h"
+#include "shell/SavedState.h"
+
+namespace pb {
+
+namespace {
+
+constexpr float kOnFootSpeed = 1.2f, kBoardSpeed = 2;
+constexpr float kCarouselTilt = -35;
+constexpr double kCarouselOff = 0.1;
+constexpr float kSlideSlope = 20, kGroundSlope = 65;
+constexpr double kActionTime = 5;
+
+// The slides by the name of their start volume: the headings of the carrier that start a ride,
+// the ride state the carrier plays, its length, and whether a heading that does not fit stops the
+// contact's other checks.
+struct Slide {
+    std::string_view volume;
+    bool (*fits)(float heading);
+    double seconds;
+    bool stopsWhenOff;
+};
+constexpr Slide kSlides[] = {
+    {"Zluta_skluzavka", [](float h) { return h <= 25 || h >= 335; }, 4, true},
+    {"Modra_skluzavka", [](float h) { return h > 30 && h < 90; }, 3, false},
+    {"Oranzova_skluzavka", [](float h) { return h <= 25 || h >= 335; }, 4, true},
+    {"Zelena_skluzavka", [](float h) { return h <= 15 || h >= 300; }, 2, true},
+};
+
+void setYaw(GameObject& body, float tilt) {
+    const float y = body.transform().localEulerAngles().y;
+    body.transform().setLocalEulerAngles(Vec3(tilt, y, 0));
+}
+
+}  // namespace
+
+void kockaskript::reflectRides(TypeBuilder<kockaskript>& t) {
+    t.field("SkateName", &kockaskript::SkateName)
+        .field("skateTlacitka", &kockaskript::skateTlacitka)
+        .field("skateObjekty", &kockaskript::skateObjekty)
+        .field("skluzavka", &kockaskript::skluzavka)
+        .field("bezOdmeny", &kockaskript::bezOdmeny)
+        .field("parentObj", &kockaskript::parentObj)
+        .field("mic", &kockaskript::mic)
+        .field("parentMic", &kockaskript::parentMic)
+        .op("nasednoutNaSkate", &kockaskript::nasednoutNaSkate)
+        .op("sesednoutZeSkate", &kockaskript::sesednoutZeSkate)
+        .op("skluzavkaKonec", &kockaskript::skluzavkaKonec)
+        .op("kolotocVypnuto", &kockaskript::kolotocVypnuto)
+        .op("otevreniVody", &kockaskript::otevreniVody)
+        .op("zavreniVody", &kockaskript::zavreniVody)
+        .op("otevreniPokladny", &kockaskript::otevreniPokladny)
+        .op("zavreniPokladny", &kockaskript::zavreniPokladny);
+}
+
+// ---- skateboards ----
+
+void kockaskript::skateOffer(GameObject& board) {
+    setShown(skateTlacitka, 0, true);
+    if (skateObjekty.size() < 2) skateObjekty.resize(2);
+    skateObjekty[1] = &board;
+    SkateName = board.tag();
+    if (!isSingle() && rootKocka) rootKocka->sendMessage("SkateName", Value(SkateName));
+}
+
+void kockaskript::nasednoutNaSkate() {
+    if (!isSingle()) {
+        gameObject()->sendMessage("Skate");
+        return;
+    }
+    setForwardSpeed(kBoardSpeed);
+    naSkatu = true;
+    setShown(skateTlacitka, 0, false);
+    setShown(skateTlacitka, 1, true);
+    setShown(skateObjekty, 0, true);
+    setShown(skateObjekty, 1, false);
+}
+
+void kockaskript::sesednoutZeSkate() {
+    if (!isSingle()) {
+        gameObject()->sendMessage("SkateZesednout");
+        return;
+    }
+    setForwardSpeed(kOnFootSpeed);
+    naSkatu = false;
+    setShown(skateObjekty, 0, false);
+    // The free board stays where the pet got off; the buttons are left as they are.
+    if (skateObjekty.size() > 1 && skateObjekty[1]) {
+        GameObject& board = *skateObjekty[1];
+        board.setActive(true);
+        if (GameObject* carrier = gameObject()->parent()) {
+            board.transform().setPosition(carrier->transform().position());
+            board.transform().setRotation(carrier->transform().rotation());
+        }
+    }
+}
+
+// ---- the carousel ----
+
+void kockaskript::carouselMount(GameObject& carousel) {
+    kolotoc = true;
+    if (!kocka) return;
+    kocka->transform().setParent(&carousel.transform());
+    kocka->transform().setLocalPosition(carousel.transform().localPosition());
+    setYaw(*kocka, kCarouselTilt);
+}
+
+void kockaskript::carouselDismount() {
+    invoke("kolotocVypnuto", kCarouselOff);
+    if (!kocka) return;
+    kocka->transform().setParent(!isSingle() && rootKocka ? &rootKocka->transform() : nullptr);
+    setYaw(*kocka, 0);
+}
+
+void kockaskript::kolotocVypnuto() {
+    kolotoc = false;
+    if (kocka) setYaw(*kocka, 0);
+}
+
+// ---- slides ----
+
+bool kockaskript::slideStart(GameObject& volume) {
+    const std::string& name = volume.name();
+    if (name == "MrtvaZona") {
+        bezOdmeny = true;
+        skluzavkaKonec();
+        return true;
+    }
+    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    if (!carrier) return true;
+    for (const Slide& s : kSlides) {
+        if (s.volume != name) continue;
+        if (name == "Zelena_skluzavka") logLine(name);
+        if (!s.fits(carrier->transform().eulerAngles().y)) return !s.stopsWhenOff;
+        if (auto* ride = carrier->getComponent<Animator>()) {
+            ride->applyRootMotion = true;
+            ride->play(name);
+        }
+        skluzavka = true;
+        if (controller) controller->slopeLimit = kSlideSlope;
+        invoke("skluzavkaKonec", s.seconds);
+        return true;
+    }
+    return true;
+}
+
+void kockaskript::skluzavkaKonec() {
+    if (controller) controller->slopeLimit = kGroundSlope;
+    if (!bezOdmeny) {
+        const int r = engine().random().range(50, 149);
+        if (isSingle()) scoreAward(r);
+        else gameObject()->sendMessage("prenos", Value(r));
+    }
+    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    if (auto* ride = carrier ? carrier->getComponent<Animator>() : nullptr) ride->applyRootMotion = false;
+    if (mic) mic->transform().setParent(nullptr);
+    skluzavka = false;
+    bezOdmeny = false;
+}
+
+void kockaskript::onCollisionStay(const Collision& c) {
+    if (!skluzavka || parentMic || !c.gameObject) return;
+    GameObject& obj = *c.gameObject;
+    if (!obj.compareTag("Ball") && !obj.compareTag("Kocka")) return;
+    parentMic = true;
+    mic = &obj;
+    logLine(obj.name());
+    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    if (carrier) obj.transform().setParent(&carrier->transform());
+}
+
+// ---- the water cooler and the till ----
+
+void kockaskript::otevreniVody() {
+    if (sceneName() != "kancelare") return;
+    pohyb2();
+    actionStart("zavreniVody");
+}
+
+void kockaskript::otevreniPokladny() { actionStart("zavreniPokladny"); }
+
+void kockaskript::actionStart(const char* finisher) {
+    closeUp(true);
+    if (animation) animation->play(engine().prefs().getInt(keys::typKocky) != 0 ? "HRANI" : "D_chodai");
+    for (size_t i = 0; i < 4; ++i) setShown(ovladani, i, false);
+    playClip(engine().random().range(3, 4));
+    if (kolidujiciObjekt) kolidujiciObjekt->setTag("Untagged");
+    invoke(finisher, kActionTime);
+}
+
+void kockaskript::zavreniVody() {
+    // The pet left the cooler meanwhile: nothing counts, but the view and controls come back.
+    if (!CoolerTrigger) return actionEnd();
+    if (GameObject* cooler = kolidujiciObjekt.get())
+        if (auto* water = cooler->getComponentInChildren<vodaNadrz>(true)) water->funkce();
+    questStep(Quest::Water);
+    pulseRow(0);
+    if (isSingle()) refreshRow(Quest::Water);
+    CoolerTrigger = false;
+    actionEnd();
+}
+
+void kockaskript::zavreniPokladny() {
+    if (!pokladna) return actionEnd();
+    questStep(Quest::Money);
+    pulseRow(0);
+    if (isSingle()) refreshRow(Quest::Money);
+    pokladna = false;
+    actionEnd();
+}
+
+void kockaskript::actionEnd() {
+    if (animation) animation->play("A_idle");
+    closeUp(false);
+    setShown(ovladani, 1, true);
+    setShown(ovladani, 2, true);
+}
+
+}  // namespace pb

@@ -1,0 +1,219 @@
+#include "level/BoardFixture.h"
+
+#include "engine/core/Log.h"
+#include "engine/physics/Collision.h"
+#include "level/props/vodaNadrz.h"
+
+using namespace pb;
+using namespace pettest;
+
+namespace {
+
+constexpr int kFramesPerSecond = 60;
+
+TEST_F(BoardTest, CarouselCarriesTheTiltedBodyUntilThePetLeaves) {
+    makeLevel("dum1MPZahrada");
+    GameObject* carousel = thing("seat", "karusel");
+    carousel->transform().setLocalPosition(Vec3(1, 0.5f, 2));
+    enter(carousel);
+    EXPECT_TRUE(pet->kolotoc);
+    EXPECT_EQ(body->parent(), carousel);
+    EXPECT_EQ(body->transform().localPosition(), Vec3(1, 0.5f, 2));
+    EXPECT_NEAR(body->transform().localEulerAngles().x, 325, 0.01);
+    enter(carousel);  // riding already: nothing changes
+    EXPECT_EQ(body->parent(), carousel);
+    leave(carousel);
+    EXPECT_EQ(body->parent(), nullptr);
+    EXPECT_NEAR(body->transform().localEulerAngles().x, 0, 0.01);
+    EXPECT_TRUE(pet->kolotoc) << "cleared 0.1 s later";
+    frames(kFramesPerSecond / 5);
+    EXPECT_FALSE(pet->kolotoc);
+}
+
+TEST_F(BoardTest, SkateboardOfferedMountedAndLeftWhereThePetGotOff) {
+    makeLevel("dum1");
+    GameObject* mountButton = engine->createObject("Mount");
+    GameObject* dismountButton = engine->createObject("Dismount");
+    mountButton->setActive(false);
+    dismountButton->setActive(false);
+    GameObject* underPet = engine->createObject("Board under the pet", body);
+    underPet->setActive(false);
+    pet->skateTlacitka = {Ref<GameObject>(mountButton), Ref<GameObject>(dismountButton)};
+    pet->skateObjekty = {Ref<GameObject>(underPet), nullptr};
+    GameObject* board = thing("Skateboard", "skate2");
+
+    enter(board);
+    EXPECT_TRUE(mountButton->activeSelf());
+    EXPECT_EQ(pet->SkateName, "skate2");
+    EXPECT_EQ(pet->skateObjekty[1].get(), board);
+
+    pet->call("nasednoutNaSkate");
+    EXPECT_TRUE(pet->naSkatu);
+    EXPECT_FLOAT_EQ(stick->verticalSpeed, 2);
+    EXPECT_FALSE(mountButton->activeSelf());
+    EXPECT_TRUE(dismountButton->activeSelf());
+    EXPECT_TRUE(underPet->activeSelf());
+    EXPECT_FALSE(board->activeSelf());
+
+    carrier->transform().setPosition(Vec3(3, 0.3f, -4));
+    pet->call("sesednoutZeSkate");
+    EXPECT_FALSE(pet->naSkatu);
+    EXPECT_FLOAT_EQ(stick->verticalSpeed, 1.2f);
+    EXPECT_FALSE(underPet->activeSelf());
+    EXPECT_TRUE(board->activeSelf());
+    EXPECT_EQ(board->transform().position(), Vec3(3, 0.3f, -4));
+    EXPECT_TRUE(dismountButton->activeSelf()) << "the buttons are left as they are";
+
+    GameObject* third = thing("Skateboard 3", "skate3");
+    pet->naSkatu = true;
+    mountButton->setActive(false);
+    enter(third);
+    EXPECT_FALSE(mountButton->activeSelf()) << "a third board is not offered while riding";
+    leave(board);
+    EXPECT_FALSE(dismountButton->activeSelf());
+}
+
+struct SlideCase {
+    const char* volume;
+    float heading;
+    bool starts;
+    double seconds;
+};
+
+class Slides : public BoardTest, public ::testing::WithParamInterface<SlideCase> {};
+
+TEST_P(Slides, StartOnlyAtTheirHeadingAndPayFromTheSecondRide) {
+    const SlideCase& c = GetParam();
+    makeLevel("dum1MPZahrada");
+    carrier->transform().setEulerAngles(Vec3(0, c.heading, 0));
+    for (int ride = 0; ride < 2; ++ride) {
+        const int before = pet->skore;
+        enter(thing(c.volume, "Skluzavka"));
+        EXPECT_EQ(pet->skluzavka, c.starts);
+        if (!c.starts) return;
+        EXPECT_FLOAT_EQ(cc->slopeLimit, 20);
+        frames(static_cast<int>(c.seconds * kFramesPerSecond) + 2);
+        EXPECT_FALSE(pet->skluzavka);
+        EXPECT_FLOAT_EQ(cc->slopeLimit, 65);
+        if (ride == 0) {
+            EXPECT_EQ(pet->skore, before) << "the first slide of a level pays nothing";
+        } else {
+            EXPECT_GE(pet->skore - before, 50);
+            EXPECT_LE(pet->skore - before, 149);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rides, Slides,
+                         ::testing::Values(SlideCase{"Zluta_skluzavka", 10, true, 4}, SlideCase{"Zluta_skluzavka", 340, true, 4},
+                                           SlideCase{"Zluta_skluzavka", 100, false, 0}, SlideCase{"Modra_skluzavka", 60, true, 3},
+                                           SlideCase{"Modra_skluzavka", 20, false, 0}, SlideCase{"Oranzova_skluzavka", 0, true, 4},
+                                           SlideCase{"Zelena_skluzavka", 300, true, 2}, SlideCase{"Zelena_skluzavka", 20, false, 0}));
+
+TEST_F(BoardTest, DeadZoneEndsTheSlideAndTheScheduledEndStillPays) {
+    makeLevel("dum1MPZahrada");
+    enter(thing("Zluta_skluzavka", "Skluzavka"));
+    ASSERT_TRUE(pet->skluzavka);
+    frames(kFramesPerSecond);
+    enter(thing("MrtvaZona", "Skluzavka"));
+    EXPECT_FALSE(pet->skluzavka);
+    EXPECT_EQ(pet->skore, 0);
+    frames(3 * kFramesPerSecond + 2);  // the ride's own end, 4 s after its start
+    EXPECT_GE(pet->skore, 50);
+}
+
+TEST_F(BoardTest, OnlyTheFirstBallOfALevelRidesDownASlide) {
+    makeLevel("dum1MPZahrada");
+    enter(thing("Zluta_skluzavka", "Skluzavka"));
+    auto stay = [this](GameObject* obj) {
+        Collision c;
+        c.gameObject = obj;
+        pet->onCollisionStay(c);
+    };
+    GameObject* ball = thing("ball", "Ball");
+    GameObject* second = thing("ball 2", "Ball");
+    stay(ball);
+    stay(second);
+    EXPECT_EQ(ball->parent(), carrier);
+    EXPECT_EQ(second->parent(), nullptr);
+    EXPECT_EQ(pet->mic.get(), ball);
+    frames(4 * kFramesPerSecond + 2);
+    EXPECT_EQ(ball->parent(), nullptr) << "let go at the slide's end";
+    EXPECT_TRUE(pet->parentMic);
+}
+
+// ---- the water cooler and the till ----
+
+struct ActionCase {
+    const char* name;
+    const char* level;
+    const char* object;
+    const char* tag;
+    const char* op;
+    bool leaves;  // the pet walks away before the action ends
+    const char* caption;
+};
+
+class Actions : public BoardTest, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(Actions, FiveSecondsAtTheObjectThenTheQuestStep) {
+    const ActionCase& c = GetParam();
+    makeLevel(c.level);
+    GameObject* normal = engine->createObject("Main camera");
+    GameObject* close = engine->createObject("Close-up");
+    close->setActive(false);
+    pet->kamery = {Ref<GameObject>(normal), Ref<GameObject>(close)};
+    GameObject* obj = thing(c.object, c.tag);
+    GameObject* particles = engine->createObject("particles");
+    particles->setActive(false);
+    auto* tank = engine->createObject("tank", obj)->addComponent<vodaNadrz>();
+    tank->partikly = Ref<GameObject>(particles);
+    enter(obj);
+    ASSERT_TRUE(pet->call(c.op));
+    EXPECT_TRUE(close->activeSelf());
+    EXPECT_FALSE(normal->activeSelf());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(ovladani[i]->activeSelf()) << i;
+    EXPECT_EQ(obj->tag(), "Untagged");
+    if (c.leaves) leave(obj);
+    frames(5 * kFramesPerSecond + 2);
+    EXPECT_EQ(caption(0), c.caption);
+    EXPECT_TRUE(normal->activeSelf());
+    EXPECT_FALSE(close->activeSelf());
+    EXPECT_TRUE(ovladani[1]->activeSelf());
+    EXPECT_TRUE(ovladani[2]->activeSelf());
+    EXPECT_EQ(animator->currentState(0), "A_idle");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rides, Actions,
+    ::testing::Values(
+        ActionCase{"water", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", false, "OPEN WATER:  1 / 5"},
+        ActionCase{"water_left", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true, "OPEN WATER:  0 / 5"},
+        ActionCase{"till", "market", "till", "Pokladna", "otevreniPokladny", false, "GET MONEY:  1 / 5"},
+        // The till loses its tag when the action starts, so leaving it no longer withdraws it.
+        ActionCase{"till_left_still_counts", "market", "till", "Pokladna", "otevreniPokladny", true, "GET MONEY:  1 / 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardTest, WaterCoolerRunsItsTankAndOnlyInTheOffices) {
+    makeLevel("kancelare");
+    GameObject* cooler = thing("mesh_cooler_01");
+    GameObject* particles = engine->createObject("particles");
+    particles->setActive(false);
+    engine->createObject("tank", cooler)->addComponent<vodaNadrz>()->partikly = Ref<GameObject>(particles);
+    enter(cooler);
+    pet->otevreniVody();
+    frames(5 * kFramesPerSecond + 2);
+    EXPECT_TRUE(particles->activeSelf());
+    EXPECT_EQ(pet->Cooler, 1);
+}
+
+TEST_F(BoardTest, WaterCoolerOutsideTheOfficesDoesNothing) {
+    makeLevel("dum1");
+    pet->CoolerTrigger = true;
+    pet->otevreniVody();
+    EXPECT_TRUE(ovladani[1]->activeSelf());
+    frames(5 * kFramesPerSecond + 2);
+    EXPECT_EQ(pet->Cooler, 0);
+}
+
+}  // namespace
