@@ -10,13 +10,6 @@ PB_ENUM(AdsLoadingStatus, {{"NotLoaded", AdsLoadingStatus::NotLoaded},
                            {"Loading", AdsLoadingStatus::Loading},
                            {"Loaded", AdsLoadingStatus::Loaded},
                            {"NoInventory", AdsLoadingStatus::NoInventory}});
-PB_ENUM(AdPosition, {{"Top", AdPosition::Top},
-                     {"Bottom", AdPosition::Bottom},
-                     {"TopLeft", AdPosition::TopLeft},
-                     {"TopRight", AdPosition::TopRight},
-                     {"BottomLeft", AdPosition::BottomLeft},
-                     {"BottomRight", AdPosition::BottomRight},
-                     {"Center", AdPosition::Center}});
 PB_REGISTER(Handler);
 
 void Handler::reflect(TypeBuilder<Handler>& t) {

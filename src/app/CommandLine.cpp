@@ -32,6 +32,11 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     auto* dataOpt = app.add_option("--data", config.dataDir, "Data folder (default: found beside the executable)");
     app.add_option("--set", config.settings, "Override a setting, key=value (repeatable)")->allow_extra_args(false);
     auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
+    app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
+    std::vector<std::string> shot;
+    auto* shotOpt = app.add_option("--screenshot-at", shot, "Save a PNG of the window after SECONDS, then exit")
+                        ->expected(2)
+                        ->type_name("SECONDS PATH");
 
     try {
         app.parse(argc, argv);
@@ -80,6 +85,14 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
         if (ec != std::errc() || end != seed.data() + seed.size() || seed.empty())
             return bad("--seed must be a whole number from 0, got '" + seed + "'");
         config.seed = n;
+    }
+    if (shotOpt->count()) {
+        auto at = scenario::parseNumber(shot.at(0));
+        if (!at || *at < 0) return bad("--screenshot-at needs SECONDS from 0 and a PATH, got '" + shot.at(0) + "'");
+        if (shot.at(1).empty()) return bad("--screenshot-at needs a PATH, got ''");
+        if (config.headless) return bad("--screenshot-at needs the window; drop --headless");
+        config.screenshotAt = *at;
+        config.screenshotPath = shot.at(1);
     }
     if (!config.script.empty() && (config.frames || config.seconds))
         return bad("--script decides how long the run lasts; drop --frames and --seconds");

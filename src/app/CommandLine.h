@@ -26,6 +26,9 @@ struct LaunchConfig {
     std::string dataDir;                // empty: findDataDir()
     std::vector<std::string> settings;  // --set key=value, in the order given
     std::string script;
+    bool fullscreen = false;
+    std::optional<double> screenshotAt;  // seconds of the window's run
+    std::string screenshotPath;
 };
 
 // Reads argv into `config`. Returns nullopt when the game should run, otherwise the exit code:

@@ -4,9 +4,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/ScreenCapture.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/ScriptValue.h"
 #include "engine/scene/SceneManager.h"
+#include "front/FrontEnd.h"
 
 #include <atomic>
 #include <chrono>
@@ -23,7 +25,7 @@ namespace pb::app {
 namespace {
 
 constexpr double kMaxRealDelta = 0.1;  // a stall (debugger, suspend) must not fling the game ahead
-constexpr double kRealFrame = 1.0 / 60.0;
+constexpr double kRealFrame = 1.0 / 60.0;  // the pace of a window without vsync
 
 // Ctrl-C and SIGTERM end the loop normally, so that saved state is committed. A script ends
 // between frames with the summary and a failure.
@@ -86,21 +88,42 @@ void runHeadless(Engine& engine, const LaunchConfig& c) {
     }
 }
 
-void runRealTime(Engine& engine, const LaunchConfig& c) {
+// The window's loop: real time, measured per frame and capped, paced by the display's vsync
+// (or at 60 frames a second where there is none).
+int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, std::ostream& err) {
     using Clock = std::chrono::steady_clock;
-    logLine("no window in this build: running the game loop without one");
     int64_t frames = 0;
     double start = engine.time().time;
+    const double realStart = engine.time().unscaledTime;
+    std::string shotPath;
+    if (c.screenshotAt) shotPath = fs::absolute(c.screenshotPath).lexically_normal().string();
+    bool shotAsked = false;
     auto last = Clock::now();
     while (!engine.quitRequested() && !g_stop && !limitReached(engine, c, frames, start)) {
+        if (c.screenshotAt && !shotAsked && engine.time().unscaledTime - realStart >= *c.screenshotAt - 1e-9) {
+            engine.module<ScreenCapture>().request(shotPath);
+            shotAsked = true;  // the next frame draws it, then the run ends
+        } else if (shotAsked) {
+            break;
+        }
+        window.pumpEvents();
         auto now = Clock::now();
         double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxRealDelta);
         last = now;
         engine.frame(delta);
         ++frames;
-        std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                 std::chrono::duration<double>(kRealFrame)));
+        if (!window.window().vsync())
+            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
+                                                     std::chrono::duration<double>(kRealFrame)));
     }
+    if (shotAsked) {
+        std::error_code ec;
+        if (!fs::is_regular_file(shotPath, ec)) {
+            err << "pawbrook: the screenshot could not be written to " << shotPath << "\n";
+            return kExitBadUsage;
+        }
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -115,6 +138,12 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     std::error_code ec;
     if (!fs::is_directory(c.dataDir, ec)) {
         err << "pawbrook: data folder not found: " << c.dataDir << " (give one with --data)\n";
+        return kExitBadUsage;
+    }
+    const bool windowed = !c.headless && c.script.empty();
+    if (windowed && !front::displayAvailable()) {
+        err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without a "
+               "window\n";
         return kExitBadUsage;
     }
     uint64_t seed = c.seed ? *c.seed : clockSeed();
@@ -141,6 +170,19 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     }
 
     engine.prefs().open(c.prefsPath.empty() ? PrefStore::defaultPath() : c.prefsPath);
+    // Open before the first scene, so that the scene's first frame is drawn.
+    std::unique_ptr<front::FrontEnd> window;
+    if (windowed) {
+        window = std::make_unique<front::FrontEnd>(engine);
+        front::FrontEndOptions options;
+        options.window.fullscreen = c.fullscreen;
+        std::string why;
+        if (!window->open(options, why)) {
+            err << "pawbrook: " << why << " (run with --headless to play without a window)\n";
+            engine.shutdown();
+            return kExitBadUsage;
+        }
+    }
     if (!scenes.loadSceneNow(first)) {
         err << "pawbrook: cannot load scene '" << first << "'\n";
         engine.shutdown();
@@ -155,8 +197,9 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     } else if (c.headless) {
         runHeadless(engine, c);
     } else {
-        runRealTime(engine, c);
+        code = runWindow(engine, *window, c, err);
     }
+    window.reset();
     engine.shutdown();
     return code;
 }

@@ -249,6 +249,9 @@ public:
     Ref<GameObject> parentObj;                   // the carrier; its animator holds the slide rides
     Ref<GameObject> mic;                         // the ball carried along on a slide
     bool parentMic = false;                      // a ball has been taken along in this level
+    Vec3 PoziceSkatuVector{0};                   // online: where the free board was left
+    float yRotaceSkate = 0;                      // online: its heading in degrees
+    Ref<Collider> predniKollider;                // the pet's front collider
 
     void onCollisionStay(const Collision& c) override;  // slides only: a ball comes along
     void nasednoutNaSkate();
@@ -256,6 +259,12 @@ public:
     void skateOffer(GameObject& board);
     bool slideStart(GameObject& volume);  // false: the heading does not fit, the contact stops
     void skluzavkaKonec();
+    // Online copies of the pet mount and dismount by a repeated call until the board's tag is known.
+    void nasednoutNaSkate2();
+    void sesednoutZeSkate2();
+    void nasednoutNaSkateRPC();
+    void sesednoutZeSkateRPC();
+    void predniCollider();  // the front collider is off within 10 units of the slide
     void carouselMount(GameObject& carousel);
     void carouselDismount();
     void kolotocVypnuto();

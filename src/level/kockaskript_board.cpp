@@ -290,8 +290,13 @@ void kockaskript::boardStart() {
     typhry = prefs.getInt(keys::single);
     lang = prefs.getInt(keys::language);
     // 8. The level kind.
-    if (level == "dum1MPZahrada") zahrada = true;
-    else if (level == "market" && typhry == 1) market = true;
+    if (level == "dum1MPZahrada") {
+        zahrada = true;
+        if (typhry != 1) {
+            if (skateObjekty.size() < 2) skateObjekty.resize(2);
+            skateObjekty[1] = e.findWithTag("skate1");
+        }
+    } else if (level == "market" && typhry == 1) market = true;
     else if (level == "kancelare" && typhry == 1) kancly = true;
     // 10. The rest of the outfit and the coat.
     wear(Cepice, prefs.getInt(keys::cepice), "hat");

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
+#include "shell/LevelCatalogue.h"
 #include "shell/SavedState.h"
 
 #include <array>
@@ -23,17 +24,6 @@ constexpr std::array<std::string_view, 10> kRewardWords{
     "REWARD: ", "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: ", "RECOMPENSA: ", "RECOMPENSA: ", "ODUL: ",
     "NAGRODA: ", "RICOMPENSA: ", "BELOHNUNG: ", "PENGHARGAAN: ", "RECOMPENSE: "};
 
-// The next level of each chain.
-struct Next {
-    std::string_view from, to;
-};
-constexpr std::array<Next, 20> kNextLevel{{
-    {"dum1", "dum1MPZahrada"}, {"dum1MPZahrada", "dum2"}, {"dum2", "dum3"}, {"dum3", "dum4"},
-    {"dum4", "kancelare"},     {"kancelare", "dum5"},     {"dum5", "dum6"}, {"dum6", "dum7"},
-    {"dum7", "market"},        {"market", "dum1"},        {"_dum1", "_dum2"}, {"_dum2", "_dum3"},
-    {"_dum3", "_dum4"},        {"_dum4", "_dum5"},        {"_dum5", "_dum6"}, {"_dum6", "_dum7"},
-    {"_dum7", "_dum8"},        {"_dum8", "_dum9"},        {"_dum9", "Vanoce_level"}, {"Vanoce_level", "dum1"},
-}};
 
 void show(const Ref<GameObject>& obj, bool on) {
     if (obj) obj->setActive(on);
@@ -126,9 +116,8 @@ void kockaskript::updateLabel() {
 }
 
 void kockaskript::NextLevel() {
-    const std::string& level = sceneName();
-    for (const Next& n : kNextLevel)
-        if (n.from == level) return PlayLoading(std::string(n.to));
+    const std::string_view next = nextLevelScene(sceneName());
+    if (!next.empty()) PlayLoading(std::string(next));
 }
 
 void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoading(name)); }

@@ -18,6 +18,10 @@ constexpr float kCarouselTilt = -35;
 constexpr double kCarouselOff = 0.1;
 constexpr float kSlideSlope = 20, kGroundSlope = 65;
 constexpr double kActionTime = 5;
+constexpr double kRemoteFirst = 0.2, kRemoteEvery = 0.5;
+constexpr float kSlideNear = 10;
+
+bool isBoardTag(std::string_view tag) { return tag == "skate1" || tag == "skate2" || tag == "skate3"; }
 
 // The slides by the name of their start volume: the headings of the carrier that start a ride,
 // the ride state the carrier plays, its length, and whether a heading that does not fit stops the
@@ -35,9 +39,13 @@ constexpr Slide kSlides[] = {
     {"Zelena_skluzavka", [](float h) { return h <= 15 || h >= 300; }, 2, true},
 };
 
-void setYaw(GameObject& body, float tilt) {
+// The carrier whose animator rides the slides: the level's, else the pet's parent.
+GameObject* carrierOf(const kockaskript& k) { return k.parentObj ? k.parentObj.get() : k.gameObject()->parent(); }
+
+// Tilts the body about x, keeping its own heading.
+void tilt(GameObject& body, float degrees) {
     const float y = body.transform().localEulerAngles().y;
-    body.transform().setLocalEulerAngles(Vec3(tilt, y, 0));
+    body.transform().setLocalEulerAngles(Vec3(degrees, y, 0));
 }
 
 }  // namespace
@@ -51,6 +59,14 @@ void kockaskript::reflectRides(TypeBuilder<kockaskript>& t) {
         .field("parentObj", &kockaskript::parentObj)
         .field("mic", &kockaskript::mic)
         .field("parentMic", &kockaskript::parentMic)
+        .field("PoziceSkatuVector", &kockaskript::PoziceSkatuVector)
+        .field("yRotaceSkate", &kockaskript::yRotaceSkate)
+        .field("predniKollider", &kockaskript::predniKollider)
+        .op("nasednoutNaSkate2", &kockaskript::nasednoutNaSkate2)
+        .op("sesednoutZeSkate2", &kockaskript::sesednoutZeSkate2)
+        .op("nasednoutNaSkateRPC", &kockaskript::nasednoutNaSkateRPC)
+        .op("sesednoutZeSkateRPC", &kockaskript::sesednoutZeSkateRPC)
+        .op("predniCollider", &kockaskript::predniCollider)
         .op("nasednoutNaSkate", &kockaskript::nasednoutNaSkate)
         .op("sesednoutZeSkate", &kockaskript::sesednoutZeSkate)
         .op("skluzavkaKonec", &kockaskript::skluzavkaKonec)
@@ -103,6 +119,59 @@ void kockaskript::sesednoutZeSkate() {
     }
 }
 
+void kockaskript::nasednoutNaSkate2() { invokeRepeating("nasednoutNaSkateRPC", kRemoteFirst, kRemoteEvery); }
+
+void kockaskript::sesednoutZeSkate2() { invokeRepeating("sesednoutZeSkateRPC", kRemoteFirst, kRemoteEvery); }
+
+void kockaskript::nasednoutNaSkateRPC() {
+    if (naSkatu) return;
+    if (!isBoardTag(SkateName)) return;  // the board's name has not arrived yet: try again
+    cancelInvoke("nasednoutNaSkateRPC");
+    naSkatu = true;
+    setForwardSpeed(kBoardSpeed);
+    setShown(skateTlacitka, 0, false);
+    setShown(skateTlacitka, 1, true);
+    setShown(skateObjekty, 0, true);
+    if (skateObjekty.size() < 2) skateObjekty.resize(2);
+    skateObjekty[1] = engine().findWithTag(SkateName);
+    setShown(skateObjekty, 1, false);
+}
+
+void kockaskript::sesednoutZeSkateRPC() {
+    if (isBoardTag(SkateName)) cancelInvoke("sesednoutZeSkateRPC");
+    setForwardSpeed(kOnFootSpeed);
+    naSkatu = false;
+    setShown(skateObjekty, 0, false);
+    setShown(skateObjekty, 1, true);
+    GameObject* board = skateObjekty.size() > 1 ? skateObjekty[1].get() : nullptr;
+    if (SkateRPCStart) {
+        // Buffered calls replayed to a pet just created: the board goes where it was left.
+        if (board) {
+            board->transform().setPosition(PoziceSkatuVector);
+            board->transform().setEulerAngles(Vec3(0, yRotaceSkate, 0));
+        }
+        return;
+    }
+    GameObject* carrier = gameObject()->parent();
+    if (!carrier) return;
+    if (board) {
+        board->transform().setPosition(carrier->transform().position());
+        board->transform().setRotation(carrier->transform().rotation());
+    }
+    PoziceSkatuVector = carrier->transform().position();
+    yRotaceSkate = carrier->transform().eulerAngles().y;
+    if (rootKocka) {
+        rootKocka->sendMessage("SkatePozice", Value(PoziceSkatuVector));
+        rootKocka->sendMessage("SkateRotace", Value(yRotaceSkate));
+    }
+}
+
+void kockaskript::predniCollider() {
+    if (!predniKollider || !skluzavkaObjekt) return;
+    const float d = glm::length(transform().position() - skluzavkaObjekt->transform().position());
+    predniKollider->setEnabled(d > kSlideNear);
+}
+
 // ---- the carousel ----
 
 void kockaskript::carouselMount(GameObject& carousel) {
@@ -110,19 +179,19 @@ void kockaskript::carouselMount(GameObject& carousel) {
     if (!kocka) return;
     kocka->transform().setParent(&carousel.transform());
     kocka->transform().setLocalPosition(carousel.transform().localPosition());
-    setYaw(*kocka, kCarouselTilt);
+    tilt(*kocka, kCarouselTilt);
 }
 
 void kockaskript::carouselDismount() {
     invoke("kolotocVypnuto", kCarouselOff);
     if (!kocka) return;
     kocka->transform().setParent(!isSingle() && rootKocka ? &rootKocka->transform() : nullptr);
-    setYaw(*kocka, 0);
+    tilt(*kocka, 0);
 }
 
 void kockaskript::kolotocVypnuto() {
     kolotoc = false;
-    if (kocka) setYaw(*kocka, 0);
+    if (kocka) tilt(*kocka, 0);
 }
 
 // ---- slides ----
@@ -134,7 +203,7 @@ bool kockaskript::slideStart(GameObject& volume) {
         skluzavkaKonec();
         return true;
     }
-    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    GameObject* carrier = carrierOf(*this);
     if (!carrier) return true;
     for (const Slide& s : kSlides) {
         if (s.volume != name) continue;
@@ -159,7 +228,7 @@ void kockaskript::skluzavkaKonec() {
         if (isSingle()) scoreAward(r);
         else gameObject()->sendMessage("prenos", Value(r));
     }
-    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    GameObject* carrier = carrierOf(*this);
     if (auto* ride = carrier ? carrier->getComponent<Animator>() : nullptr) ride->applyRootMotion = false;
     if (mic) mic->transform().setParent(nullptr);
     skluzavka = false;
@@ -173,7 +242,7 @@ void kockaskript::onCollisionStay(const Collision& c) {
     parentMic = true;
     mic = &obj;
     logLine(obj.name());
-    GameObject* carrier = parentObj ? parentObj.get() : gameObject()->parent();
+    GameObject* carrier = carrierOf(*this);
     if (carrier) obj.transform().setParent(&carrier->transform());
 }
 

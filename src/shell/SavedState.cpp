@@ -1,8 +1,7 @@
 #include "shell/SavedState.h"
 
 #include "engine/prefs/PrefStore.h"
-
-#include <array>
+#include "shell/LevelCatalogue.h"
 
 namespace pb {
 
@@ -65,18 +64,6 @@ void firstRunBlock4(PrefStore& prefs) { writeRange(prefs, keys::level, 10, kLeve
 
 void firstRunBlock5(PrefStore& prefs) { prefs.setInt(keys::dataOkno, 0); }
 
-struct LevelScene {
-    std::string_view scene;
-    int number;
-};
-// Fixed by the order of the level buttons.
-constexpr std::array<LevelScene, kLevels> kLevelScenes{{
-    {"dum1", 1},           {"dum2", 2},    {"dum3", 3},       {"dum4", 4},   {"dum5", 5},
-    {"dum6", 6},           {"dum7", 7},    {"dum1MPZahrada", 8}, {"market", 9}, {"kancelare", 10},
-    {"_dum1", 11},         {"_dum2", 12},  {"_dum3", 13},     {"_dum4", 14}, {"_dum5", 15},
-    {"_dum6", 16},         {"_dum7", 17},  {"_dum8", 18},     {"_dum9", 19},
-}};
-
 }  // namespace
 
 void initialiseSavedState(PrefStore& prefs) {
@@ -103,9 +90,8 @@ int addCoins(PrefStore& prefs, int amount) {
 }
 
 int levelNumberOfScene(std::string_view scene) {
-    for (const LevelScene& l : kLevelScenes)
-        if (l.scene == scene) return l.number;
-    return 0;
+    const LevelEntry* l = levelByScene(scene);
+    return l ? l->number : 0;
 }
 
 void applyLevelKeys(PrefStore& prefs, std::string_view scene, int stars) {

@@ -236,14 +236,15 @@ TEST_F(Executable, RunsHeadlessForAFrameCountOrGameTime) {
         {{"--seconds", "2", "--dt", "0.5"}, true},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> args{"--headless", "--data", data, "--seed", "9"};
+        std::vector<std::string> args{"--headless", "--data", data, "--scene", "start", "--seed", "9"};
         args.insert(args.end(), c.limit.begin(), c.limit.end());
         Outcome r = run(args);
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_EQ(r.err.find("scene loaded hall") != std::string::npos, c.switched) << c.limit[1] << ": " << r.err;
     }
 
-    Outcome r = run({"--headless", "--frames", "1", "--data", data, "--seed", "9", "--log", (dir / "run.log").string()});
+    Outcome r = run({"--headless", "--frames", "1", "--data", data, "--scene", "start", "--seed", "9", "--log",
+                     (dir / "run.log").string()});
     EXPECT_EQ(r.code, 0) << r.err;
     std::string log = slurp(dir / "run.log");
     EXPECT_TRUE(log.starts_with("seed 9\n")) << log;
@@ -263,7 +264,7 @@ TEST_F(Executable, ExitsWithOneWhenACheckFails) {
     EXPECT_NE(r.out.find("FAIL "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("0 passed, 1 failed\n"), std::string::npos) << r.out;
 
-    r = run({"--headless", "--data", data, "--script", script("pass.scn", "expect scene == start\n")});
+    r = run({"--headless", "--data", data, "--scene", "start", "--script", script("pass.scn", "expect scene == start\n")});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "1 passed, 0 failed\n");
 }
@@ -304,8 +305,8 @@ TEST_F(Executable, AStopSignalEndsAScript) {
             ::setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
             if (!std::freopen(out.c_str(), "w", stdout) || !std::freopen((dir / "stopped.err").c_str(), "w", stderr))
                 ::_exit(126);
-            ::execl(PAWBROOK_EXE, "pawbrook", "--headless", "--data", data.c_str(), "--prefs", prefs.c_str(), "--log",
-                    log.c_str(), "--script", endless.c_str(), static_cast<char*>(nullptr));
+            ::execl(PAWBROOK_EXE, "pawbrook", "--headless", "--data", data.c_str(), "--scene", "start", "--prefs",
+                    prefs.c_str(), "--log", log.c_str(), "--script", endless.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
         // The start scene hands over to the hall in its fourth frame, well inside the long line.

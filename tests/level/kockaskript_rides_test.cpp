@@ -73,6 +73,58 @@ TEST_F(BoardTest, SkateboardOfferedMountedAndLeftWhereThePetGotOff) {
     EXPECT_FALSE(dismountButton->activeSelf());
 }
 
+TEST_F(BoardTest, RemoteMountWaitsForTheBoardsNameThenDismountPlacesTheBoard) {
+    makeLevel("dum1", {.single = false});
+    GameObject* underPet = engine->createObject("Board under the pet", body);
+    underPet->setActive(false);
+    pet->skateObjekty = {Ref<GameObject>(underPet), nullptr};
+    GameObject* board = thing("Skateboard", "skate1");
+    pet->call("nasednoutNaSkate2");
+    frames(kFramesPerSecond);  // the name has not arrived: the repetition keeps trying
+    EXPECT_FALSE(pet->naSkatu);
+    EXPECT_TRUE(pet->isInvoking("nasednoutNaSkateRPC"));
+    pet->SkateName = "skate1";
+    frames(kFramesPerSecond / 2 + 2);
+    EXPECT_TRUE(pet->naSkatu);
+    EXPECT_FALSE(pet->isInvoking("nasednoutNaSkateRPC"));
+    EXPECT_FLOAT_EQ(stick->verticalSpeed, 2);
+    EXPECT_TRUE(underPet->activeSelf());
+    EXPECT_EQ(pet->skateObjekty[1].get(), board);
+    EXPECT_FALSE(board->activeSelf());
+
+    carrier->transform().setPosition(Vec3(2, 0.3f, 5));
+    carrier->transform().setEulerAngles(Vec3(0, 90, 0));
+    pet->call("sesednoutZeSkate2");
+    frames(kFramesPerSecond / 2);
+    EXPECT_FALSE(pet->naSkatu);
+    EXPECT_FALSE(pet->isInvoking("sesednoutZeSkateRPC"));
+    EXPECT_TRUE(board->activeSelf());
+    // Where the carrier stood when the call ran (it settles on the floor meanwhile).
+    EXPECT_NEAR(glm::length(board->transform().position() - pet->PoziceSkatuVector), 0, 1e-4);
+    EXPECT_LT(glm::length(pet->PoziceSkatuVector - Vec3(2, 0.3f, 5)), 0.5f);
+    EXPECT_NEAR(pet->yRotaceSkate, 90, 0.01);
+}
+
+TEST_F(BoardTest, OnlineGardenStartsWithItsFreeBoard) {
+    makeLevel("dum1MPZahrada", {.single = false, .before = [](Engine& e) { e.createObject("Board")->setTag("skate1"); }});
+    ASSERT_EQ(pet->skateObjekty.size(), 2u);
+    EXPECT_EQ(pet->skateObjekty[1].get(), engine->findWithTag("skate1"));
+    EXPECT_NE(pet->skateObjekty[1].get(), nullptr);
+}
+
+TEST_F(BoardTest, ReplayedDismountPutsTheBoardWhereItWasLeft) {
+    makeLevel("dum1", {.single = false});
+    GameObject* board = thing("Skateboard", "skate3");
+    pet->skateObjekty = {nullptr, Ref<GameObject>(board)};
+    pet->SkateName = "skate3";
+    pet->SkateRPCStart = true;  // just created: buffered calls are being replayed
+    pet->PoziceSkatuVector = Vec3(-3, 0, 7);
+    pet->yRotaceSkate = 45;
+    pet->sesednoutZeSkateRPC();
+    EXPECT_EQ(board->transform().position(), Vec3(-3, 0, 7));
+    EXPECT_NEAR(board->transform().eulerAngles().y, 45, 0.01);
+}
+
 struct SlideCase {
     const char* volume;
     float heading;

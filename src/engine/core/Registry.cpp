@@ -114,6 +114,7 @@ const OpInfo* TypeInfo::op(std::string_view n) const {
 }
 
 bool TypeInfo::isA(const TypeInfo& other) const {
+    if (other.cppType == typeid(Component)) return true;  // every registered type is a component
     for (const TypeInfo* t = this; t; t = t->base)
         if (t == &other) return true;
     return false;
@@ -203,6 +204,9 @@ std::optional<Value> coerceArgument(const Value& v, Kind to) {
             break;
         case Kind::Vec3:
             if (auto x = v.toVec3()) return Value(*x);
+            break;
+        case Kind::Array:
+            if (v.getIf<ValueArray>()) return v;
             break;
         case Kind::Object:
             if (v.isNone()) return Value(Ref<GameObject>());

@@ -65,7 +65,7 @@ struct FieldInfo {
 
 struct OpInfo {
     std::string name;
-    Kind arg = Kind::None;  // None, Bool, Int, Float, String, Vec3 or Object
+    Kind arg = Kind::None;  // None, Bool, Int, Float, String, Vec3, Object or Array
     std::function<void(Component&, const Value&)> call;
 };
 
@@ -323,6 +323,7 @@ struct OpArgument {
         else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
         else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
         else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
+        else if constexpr (std::is_same_v<D, ValueArray>) return Kind::Array;  // several values at once (a network call's)
         else static_assert(sizeof(D) == 0, "unsupported operation argument");
     }();
 
@@ -336,6 +337,7 @@ struct OpArgument {
         else if constexpr (kind == Kind::Float) return static_cast<D>(v.toFloat().value_or(0));
         else if constexpr (kind == Kind::String) return v.toStringValue().value_or("");
         else if constexpr (kind == Kind::Vec3) return v.toVec3().value_or(Vec3(0));
+        else if constexpr (kind == Kind::Array) return v.getIf<ValueArray>() ? *v.getIf<ValueArray>() : ValueArray{};
         else if constexpr (std::is_same_v<D, GameObject*>) return v.toObject();
         else return Ref<GameObject>(v.toObject());
     }

@@ -8,7 +8,8 @@ PB_ENUM(LightType, {{"Directional", LightType::Directional}, {"Point", LightType
 PB_REGISTER(Light);
 
 void Light::reflect(TypeBuilder<Light>& t) {
-    t.field("type", &Light::type)
+    // "lightType": a scene file's "type" names the component.
+    t.field("lightType", &Light::type)
         .field("color", &Light::color)
         .field("intensity", &Light::intensity)
         .field("range", &Light::range)

@@ -11,7 +11,7 @@ enum class LightType { Directional, Point };
 class Light : public Component {
     PB_COMPONENT(Light)
 public:
-    LightType type = LightType::Directional;
+    LightType type = LightType::Directional;  // the "lightType" field
     Color color{1, 1, 1, 1};
     float intensity = 1;
     float range = 10;      // point lights

@@ -156,6 +156,8 @@ bool SceneManager::loadSceneNow(std::string_view nameOrIndex) {
     return performSwitch(*name, *desc);
 }
 
+AsyncOperationPtr SceneManager::asyncLoad() const { return async_ ? async_->op : nullptr; }
+
 bool SceneManager::switchPending() const { return pendingDesc_ != nullptr || async_ != nullptr; }
 
 void SceneManager::beginFrame() {

@@ -51,6 +51,8 @@ public:
                             std::optional<Vec3> position = std::nullopt, std::optional<Quat> rotation = std::nullopt);
 
     bool switchPending() const;
+    // The asynchronous load in progress, or null: what a loading screen shows.
+    AsyncOperationPtr asyncLoad() const;
     PrefabLibrary& prefabs() { return *prefabs_; }
 
     // Called by the engine's frame.

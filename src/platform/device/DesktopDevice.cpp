@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/render/ScreenCapture.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -136,8 +137,9 @@ DesktopDevice::DesktopDevice(Engine& engine) : engine_(engine) {
 void DesktopDevice::quit() { engine_.quit(); }
 
 void DesktopDevice::captureScreenshot(const std::string& path) {
-    // Headless there is no image; a window build saves one here.
+    // Headless there is no image; in a window the front end writes it after the frame's drawing.
     logf("screenshot {}", printable(path));
+    if (!engine_.config().headless) engine_.module<ScreenCapture>().request(path);
 }
 
 void DesktopDevice::openLink(const std::string& url) {

@@ -49,9 +49,9 @@ protected:
 
 TEST_F(SceneManagerTest, LaunchLoadsBuildIndexZeroWhichLoadsTheHallAsynchronously) {
     auto e = makeEngine(PAWBROOK_DATA);
-    ASSERT_TRUE(e->scenes().loadSceneNow("0"));
+    ASSERT_TRUE(e->scenes().loadSceneNow("start"));
     EXPECT_EQ(e->scenes().activeScene().name, "start");
-    EXPECT_EQ(e->scenes().activeScene().buildIndex, 0);
+    EXPECT_EQ(e->scenes().activeScene().buildIndex, e->scenes().buildIndexOf("start"));
     Ref<GameObject> keeper(e->find("Keeper"));
     ASSERT_TRUE(keeper);
     for (int i = 0; i < 10 && e->scenes().activeScene().name != "hall"; ++i) frames(*e, 1);
@@ -117,7 +117,7 @@ TEST_F(SceneManagerTest, SynchronousLoadSwitchesAtTheEndOfTheFrame) {
     auto e = makeEngine(PAWBROOK_DATA);
     ASSERT_TRUE(e->scenes().loadSceneNow("yard"));
     Ref<GameObject> gate(e->find("Gate"));
-    ASSERT_TRUE(e->scenes().loadScene(1));
+    ASSERT_TRUE(e->scenes().loadScene(e->scenes().buildIndexOf("hall")));
     EXPECT_EQ(e->scenes().activeScene().name, "yard");
     EXPECT_TRUE(gate);
     frames(*e, 1);

@@ -1,0 +1,520 @@
+// pawbrook-roombench: a load tool for the room server. N simulated clients in R rooms over the
+// real protocol: each sends a 5-value state stream at H Hz, a call every few seconds and a
+// property write every 5 s. It reports relayed messages per second, relay latency (sender to
+// receiver, one clock in one process), drops, and the server's CPU and memory when it runs the
+// server itself (in a child process, so the figures are the server's alone). --echo runs a bare
+// ENet echo server and clients with the same traffic instead; --compare runs both, one after the
+// other, and prints the relay's cost per message over the echo's. The last line is always
+//   clients=… rooms=… relayed/s=… p50_ms=… p99_ms=… drops=…
+#include "rooms/Client.h"
+#include "rooms/Server.h"
+
+#include <CLI/CLI.hpp>
+#include <enet/enet.h>
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace pb::rooms;
+using Clock = std::chrono::steady_clock;
+
+const Clock::time_point kEpoch = Clock::now();
+double now() { return std::chrono::duration<double>(Clock::now() - kEpoch).count(); }
+
+struct Options {
+    std::string server;
+    int clients = 1000;
+    int rooms = 200;
+    double hz = 10;
+    double seconds = 10;
+    int threads = 2;
+    bool echo = false;
+    bool compare = false;
+};
+
+// ---- the server under test, in a child process ----------------------------------------------------
+
+std::atomic<bool> childStop{false};
+extern "C" void onChildStop(int) { childStop = true; }
+
+struct Child {
+    pid_t pid = -1;
+    uint16_t port = 0;
+};
+
+// Forks a child that serves (the room server, or the echo) on a free loopback port and reports
+// the port through a pipe. Called before any thread starts.
+Child startChild(bool echo, int maxPeers, double maxRate) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    Child c;
+    c.pid = fork();
+    if (c.pid == 0) {
+        close(fds[0]);
+        std::signal(SIGTERM, onChildStop);
+        uint16_t port = 0;
+        if (!echo) {
+            ServerConfig config;
+            config.host = "127.0.0.1";
+            config.port = 0;
+            config.maxPeers = maxPeers;
+            config.maxRate = maxRate;
+            config.rateBurst = maxRate * 2;
+            config.statsInterval = 0;
+            Server server(config, [](const std::string&) {});
+            std::string error;
+            if (server.start(error)) port = server.port();
+            if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
+            close(fds[1]);
+            if (port) server.run(childStop);
+            _exit(port ? 0 : 1);
+        }
+        enet_initialize();
+        ENetAddress address{};
+        enet_address_set_host_ip(&address, "127.0.0.1");
+        address.port = 0;
+        ENetHost* host = enet_host_create(&address, static_cast<size_t>(maxPeers), kChannelCount, 0, 0);
+        if (host) port = host->address.port;
+        if (write(fds[1], &port, sizeof port) != sizeof port) _exit(1);
+        close(fds[1]);
+        if (!host) _exit(1);
+        while (!childStop) {
+            ENetEvent e;
+            int got = enet_host_service(host, &e, 5);
+            while (got > 0) {
+                if (e.type == ENET_EVENT_TYPE_CONNECT)  // as the room server does: no throttling of streams
+                    enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    // Back to the sender as it came: one message in, one out.
+                    ENetPacket* back = enet_packet_create(e.packet->data, e.packet->dataLength, e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
+                    enet_peer_send(e.peer, e.channelID, back);
+                    enet_packet_destroy(e.packet);
+                }
+                got = enet_host_check_events(host, &e);
+            }
+            enet_host_flush(host);
+        }
+        enet_host_destroy(host);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (read(fds[0], &c.port, sizeof c.port) != sizeof c.port) c.port = 0;
+    close(fds[0]);
+    return c;
+}
+
+void stopChild(Child& c) {
+    if (c.pid <= 0) return;
+    kill(c.pid, SIGTERM);
+    waitpid(c.pid, nullptr, 0);
+    c.pid = -1;
+}
+
+// CPU seconds (user + system) and resident kilobytes of a process, from /proc.
+double cpuOf(pid_t pid) {
+    std::ifstream f(fmt::format("/proc/{}/stat", pid));
+    std::string s((std::istreambuf_iterator<char>(f)), {});
+    const size_t close = s.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(s.substr(close + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && rest >> field; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(field);
+    return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+long rssKbOf(pid_t pid) {
+    std::ifstream f(fmt::format("/proc/{}/status", pid));
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
+}
+
+// ---- simulated clients ---------------------------------------------------------------------------------
+
+struct Tally {
+    std::vector<double> latencies;  // seconds
+    uint64_t received = 0;          // streams and calls heard
+    uint64_t streamsHeard = 0;
+    uint64_t streamsExpected = 0;   // each stream sent, times the room's other members
+};
+
+struct Sim : ClientListener {
+    Client client;
+    int index = 0;
+    int room = 0;
+    double nextStream = 0, nextCall = 0, nextProp = 0, nextTry = 0;
+    Tally* tally = nullptr;
+    bool measuring = false;
+    void heard(double sent) {
+        if (!measuring) return;
+        tally->latencies.push_back(now() - sent);
+        ++tally->received;
+    }
+    void onStream(int32_t, int32_t, const Values& v) override {
+        if (v.size() == 6)
+            if (const double* t = std::get_if<double>(&v[5])) {
+                heard(*t);
+                if (measuring) ++tally->streamsHeard;
+            }
+    }
+    void onCall(int32_t, int32_t, const std::string&, const Values& v) override {
+        if (!v.empty())
+            if (const double* t = std::get_if<double>(&v[0])) heard(*t);
+    }
+};
+
+Values state(double t, int i) {
+    const float a = static_cast<float>(t + i);
+    return {Vec3{std::sin(a), 0, std::cos(a)}, a * 10, int32_t{i % 4}, true, 1.5f, t};
+}
+
+std::string roomName(int r) { return fmt::format("bench {}", r); }
+
+// Runs the clients of [begin, end) on this thread: in `phase` order join, send for the run, drain.
+struct Phases {
+    std::atomic<int> phase{0};  // 0 join, 1 run, 2 drain, 3 stop
+    std::atomic<int> joined{0};
+    double runEnd = 0;
+};
+
+void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Options& o, Phases& ph, Tally& tally) {
+    for (size_t i = begin; i < end; ++i) sims[i].tally = &tally;
+    std::vector<bool> counted(end - begin, false);
+    const double period = 1.0 / o.hz;
+    while (ph.phase.load() < 3) {
+        const int phase = ph.phase.load();
+        const double t = now();
+        for (size_t i = begin; i < end; ++i) {
+            Sim& s = sims[i];
+            s.client.pump();
+            s.client.deliver(s);
+            if (phase == 0) {
+                if (s.client.state() == ClientState::InLobby && t >= s.nextTry) {
+                    s.nextTry = t + 0.2;  // a refused join is tried again, not at once
+                    const std::string name = roomName(s.room);
+                    const auto& list = s.client.roomList();
+                    if (s.index < o.rooms) s.client.createRoom(name, {o.clients, 0, true, true, true, {}});
+                    else if (std::any_of(list.begin(), list.end(), [&](const RoomListing& l) { return l.name == name; }))
+                        s.client.joinRoom(name);
+                }
+                if (s.client.inRoom() && !counted[i - begin]) {
+                    counted[i - begin] = true;
+                    // The pet whose state the stream carries.
+                    s.client.instantiate("BenchPet", {}, {}, 0, {s.client.localActor() * kViewsPerActor + 1});
+                    ++ph.joined;
+                }
+            }
+            s.measuring = phase == 1 || phase == 2;  // what is in flight at the end still counts
+            if (phase != 1 || !s.client.inRoom()) continue;
+            const int32_t view = s.client.localActor() * kViewsPerActor + 1;
+            if (t >= s.nextStream) {
+                s.client.stream(view, state(t, s.index));
+                tally.streamsExpected += s.client.actors().size() - 1;
+                s.nextStream += period;
+                if (s.nextStream < t) s.nextStream = t + period;  // fell behind: no burst to catch up
+            }
+            if (t >= s.nextCall) {
+                s.client.call(view, "ping", Target::Others, {t});
+                s.nextCall = t + 3;
+            }
+            if (t >= s.nextProp) {
+                s.client.setPlayerProps(s.client.localActor(), {{"Ping", int32_t{s.client.roundTripMs()}}});
+                s.nextProp = t + 5;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+struct Result {
+    double relayedPerSecond = 0, p50 = 0, p99 = 0, max = 0;
+    uint64_t drops = 0;
+    double cpuPerMessageUs = 0;  // server CPU per message it sent out
+    bool haveServer = false;
+};
+
+double percentile(std::vector<double>& v, double p) {
+    if (v.empty()) return 0;
+    const size_t k = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
+    return v[k];
+}
+
+Result runRooms(const Options& o, const std::string& host, uint16_t port, const Child* child) {
+    std::vector<Sim> sims(static_cast<size_t>(o.clients));
+    for (int i = 0; i < o.clients; ++i) {
+        Sim& s = sims[static_cast<size_t>(i)];
+        s.index = i;
+        s.room = i % o.rooms;
+        s.client.connect(host, port, "roombench", fmt::format("sim {}", i));
+    }
+    const long rssBefore = child ? rssKbOf(child->pid) : 0;
+    // Everyone connected and idle in the lobby, before any room exists: the memory a connection costs.
+    {
+        const double deadline = now() + 30;
+        size_t up = 0;
+        while (now() < deadline) {
+            up = 0;
+            for (Sim& s : sims) {
+                s.client.pump();
+                s.client.deliver(s);
+                up += s.client.state() == ClientState::InLobby ? 1 : 0;
+            }
+            if (up == sims.size()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        for (int i = 0; i < 200; ++i) {  // settle: acknowledgements, the first room lists
+            for (Sim& s : sims) {
+                s.client.pump();
+                s.client.deliver(s);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (up < sims.size()) fmt::print(stderr, "roombench: only {} of {} clients connected\n", up, sims.size());
+    }
+    const long rssConnected = child ? rssKbOf(child->pid) : 0;
+    Phases ph;
+    const int threads = std::max(1, std::min(o.threads, o.clients));
+    std::vector<Tally> tallies(static_cast<size_t>(threads));
+    std::vector<std::thread> pool;
+    const size_t per = (sims.size() + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t) {
+        const size_t b = std::min(sims.size(), per * t), e = std::min(sims.size(), per * (t + 1));
+        pool.emplace_back(clientThread, std::ref(sims), b, e, std::cref(o), std::ref(ph), std::ref(tallies[t]));
+    }
+    const double joinDeadline = now() + 30;
+    while (ph.joined.load() < o.clients && now() < joinDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ph.joined.load() < o.clients) fmt::print(stderr, "roombench: only {} of {} clients joined\n", ph.joined.load(), o.clients);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // idle, everyone in a room
+    const long rssIdle = child ? rssKbOf(child->pid) : 0;
+    // Staggered first sends, so that the clients do not beat in step.
+    const double start = now() + 0.2;
+    for (Sim& s : sims) {
+        const double offset = (s.index % 997) / 997.0;
+        s.nextStream = start + offset / o.hz;
+        s.nextCall = start + offset * 3;
+        s.nextProp = start + offset * 5;
+    }
+    const double cpu0 = child ? cpuOf(child->pid) : 0;
+    ph.phase = 1;
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds + 0.2));
+    ph.phase = 2;  // stop sending; what is in flight still counts
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu1 = child ? cpuOf(child->pid) : 0;
+    ph.phase = 3;
+    for (auto& t : pool) t.join();
+
+    Result r;
+    std::vector<double> all;
+    uint64_t received = 0, heard = 0, expected = 0;
+    for (Tally& t : tallies) {
+        all.insert(all.end(), t.latencies.begin(), t.latencies.end());
+        received += t.received;
+        heard += t.streamsHeard;
+        expected += t.streamsExpected;
+    }
+    r.relayedPerSecond = received / o.seconds;
+    r.p50 = percentile(all, 0.5) * 1000;
+    r.p99 = percentile(all, 0.99) * 1000;
+    r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
+    r.drops = expected > heard ? expected - heard : 0;
+    if (child) {
+        r.haveServer = true;
+        r.cpuPerMessageUs = received ? (cpu1 - cpu0) / static_cast<double>(received) * 1e6 : 0;
+        fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb: no clients {}, {} connected {}, in rooms {}; "
+                   "idle_kb_per_client={:.2f}\n",
+                   cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rssBefore, o.clients, rssConnected, rssIdle,
+                   o.clients ? static_cast<double>(rssConnected - rssBefore) / o.clients : 0.0);
+    }
+    for (Sim& s : sims) s.client.disconnect();
+    for (int i = 0; i < 20; ++i)
+        for (Sim& s : sims) s.client.pump();
+    return r;
+}
+
+// The echo: the same clients and stream traffic over bare ENet, each message coming back to its
+// sender. Latency is the round trip, the same two hops as a relay.
+Result runEcho(const Options& o, uint16_t port, const Child& child) {
+    struct Raw {
+        ENetHost* host = nullptr;
+        ENetPeer* peer = nullptr;
+        bool up = false;
+        double next = 0;
+    };
+    enet_initialize();
+    std::vector<Raw> raws(static_cast<size_t>(o.clients));
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    for (Raw& r : raws) {
+        r.host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+        r.peer = enet_host_connect(r.host, &address, kChannelCount, 0);
+    }
+    const int threads = std::max(1, std::min(o.threads, o.clients));
+    std::vector<Tally> tallies(static_cast<size_t>(threads));
+    std::atomic<int> phase{0}, up{0};
+    auto work = [&](size_t b, size_t e, Tally& tally) {
+        const double period = 1.0 / o.hz;
+        Limits limits = Limits::fromServer();
+        while (phase.load() < 3) {
+            const double t = now();
+            for (size_t i = b; i < e; ++i) {
+                Raw& r = raws[i];
+                ENetEvent ev;
+                while (enet_host_service(r.host, &ev, 0) > 0) {
+                    if (ev.type == ENET_EVENT_TYPE_CONNECT && !r.up) {
+                        enet_peer_throttle_configure(r.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                        r.up = true;
+                        ++up;
+                    }
+                    if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
+                        Message m;
+                        std::string error;
+                        if (phase.load() == 1 || phase.load() == 2)
+                            if (decode(ev.packet->data, ev.packet->dataLength, limits, m, error) && m.args.size() == 6)
+                                if (const double* sent = std::get_if<double>(&m.args[5])) {
+                                    tally.latencies.push_back(now() - *sent);
+                                    ++tally.received;
+                                    ++tally.streamsHeard;
+                                }
+                        enet_packet_destroy(ev.packet);
+                    }
+                }
+                if (phase.load() == 1 && r.up && t >= r.next) {
+                    Message m;
+                    m.type = MsgType::StreamEvent;
+                    m.actor = static_cast<int32_t>(i);
+                    m.viewId = 1001;
+                    m.args = state(t, static_cast<int>(i));
+                    Bytes bytes = encode(m);
+                    enet_peer_send(r.peer, kStreamChannel, enet_packet_create(bytes.data(), bytes.size(), 0));
+                    ++tally.streamsExpected;
+                    r.next = t + period;
+                }
+                enet_host_flush(r.host);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    };
+    std::vector<std::thread> pool;
+    const size_t per = (raws.size() + threads - 1) / threads;
+    for (int t = 0; t < threads; ++t)
+        pool.emplace_back(work, std::min(raws.size(), per * t), std::min(raws.size(), per * (t + 1)), std::ref(tallies[t]));
+    const double deadline = now() + 30;
+    while (up.load() < o.clients && now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const double start = now() + 0.2;
+    for (size_t i = 0; i < raws.size(); ++i) raws[i].next = start + (i % 997) / 997.0 / o.hz;
+    const double cpu0 = cpuOf(child.pid);
+    phase = 1;
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds + 0.2));
+    phase = 2;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double cpu1 = cpuOf(child.pid);
+    phase = 3;
+    for (auto& t : pool) t.join();
+    Result r;
+    std::vector<double> all;
+    uint64_t received = 0, expected = 0;
+    for (Tally& t : tallies) {
+        all.insert(all.end(), t.latencies.begin(), t.latencies.end());
+        received += t.received;
+        expected += t.streamsExpected;
+    }
+    r.relayedPerSecond = received / o.seconds;
+    r.p50 = percentile(all, 0.5) * 1000;
+    r.p99 = percentile(all, 0.99) * 1000;
+    r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
+    r.drops = expected > received ? expected - received : 0;
+    r.haveServer = true;
+    r.cpuPerMessageUs = received ? (cpu1 - cpu0) / static_cast<double>(received) * 1e6 : 0;
+    fmt::print("echo server: cpu={:.2f}s ({:.0f}% of one core)\n", cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100);
+    for (Raw& raw : raws) {
+        enet_peer_disconnect_now(raw.peer, 0);
+        enet_host_destroy(raw.host);
+    }
+    return r;
+}
+
+void report(const char* mode, const Options& o, const Result& r) {
+    fmt::print("{}: max_ms={:.3f}{}\n", mode, r.max,
+               r.haveServer ? fmt::format(" cpu_us_per_msg={:.3f}", r.cpuPerMessageUs) : std::string(" (server figures: n/a)"));
+}
+
+std::string line(const Options& o, const Result& r) {
+    return fmt::format("clients={} rooms={} relayed/s={:.0f} p50_ms={:.3f} p99_ms={:.3f} drops={}", o.clients, o.echo ? 0 : o.rooms,
+                       r.relayedPerSecond, r.p50, r.p99, r.drops);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    CLI::App app{"pawbrook-roombench: load on the room server"};
+    app.add_option("--server", o.server, "HOST:PORT of a running server (default: one in a child process)");
+    app.add_option("--clients", o.clients, "simulated clients")->capture_default_str()->check(CLI::Range(1, 4000));
+    app.add_option("--rooms", o.rooms, "rooms they share")->capture_default_str()->check(CLI::Range(1, 4000));
+    app.add_option("--hz", o.hz, "stream updates per second per client")->capture_default_str()->check(CLI::Range(0.1, 1000.0));
+    app.add_option("--seconds", o.seconds, "length of the measured run")->capture_default_str()->check(CLI::Range(0.5, 3600.0));
+    app.add_option("--threads", o.threads, "client threads")->capture_default_str()->check(CLI::Range(1, 64));
+    app.add_flag("--echo", o.echo, "a bare ENet echo server and clients instead of the room server");
+    app.add_flag("--compare", o.compare, "the room server, then the echo, and the ratio of their costs per message");
+    CLI11_PARSE(app, argc, argv);
+    if (o.rooms > o.clients) o.rooms = o.clients;
+    if ((o.echo || o.compare) && !o.server.empty()) {
+        fmt::print(stderr, "roombench: --echo and --compare run their own servers; drop --server\n");
+        return 2;
+    }
+    const int maxPeers = std::min(4095, o.clients + 16);
+    const double maxRate = std::max(400.0, o.hz * 4);
+
+    Result relay, echo;
+    if (o.echo || o.compare) {
+        Child c = startChild(true, maxPeers, maxRate);
+        if (!c.port) return 1;
+        Options e = o;
+        e.echo = true;
+        echo = runEcho(e, c.port, c);
+        stopChild(c);
+        report("echo", e, echo);
+        if (o.compare) fmt::print("echo line: {}\n", line(e, echo));
+        if (!o.compare) {
+            fmt::print("{}\n", line(e, echo));
+            return 0;
+        }
+    }
+    if (!o.server.empty()) {
+        const size_t colon = o.server.rfind(':');
+        if (colon == std::string::npos) {
+            fmt::print(stderr, "roombench: --server is HOST:PORT\n");
+            return 2;
+        }
+        relay = runRooms(o, o.server.substr(0, colon), static_cast<uint16_t>(std::stoi(o.server.substr(colon + 1))), nullptr);
+    } else {
+        Child c = startChild(false, maxPeers, maxRate);
+        if (!c.port) {
+            fmt::print(stderr, "roombench: the server did not start\n");
+            return 1;
+        }
+        relay = runRooms(o, "127.0.0.1", c.port, &c);
+        stopChild(c);
+    }
+    report("rooms", o, relay);
+    if (o.compare && echo.cpuPerMessageUs > 0)
+        fmt::print("relay_cost_over_echo={:.2f}\n", relay.cpuPerMessageUs / echo.cpuPerMessageUs);
+    fmt::print("{}\n", line(o, relay));
+    return 0;
+}

@@ -1,0 +1,76 @@
+#include "front/Fonts.h"
+
+#include "engine/core/Log.h"
+#include "front/NameWords.h"
+
+#include <imgui.h>
+
+#include <filesystem>
+
+namespace pb::front {
+
+namespace {
+
+// Basic Latin and Latin-1, Latin Extended-A (ğ ş ı İ ą ę ł ń ś ź ż ...), Cyrillic, and general
+// punctuation (dashes, quotes, the ellipsis).
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF, 0x2010, 0x206F, 0};
+
+// Each face's file, and the face it borrows when the file is absent: the italic faces come with
+// fonts-dejavu-extra, which a basic install lacks; upright letters serve then.
+struct FaceFile {
+    const char* file;
+    FontFace borrow;
+};
+const FaceFile kFiles[] = {{"DejaVuSans.ttf", FontFace::Count},
+                           {"DejaVuSans-Bold.ttf", FontFace::Sans},
+                           {"DejaVuSans-Oblique.ttf", FontFace::Sans},
+                           {"DejaVuSans-BoldOblique.ttf", FontFace::SansBold},
+                           {"DejaVuSansMono.ttf", FontFace::Sans},
+                           {"DejaVuSerif.ttf", FontFace::Sans}};
+
+}  // namespace
+
+FontFace faceFor(std::string_view name, FontStyle style) {
+    if (nameHas(name, "mono") || nameHas(name, "courier")) return FontFace::Mono;
+    if (nameHas(name, "serif") && !nameHas(name, "sans")) return FontFace::Serif;
+    bool bold = style == FontStyle::Bold || style == FontStyle::BoldItalic || nameHas(name, "bold");
+    bool italic = style == FontStyle::Italic || style == FontStyle::BoldItalic || nameHas(name, "italic") ||
+                  nameHas(name, "oblique");
+    if (bold && italic) return FontFace::SansBoldItalic;
+    if (bold) return FontFace::SansBold;
+    if (italic) return FontFace::SansItalic;
+    return FontFace::Sans;
+}
+
+std::string Fonts::defaultFolder() { return "/usr/share/fonts/truetype/dejavu"; }
+
+void Fonts::load(const std::string& folder) {
+    ImGuiIO& io = ImGui::GetIO();
+    loadedAll_ = true;
+    for (int i = 0; i < static_cast<int>(FontFace::Count); ++i) {
+        const FaceFile& face = kFiles[i];
+        std::string path = (std::filesystem::path(folder) / face.file).string();
+        std::error_code ec;
+        ImFont* f = nullptr;
+        if (std::filesystem::is_regular_file(path, ec)) {
+            ImFontConfig config;
+            config.OversampleH = 2;
+            f = io.Fonts->AddFontFromFileTTF(path.c_str(), kAtlasSize, &config, kRanges);
+        }
+        if (!f && face.borrow != FontFace::Count) {
+            f = faces_[static_cast<int>(face.borrow)];
+        } else if (!f) {
+            loadedAll_ = false;
+            logf("fonts: {} is missing (install fonts-dejavu-core); using the built-in font", path);
+            f = io.Fonts->AddFontDefault();
+        }
+        faces_[i] = f;
+    }
+}
+
+ImFont* Fonts::face(FontFace f) const {
+    ImFont* font = faces_[static_cast<int>(f)];
+    return font ? font : ImGui::GetFont();
+}
+
+}  // namespace pb::front

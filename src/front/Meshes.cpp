@@ -1,0 +1,129 @@
+#include "front/Meshes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace pb::front {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr int kSegments = 12;  // around the round shapes: few enough to read as facets
+constexpr int kRings = 6;      // pole to pole of a sphere
+
+void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
+    Vec3 n = glm::cross(b - a, c - a);
+    float len = glm::length(n);
+    if (len < 1e-6f) return;  // a degenerate sliver at a pole
+    n /= len;
+    m.vertices.push_back({a, n, ua});
+    m.vertices.push_back({b, n, ub});
+    m.vertices.push_back({c, n, uc});
+}
+
+void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 ua, Vec2 ub, Vec2 uc, Vec2 ud) {
+    addTriangle(m, a, b, c, ua, ub, uc);
+    addTriangle(m, a, c, d, ua, uc, ud);
+}
+
+void buildBox(MeshData& m) {
+    // Each face: its normal axis and two in-plane axes (u, v) with u x v = normal.
+    struct Face {
+        Vec3 n, u, v;
+    };
+    const Face faces[] = {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}, {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}},
+                          {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
+                          {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}};
+    for (const Face& f : faces) {
+        Vec3 c = f.n * 0.5f;
+        Vec3 a = c - f.u * 0.5f - f.v * 0.5f, b = c + f.u * 0.5f - f.v * 0.5f;
+        Vec3 d = c + f.u * 0.5f + f.v * 0.5f, e = c - f.u * 0.5f + f.v * 0.5f;
+        addQuad(m, a, b, d, e, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+    }
+}
+
+// A solid of revolution about Y: `profile(t)` for t in 0..1 gives (radius, y) from the bottom
+// pole to the top one.
+void buildLathe(MeshData& m, int steps, const std::function<Vec2(float)>& profile) {
+    for (int i = 0; i < steps; ++i) {
+        Vec2 p0 = profile(static_cast<float>(i) / steps), p1 = profile(static_cast<float>(i + 1) / steps);
+        // sin(pi) is not quite 0: poles must close exactly.
+        for (Vec2* p : {&p0, &p1})
+            if (std::abs(p->x) < 1e-5f) p->x = 0;
+        for (int s = 0; s < kSegments; ++s) {
+            float a0 = 2 * kPi * s / kSegments, a1 = 2 * kPi * (s + 1) / kSegments;
+            auto at = [](Vec2 p, float a) { return Vec3(p.x * std::sin(a), p.y, p.x * std::cos(a)); };
+            float u0 = static_cast<float>(s) / kSegments, u1 = static_cast<float>(s + 1) / kSegments;
+            float v0 = static_cast<float>(i) / steps, v1 = static_cast<float>(i + 1) / steps;
+            addQuad(m, at(p0, a0), at(p0, a1), at(p1, a1), at(p1, a0), {u0, v0}, {u1, v0}, {u1, v1}, {u0, v1});
+        }
+    }
+}
+
+void buildSphere(MeshData& m) {
+    buildLathe(m, kRings, [](float t) {
+        float phi = kPi * (1 - t);  // from the bottom pole
+        return Vec2(0.5f * std::sin(phi), 0.5f * std::cos(phi));
+    });
+}
+
+void buildCapsule(MeshData& m) {
+    // Half rings for each cap, one band for the side.
+    const int cap = kRings / 2;
+    const int steps = 2 * cap + 1;
+    buildLathe(m, steps, [=](float t) {
+        float k = t * steps;
+        if (k <= cap) {
+            float phi = kPi / 2 * (k / cap);  // 0 at the bottom pole
+            return Vec2(0.5f * std::sin(phi), -0.5f - 0.5f * std::cos(phi));
+        }
+        if (k >= cap + 1) {
+            float phi = kPi / 2 * ((k - cap - 1) / cap);
+            return Vec2(0.5f * std::cos(phi), 0.5f + 0.5f * std::sin(phi));
+        }
+        float band = k - cap;
+        return Vec2(0.5f, -0.5f + band);
+    });
+}
+
+void buildCylinder(MeshData& m, float topRadius, float height) {
+    float h = height / 2;
+    buildLathe(m, 3, [=](float t) {
+        int k = static_cast<int>(std::lround(t * 3));
+        switch (k) {
+            case 0: return Vec2(0, -h);
+            case 1: return Vec2(0.5f, -h);
+            case 2: return Vec2(topRadius, h);
+            default: return Vec2(0, h);
+        }
+    });
+}
+
+void buildPlane(MeshData& m) {
+    addQuad(m, {-0.5f, 0, 0.5f}, {0.5f, 0, 0.5f}, {0.5f, 0, -0.5f}, {-0.5f, 0, -0.5f}, {0, 0}, {1, 0}, {1, 1}, {0, 1});
+}
+
+}  // namespace
+
+MeshData buildPrimitive(PrimitiveShape shape) {
+    MeshData m;
+    switch (shape) {
+        case PrimitiveShape::Box: buildBox(m); break;
+        case PrimitiveShape::Sphere: buildSphere(m); break;
+        case PrimitiveShape::Capsule: buildCapsule(m); break;
+        case PrimitiveShape::Cylinder: buildCylinder(m, 0.5f, 2); break;
+        case PrimitiveShape::Cone: buildCylinder(m, 0, 1); break;
+        case PrimitiveShape::Plane: buildPlane(m); break;
+    }
+    if (!m.vertices.empty()) {
+        m.boundsMin = m.boundsMax = m.vertices.front().position;
+        for (const MeshVertex& v : m.vertices) {
+            m.boundsMin = glm::min(m.boundsMin, v.position);
+            m.boundsMax = glm::max(m.boundsMax, v.position);
+        }
+    }
+    return m;
+}
+
+}  // namespace pb::front

@@ -1,0 +1,171 @@
+#include "front/WidgetPainter.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/JumpButton.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UILabel.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UISprite.h"
+#include "engine/ui/UIToggle.h"
+#include "front/NameWords.h"
+
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <stb/stb_image.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace pb::front {
+
+namespace {
+
+ImU32 rgba(const Color& c, float alphaScale = 1) {
+    return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, c.a * alphaScale));
+}
+ImU32 rgba(float r, float g, float b, float a) { return ImGui::ColorConvertFloat4ToU32(ImVec4(r, g, b, a)); }
+
+struct Box {
+    ImVec2 min, max;
+};
+Box boxOf(const Canvas& canvas, const Rect& r) {
+    Rect w = canvas.toWindow(r);
+    return {ImVec2(w.x, w.y), ImVec2(w.x + w.width, w.y + w.height)};
+}
+
+void paintLabel(ImDrawList& dl, const Canvas& canvas, const Fonts& fonts, const UILabel& label) {
+    if (label.text.empty()) return;
+    Box b = boxOf(canvas, label.screenRect());
+    ImFont* font = fonts.face(label.font);
+    float size = static_cast<float>(std::max(label.fontSize, 1)) * canvas.scale * label.scale();
+    ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, label.text.c_str());
+    ImVec2 at((b.min.x + b.max.x - extent.x) / 2, (b.min.y + b.max.y - extent.y) / 2);
+    dl.AddText(font, size, ImVec2(at.x + 1, at.y + 1), rgba(0, 0, 0, 0.45f * label.color.a), label.text.c_str());
+    dl.AddText(font, size, at, rgba(label.color), label.text.c_str());
+}
+
+}  // namespace
+
+WidgetPainter::~WidgetPainter() {
+    for (auto& [name, s] : sprites_)
+        if (s.texture) glDeleteTextures(1, &s.texture);
+}
+
+const WidgetPainter::Sprite& WidgetPainter::sprite(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    Sprite s;
+    // A sprite name is a plain asset name; anything that could leave the folder is not looked up.
+    bool plain = !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+                 name != "." && name != "..";
+    std::filesystem::path file = std::filesystem::path(engine_.config().dataDir) / "sprites" / (name + ".png");
+    std::error_code ec;
+    if (plain && std::filesystem::is_regular_file(file, ec)) {
+        int channels = 0;
+        unsigned char* pixels = stbi_load(file.string().c_str(), &s.width, &s.height, &channels, 4);
+        if (pixels) {
+            glGenTextures(1, &s.texture);
+            glBindTexture(GL_TEXTURE_2D, s.texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, s.width, s.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            stbi_image_free(pixels);
+        } else {
+            logf("widgets: cannot read {}: {}", file.string(), stbi_failure_reason());
+        }
+    }
+    return sprites_.emplace(name, s).first->second;
+}
+
+void WidgetPainter::paint(const Canvas& canvas) {
+    ImDrawList& dl = *ImGui::GetBackgroundDrawList();
+    drawn_ = 0;
+    const float round = 8 * canvas.scale;
+    std::vector<const UILabel*> labels;  // over everything else, so captions sit on their buttons
+
+    for (Component* c : engine_.findObjectsOfType(typeOf<UIWidget>())) {
+        if (!c->isActiveAndEnabled()) continue;
+        auto* w = static_cast<UIWidget*>(c);
+        Box b = boxOf(canvas, w->screenRect());
+        const TypeInfo& type = c->typeInfo();
+        ++drawn_;
+        if (type.isA(typeOf<UILabel>())) {
+            labels.push_back(static_cast<UILabel*>(c));
+        } else if (type.isA(typeOf<UISprite>())) {
+            auto* s = static_cast<UISprite*>(c);
+            float fill = std::clamp(s->fillAmount, 0.0f, 1.0f);
+            if (fill <= 0) continue;
+            ImVec2 max(b.min.x + (b.max.x - b.min.x) * fill, b.max.y);  // fills from the left
+            const Sprite& img = sprite(s->sprite);
+            if (img.texture) {
+                dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(img.texture)), b.min, max, ImVec2(0, 0),
+                            ImVec2(fill, 1), rgba(s->color));
+            } else if (nameHasAny(s->sprite, {"circle", "round", "dot", "ball"})) {
+                ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+                float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
+                dl.PushClipRect(b.min, max, true);
+                dl.AddCircleFilled(centre, radius, rgba(s->color), 32);
+                dl.PopClipRect();
+            } else {
+                dl.AddRectFilled(b.min, max, rgba(s->color), round);
+            }
+        } else if (type.isA(typeOf<UIButton>())) {
+            auto* btn = static_cast<UIButton*>(c);
+            bool held = false;
+            ImVec2 mouse = ImGui::GetIO().MousePos;
+            if (ImGui::IsMouseDown(0) && mouse.x >= b.min.x && mouse.x < b.max.x && mouse.y >= b.min.y && mouse.y < b.max.y)
+                held = true;
+            float shade = !btn->interactable ? 0.35f : (held ? 0.75f : 0.55f);
+            dl.AddRectFilled(b.min, b.max, rgba(0.18f, 0.42f, shade, 0.92f), round);
+            dl.AddRect(b.min, b.max, rgba(1, 1, 1, 0.55f), round, 0, 2 * canvas.scale);
+        } else if (type.isA(typeOf<UISlider>())) {
+            auto* s = static_cast<UISlider*>(c);
+            float v = std::clamp(s->value, 0.0f, 1.0f);
+            float mid = (b.min.y + b.max.y) / 2, half = std::max(3 * canvas.scale, (b.max.y - b.min.y) / 6);
+            float x = b.min.x + (b.max.x - b.min.x) * v;
+            dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(b.max.x, mid + half), rgba(0, 0, 0, 0.45f), half);
+            dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(x, mid + half), rgba(0.95f, 0.7f, 0.2f, 1), half);
+            dl.AddCircleFilled(ImVec2(x, mid), (b.max.y - b.min.y) / 2, rgba(1, 1, 1, s->interactable ? 1.0f : 0.5f), 24);
+        } else if (type.isA(typeOf<UIToggle>())) {
+            auto* t = static_cast<UIToggle*>(c);
+            float side = std::min(b.max.x - b.min.x, b.max.y - b.min.y);
+            ImVec2 max(b.min.x + side, b.min.y + side);
+            dl.AddRectFilled(b.min, max, rgba(0, 0, 0, 0.45f), round / 2);
+            dl.AddRect(b.min, max, rgba(1, 1, 1, 0.8f), round / 2, 0, 2 * canvas.scale);
+            if (t->value) {
+                float k = side;
+                dl.AddLine(ImVec2(b.min.x + 0.2f * k, b.min.y + 0.55f * k), ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k),
+                           rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
+                dl.AddLine(ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k), ImVec2(b.min.x + 0.82f * k, b.min.y + 0.25f * k),
+                           rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
+            }
+        } else if (type.isA(typeOf<Joystick>())) {
+            auto* j = static_cast<Joystick*>(c);
+            ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+            float rx = (b.max.x - b.min.x) / 2, ry = (b.max.y - b.min.y) / 2, radius = std::min(rx, ry);
+            dl.AddCircleFilled(centre, radius, rgba(0, 0, 0, 0.3f), 48);
+            dl.AddCircle(centre, radius, rgba(1, 1, 1, 0.5f), 48, 3 * canvas.scale);
+            // The knob shows the raw deflection; screen y points down.
+            ImVec2 knob(centre.x + j->raw(JoystickAxis::Horizontal) * rx * 0.6f,
+                        centre.y - j->raw(JoystickAxis::Vertical) * ry * 0.6f);
+            dl.AddCircleFilled(knob, radius * 0.38f, rgba(1, 1, 1, j->dragging() ? 0.85f : 0.6f), 32);
+        } else if (type.isA(typeOf<JumpButton>())) {
+            auto* j = static_cast<JumpButton*>(c);
+            ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+            float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
+            dl.AddCircleFilled(centre, radius, rgba(0.95f, 0.55f, 0.15f, j->isHeld() ? 0.95f : 0.6f), 40);
+            dl.AddCircle(centre, radius, rgba(1, 1, 1, 0.7f), 40, 3 * canvas.scale);
+            // An upward chevron.
+            float k = radius * 0.45f;
+            dl.AddTriangleFilled(ImVec2(centre.x, centre.y - k), ImVec2(centre.x + k, centre.y + k * 0.6f),
+                                 ImVec2(centre.x - k, centre.y + k * 0.6f), rgba(1, 1, 1, 0.9f));
+        } else {
+            --drawn_;
+        }
+    }
+    for (const UILabel* label : labels) paintLabel(dl, canvas, fonts_, *label);
+}
+
+}  // namespace pb::front

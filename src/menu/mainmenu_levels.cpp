@@ -1,0 +1,56 @@
+// mainmenu: the level buttons, their loading routine and the level pages.
+#include "menu/mainmenu.h"
+
+#include "ads/Handler.h"
+#include "engine/core/Engine.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/SceneManager.h"
+#include "shell/LevelCatalogue.h"
+
+namespace pb {
+
+void mainmenu::level(int number) {
+    const LevelEntry* l = levelByNumber(number);
+    if (!l) return;
+    if (!l->interstitialFirst) {
+        engine().prefs().setInt("single", 1);
+        PlayLoading(std::string(l->scene));
+        return;
+    }
+    Handler* h = Handler::find(engine());
+    if (!h) return;  // these levels start only from the after-ad callback
+    h->ShowInt(
+        [self = Ref<mainmenu>(this), scene = l->scene] {
+            if (self) self->loadLevelAfterAd(scene);
+        },
+        true, true, false);
+}
+
+void mainmenu::loadLevelAfterAd(std::string_view scene) {
+    engine().prefs().setInt("single", 1);
+    if (loadingUI) loadingUI->gameObject()->setActive(true);
+    PlayLoading(std::string(scene));
+}
+
+void mainmenu::PlayLoading(std::string NameLevel) { startRoutine(loadingRoutine(std::move(NameLevel))); }
+
+Routine mainmenu::loadingRoutine(std::string scene) {
+    co_await waitSeconds(0.1);
+    if (loadingUI) loadingUI->gameObject()->setActive(true);
+    AsyncOperationPtr op = engine().scenes().loadSceneAsync(scene);
+    if (!op) co_return;
+    while (!op->isDone) {
+        co_await nextFrame();
+        if (loadingUI) loadingUI->value = op->progress;
+    }
+}
+
+void mainmenu::nextLevels() {
+    setOne(levelyy, indexLevely, false);
+    indexLevely = indexLevely == 0 ? 1 : 0;
+    setOne(levelyy, indexLevely, true);
+}
+
+void mainmenu::checkbox(int) { indexCheckboxu = 0; }
+
+}  // namespace pb

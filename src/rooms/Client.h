@@ -1,0 +1,164 @@
+#pragma once
+// The client side of the room protocol: one ENet connection to a server. pump() does the
+// network work (it may run every frame whatever the game is doing); what arrived waits in an
+// inbox until deliver() applies it to the client's view of the room and tells the listener, so
+// that a game can hold deliveries while it switches scenes. Not thread-safe: one thread uses it.
+#include "rooms/Protocol.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace pb::rooms {
+
+enum class ClientState {
+    Created,        // never asked to connect
+    Connecting,     // the transport is connecting
+    Initialising,   // connected, waiting for the server's welcome
+    InLobby,        // welcomed; not in a room
+    Joining,        // a create or join is under way
+    InRoom,
+    Leaving,
+    Disconnecting,
+    Disconnected,   // after a connection ended or failed
+};
+const char* stateName(ClientState s);
+
+struct RoomActor {
+    int32_t actor = 0;
+    std::string nickname;
+    Table props;
+};
+
+// Notifications, in the order they arrived. The client's state already shows each change when
+// its notification runs.
+class ClientListener {
+public:
+    virtual ~ClientListener() = default;
+    // Checked before each message: while true, the rest waits in the inbox (a listener that
+    // pauses in the middle of a delivery keeps what follows for later).
+    virtual bool holding() const { return false; }
+    virtual void onConnected() {}                       // welcomed by the server
+    virtual void onConnectFailed(int code) {}          // the transport never connected
+    virtual void onDisconnected(Code code, const std::string& reason) {}
+    virtual void onLobby() {}                           // the room list or counts changed
+    virtual void onJoined(bool created) {}
+    virtual void onRefused(MsgType op, Code code, const std::string& text) {}
+    virtual void onLeft() {}
+    virtual void onActorJoined(int32_t actor) {}
+    virtual void onActorLeft(int32_t actor) {}
+    virtual void onMasterChanged(int32_t master) {}
+    virtual void onRoomProps(int32_t sender, const Table& changed) {}
+    virtual void onPlayerProps(int32_t actor, const Table& changed) {}
+    virtual void onCall(int32_t sender, int32_t viewId, const std::string& name, const Values& args) {}
+    virtual void onCreated(int32_t owner, const Message& created) {}  // name, pos, rot, group, viewIds
+    virtual void onDestroyed(int32_t by, int32_t viewId) {}
+    virtual void onStream(int32_t sender, int32_t viewId, const Values& values) {}
+    virtual void onLevel(const std::string& level) {}
+};
+
+class Client {
+public:
+    Client();
+    ~Client();
+    Client(const Client&) = delete;
+    Client& operator=(const Client&) = delete;
+
+    // Starts connecting; false when the address does not resolve or the transport cannot start.
+    bool connect(const std::string& host, uint16_t port, std::string version, std::string nickname);
+    void disconnect();
+    // Network work: receives into the inbox, keeps the clock, sends what is queued. Never waits.
+    void pump();
+    // Applies what arrived and tells `listener`; returns how many messages were handled.
+    int deliver(ClientListener& listener);
+    size_t pending() const { return inbox_.size(); }
+
+    // ---- operations (ignored unless the state allows them; each returns whether it was sent) ----
+    bool setNickname(const std::string& nickname);
+    bool createRoom(const std::string& name, const RoomOptions& options, const Table& props = {});
+    bool joinRoom(const std::string& name);
+    bool joinRandom();
+    bool leaveRoom();
+    bool setRoomProps(const Table& props);
+    bool setPlayerProps(int32_t actor, const Table& props);  // the server allows only the own actor
+    bool call(int32_t viewId, const std::string& name, Target target, const Values& args);
+    bool instantiate(const std::string& prefab, Vec3 pos, Quat rot, int32_t group, const std::vector<int32_t>& viewIds);
+    bool destroy(int32_t firstViewId);
+    bool stream(int32_t viewId, const Values& values);
+    bool setLevel(const std::string& level);
+    // Sends any message as it is, for tests of the server's rules.
+    bool sendRaw(const Bytes& bytes, bool reliable = true);
+
+    // ---- what the client knows ----
+    ClientState state() const { return state_; }
+    bool connected() const;   // welcomed and not going
+    bool inRoom() const { return state_ == ClientState::InRoom; }
+    const std::string& version() const { return version_; }
+    const std::string& nickname() const { return nickname_; }
+    const std::string& address() const { return address_; }  // "host:port"
+    const std::vector<RoomListing>& roomList() const { return roomList_; }
+    int playersOnline() const { return playersOnline_; }
+    int roomCount() const { return roomCount_; }
+    const std::string& roomName() const { return roomName_; }
+    const RoomOptions& roomOptions() const { return roomOptions_; }
+    const Table& roomProps() const { return roomProps_; }
+    const std::map<int32_t, RoomActor>& actors() const { return actors_; }
+    const RoomActor* actor(int32_t n) const;
+    int32_t localActor() const { return localActor_; }
+    int32_t master() const { return master_; }
+    bool isMaster() const { return localActor_ != 0 && localActor_ == master_; }
+    const std::string& level() const { return level_; }
+    Code lastCode() const { return lastCode_; }
+    const std::string& lastReason() const { return lastReason_; }
+
+    // The shared clock: the server's time in seconds, estimated from the best round trip.
+    double serverTime() const;
+    int roundTripMs() const;
+    // A new view id in the local actor's block; 0 outside a room or when the block is used up.
+    int32_t allocateViewId();
+
+private:
+    struct Inbound {
+        enum Kind { Connected, ConnectFailed, Disconnected, Msg } kind;
+        Message msg;
+        uint32_t data = 0;
+    };
+    bool sendMessage(const Message& m, bool reliable = true);
+    void apply(Inbound& in, ClientListener& l);
+    void close();
+    double localTime() const;
+
+    _ENetHost* host_ = nullptr;
+    _ENetPeer* peer_ = nullptr;
+    ClientState state_ = ClientState::Created;
+    std::deque<Inbound> inbox_;
+    Limits limits_ = Limits::fromServer();
+    std::string version_, nickname_, address_;
+    std::vector<RoomListing> roomList_;
+    int playersOnline_ = 0, roomCount_ = 0;
+    std::string roomName_;
+    RoomOptions roomOptions_;
+    Table roomProps_;
+    std::map<int32_t, RoomActor> actors_;
+    int32_t localActor_ = 0, master_ = 0;
+    std::string level_;
+    Code lastCode_ = Code::Ok;
+    std::string lastReason_;
+    int32_t nextView_ = 1;
+    // Clock: offset of the server's clock from ours, from the sample with the shortest round trip.
+    std::chrono::steady_clock::time_point epoch_ = std::chrono::steady_clock::now();
+    double clockOffset_ = 0;
+    double bestRtt_ = 1e9;
+    double lastPing_ = -1e9;
+    int pingsSent_ = 0;
+    bool clockKnown_ = false;
+};
+
+}  // namespace pb::rooms

@@ -1,0 +1,700 @@
+#include "rooms/Server.h"
+
+#include <enet/enet.h>
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <deque>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace pb::rooms {
+
+LogSink stderrSink() {
+    return [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
+}
+
+namespace {
+constexpr size_t kMaxRoomName = 64;
+constexpr size_t kMaxNickname = 32;
+constexpr size_t kMaxOpName = 64;
+
+bool isMasterOnly(const std::vector<std::string>& keys, const std::string& k) {
+    return std::find(keys.begin(), keys.end(), k) != keys.end();
+}
+}  // namespace
+
+struct Server::Peer {
+    ENetPeer* peer = nullptr;
+    uint32_t id = 0;
+    bool hello = false;
+    bool kicked = false;
+    std::string version;
+    std::string nickname;
+    Room* room = nullptr;
+    int32_t actor = 0;
+    double tokens = 0;
+    double lastRefill = 0;
+    std::string label() const { return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname); }
+};
+
+struct Server::Room {
+    struct Member {
+        Peer* peer;
+        Table props;
+    };
+    struct Buffered {
+        bool creation;     // a created object, else a buffered call
+        int32_t sender;
+        int32_t viewId;    // the object's first view, or the call's view
+        Bytes bytes;       // the event as sent to joiners
+    };
+    struct Object {
+        int32_t owner;
+        std::vector<int32_t> viewIds;
+    };
+    std::string name;
+    std::string version;
+    RoomOptions options;
+    Table props;
+    std::map<int32_t, Member> members;  // by actor number: the lowest present is the master
+    int32_t nextActor = 1;
+    int32_t master = 0;
+    std::deque<Buffered> buffered;
+    size_t bufferedBytes = 0;
+    std::map<int32_t, Object> objects;          // by first view id
+    std::unordered_set<int32_t> viewsInUse;
+    std::unordered_map<int32_t, Bytes> lastStream;  // by view id
+    std::string level;
+    uint64_t order = 0;  // creation order, for the lobby list
+};
+
+struct Server::Impl {
+    Server& self;
+    ENetHost* host = nullptr;
+    LogSink log;
+    std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
+    std::map<std::string, std::unique_ptr<Room>> rooms;  // by version + '\n' + name
+    uint32_t nextPeerId = 1;
+    uint64_t nextRoomOrder = 1;
+    int peerCount = 0;
+    bool lobbyDirty = true;
+    double lastLobby = -1e9;
+    double lastStats = 0;
+    uint64_t statsIn = 0, statsOut = 0;
+    ServerStats stats;
+    uint64_t randomState = 0x9e3779b97f4a7c15ull;
+
+    explicit Impl(Server& s) : self(s) {}
+    const ServerConfig& cfg() const { return self.config_; }
+    double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count(); }
+
+    // ---- sending ----
+    void sendPacket(Peer& p, ENetPacket* packet, uint8_t channel) {
+        if (enet_peer_send(p.peer, channel, packet) == 0) ++stats.messagesOut;
+    }
+    ENetPacket* packetOf(const Bytes& b, bool reliable) {
+        return enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    }
+    void send(Peer& p, const Message& m, bool reliable = true) {
+        ENetPacket* packet = packetOf(encode(m), reliable);
+        sendPacket(p, packet, reliable ? kReliableChannel : kStreamChannel);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    }
+    // One packet shared by every receiver.
+    void sendToRoom(Room& r, const Bytes& b, int32_t except, bool reliable = true) {
+        ENetPacket* packet = packetOf(b, reliable);
+        for (auto& [actor, m] : r.members)
+            if (actor != except) sendPacket(*m.peer, packet, reliable ? kReliableChannel : kStreamChannel);
+        if (packet->referenceCount == 0) enet_packet_destroy(packet);
+    }
+    void refuse(Peer& p, MsgType op, Code code, const std::string& why) {
+        ++stats.refusals;
+        log(fmt::format("refused {} from {}: {}", typeName(op), p.label(), why));
+        Message m;
+        m.type = MsgType::Refused;
+        m.op = static_cast<int32_t>(op);
+        m.code = code;
+        m.text = why;
+        send(p, m);
+    }
+    void kick(Peer& p, Code code, const std::string& why) {
+        if (p.kicked) return;
+        ++stats.kicks;
+        log(fmt::format("disconnecting {}: {}", p.label(), why));
+        Message m;
+        m.type = MsgType::Goodbye;
+        m.code = code;
+        m.text = why;
+        send(p, m);
+        p.kicked = true;
+        leaveRoom(p, false);
+        enet_peer_disconnect_later(p.peer, static_cast<uint32_t>(code));
+    }
+
+    // ---- rooms ----
+    static std::string key(const std::string& version, const std::string& name) { return version + '\n' + name; }
+    Room* findRoom(const std::string& version, const std::string& name) {
+        auto it = rooms.find(key(version, name));
+        return it == rooms.end() ? nullptr : it->second.get();
+    }
+    int capacity(const Room& r) const {
+        return r.options.maxPlayers > 0 ? std::min(r.options.maxPlayers, cfg().maxPlayersPerRoom) : cfg().maxPlayersPerRoom;
+    }
+
+    void enterRoom(Peer& p, Room& r, bool created) {
+        const int32_t actor = r.nextActor++;
+        p.room = &r;
+        p.actor = actor;
+        r.members[actor] = Room::Member{&p, {}};
+        if (r.master == 0) r.master = actor;
+
+        Message j;
+        j.type = MsgType::Joined;
+        j.name = r.name;
+        j.actor = actor;
+        j.flag = created;
+        j.options = r.options;
+        j.props = r.props;
+        for (auto& [a, m] : r.members) j.actors.push_back({a, m.peer->nickname, m.props});
+        j.master = r.master;
+        j.text = r.level;
+        send(p, j);
+        // What came before: created objects and buffered calls in the order sent, then the last
+        // state of every stream.
+        for (const Room::Buffered& b : r.buffered) {
+            ENetPacket* packet = packetOf(b.bytes, true);
+            sendPacket(p, packet, kReliableChannel);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        }
+        for (const auto& [view, bytes] : r.lastStream) {
+            ENetPacket* packet = packetOf(bytes, true);
+            sendPacket(p, packet, kReliableChannel);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        }
+        Message aj;
+        aj.type = MsgType::ActorJoined;
+        aj.actors.push_back({actor, p.nickname, {}});
+        sendToRoom(r, encode(aj), actor);
+        log(fmt::format("{} {} room '{}' as actor {}", p.label(), created ? "created" : "joined", r.name, actor));
+        lobbyDirty = true;
+    }
+
+    static void recount(Room& r) {
+        r.bufferedBytes = 0;
+        for (const Room::Buffered& b : r.buffered) r.bufferedBytes += b.bytes.size();
+    }
+    bool bufferFull(const Room& r, size_t more) const {
+        return static_cast<int>(r.buffered.size()) >= cfg().maxBuffered || r.bufferedBytes + more > cfg().maxBufferedBytes;
+    }
+    void buffer(Room& r, Room::Buffered b) {
+        r.bufferedBytes += b.bytes.size();
+        r.buffered.push_back(std::move(b));
+    }
+
+    void removeObject(Room& r, int32_t firstView) {
+        auto it = r.objects.find(firstView);
+        if (it == r.objects.end()) return;
+        const std::vector<int32_t>& views = it->second.viewIds;
+        std::erase_if(r.buffered, [&](const Room::Buffered& b) {
+            return (b.creation && b.viewId == firstView) ||
+                   (!b.creation && std::find(views.begin(), views.end(), b.viewId) != views.end());
+        });
+        recount(r);
+        for (int32_t v : views) {
+            r.viewsInUse.erase(v);
+            r.lastStream.erase(v);
+        }
+        r.objects.erase(it);
+    }
+
+    void leaveRoom(Peer& p, bool tell) {
+        Room* r = p.room;
+        if (!r) return;
+        const int32_t actor = p.actor;
+        r->members.erase(actor);
+        p.room = nullptr;
+        p.actor = 0;
+        if (tell) {
+            Message m;
+            m.type = MsgType::Left;
+            send(p, m);
+        }
+        log(fmt::format("{} left room '{}'", p.label(), r->name));
+        lobbyDirty = true;
+        if (r->members.empty()) {
+            log(fmt::format("room '{}' closed", r->name));
+            rooms.erase(key(r->version, r->name));
+            return;
+        }
+        if (r->options.cleanupOnLeave) {
+            std::vector<int32_t> owned;
+            for (auto& [id, o] : r->objects)
+                if (o.owner == actor) owned.push_back(id);
+            for (int32_t id : owned) {
+                removeObject(*r, id);
+                Message d;
+                d.type = MsgType::Destroyed;
+                d.actor = actor;
+                d.viewId = id;
+                sendToRoom(*r, encode(d), 0);
+            }
+            std::erase_if(r->buffered, [&](const Room::Buffered& b) { return !b.creation && b.sender == actor; });
+            recount(*r);
+        }
+        for (auto it = r->lastStream.begin(); it != r->lastStream.end();)
+            it = it->first / kViewsPerActor == actor ? r->lastStream.erase(it) : std::next(it);
+        if (r->master == actor) r->master = r->members.begin()->first;
+        Message m;
+        m.type = MsgType::ActorLeft;
+        m.actor = actor;
+        m.master = r->master;
+        sendToRoom(*r, encode(m), 0);
+    }
+
+    // The lobby's list for every version, or for `only` alone.
+    void sendLobby(const std::string* only = nullptr, Peer* to = nullptr) {
+        std::map<std::string, Message> byVersion;
+        std::map<std::string, int> online;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            auto* p = static_cast<Peer*>(host->peers[i].data);
+            if (p && p->hello && !p->kicked) ++online[p->version];
+        }
+        std::vector<Room*> ordered;
+        for (auto& [k, r] : rooms) ordered.push_back(r.get());
+        std::sort(ordered.begin(), ordered.end(), [](Room* a, Room* b) { return a->order < b->order; });
+        for (Room* r : ordered) {
+            if (only && r->version != *only) continue;
+            Message& m = byVersion[r->version];
+            ++m.count2;
+            if (!r->options.visible) continue;
+            RoomListing l{r->name, {}, static_cast<int32_t>(r->members.size()), capacity(*r), r->options.open};
+            for (const std::string& k : r->options.lobbyKeys)
+                if (auto it = r->props.find(k); it != r->props.end()) l.props.emplace(k, it->second);
+            m.rooms.push_back(std::move(l));
+        }
+        std::map<std::string, Bytes> encoded;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            auto* p = static_cast<Peer*>(host->peers[i].data);
+            if (!p || !p->hello || p->kicked || p->room || (to && p != to)) continue;
+            auto& b = encoded[p->version];
+            if (b.empty()) {
+                Message& m = byVersion[p->version];
+                m.type = MsgType::Lobby;
+                m.count = online[p->version];
+                b = encode(m);
+            }
+            ENetPacket* packet = packetOf(b, true);
+            sendPacket(*p, packet, kReliableChannel);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        }
+    }
+
+    // ---- a peer's messages ----
+    bool withinRate(Peer& p) {
+        const double t = now();
+        p.tokens = std::min(cfg().rateBurst, p.tokens + (t - p.lastRefill) * cfg().maxRate);
+        p.lastRefill = t;
+        if (p.tokens < 1) return false;
+        p.tokens -= 1;
+        return true;
+    }
+
+    void receive(Peer& p, const ENetPacket& packet) {
+        ++stats.messagesIn;
+        if (p.kicked) return;
+        if (!withinRate(p)) return kick(p, Code::RateLimit, fmt::format("more than {} messages per second", cfg().maxRate));
+        Message m;
+        std::string error;
+        if (!decode(packet.data, packet.dataLength, cfg().limits, m, error)) return kick(p, Code::Malformed, error);
+        if (!fromClient(m.type)) return kick(p, Code::Malformed, fmt::format("{} is not a client message", typeName(m.type)));
+        if (!p.hello && m.type != MsgType::Hello) return kick(p, Code::Malformed, "Hello must come first");
+        handle(p, m);
+    }
+
+    void handle(Peer& p, Message& m) {
+        switch (m.type) {
+            case MsgType::Hello: {
+                if (p.hello) return refuse(p, m.type, Code::NotAllowed, "already greeted");
+                p.version = m.version;
+                p.nickname = cleanName(m.name, kMaxNickname);
+                p.hello = true;
+                Message w;
+                w.type = MsgType::Welcome;
+                w.time = now();
+                send(p, w);
+                log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
+                sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
+                lobbyDirty = true;
+                return;
+            }
+            case MsgType::SetNick: {
+                p.nickname = cleanName(m.name, kMaxNickname);
+                if (p.room) {
+                    Message n;
+                    n.type = MsgType::NickChanged;
+                    n.actor = p.actor;
+                    n.name = p.nickname;
+                    sendToRoom(*p.room, encode(n), 0);
+                }
+                return;
+            }
+            case MsgType::Create: {
+                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
+                std::string name = cleanName(m.name, kMaxRoomName);
+                if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
+                if (findRoom(p.version, name)) return refuse(p, m.type, Code::NameTaken, "name taken");
+                if (static_cast<int>(rooms.size()) >= cfg().maxRooms) return refuse(p, m.type, Code::TooMany, "too many rooms");
+                auto r = std::make_unique<Room>();
+                r->name = name;
+                r->version = p.version;
+                r->options = m.options;
+                if (r->options.maxPlayers <= 0 || r->options.maxPlayers > cfg().maxPlayersPerRoom)
+                    r->options.maxPlayers = cfg().maxPlayersPerRoom;
+                for (auto& [k, v] : m.props)
+                    if (!std::holds_alternative<std::monostate>(v)) r->props.emplace(k, v);
+                r->order = nextRoomOrder++;
+                Room& ref = *r;
+                rooms.emplace(key(p.version, name), std::move(r));
+                enterRoom(p, ref, true);
+                return;
+            }
+            case MsgType::Join: {
+                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
+                Room* r = findRoom(p.version, cleanName(m.name, kMaxRoomName));
+                if (!r) return refuse(p, m.type, Code::Unknown, "unknown");
+                if (!r->options.open) return refuse(p, m.type, Code::Closed, "closed");
+                if (static_cast<int>(r->members.size()) >= capacity(*r)) return refuse(p, m.type, Code::Full, "full");
+                enterRoom(p, *r, false);
+                return;
+            }
+            case MsgType::JoinRandom: {
+                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
+                std::vector<Room*> open;
+                for (auto& [k, r] : rooms)
+                    if (r->version == p.version && r->options.open && r->options.visible &&
+                        static_cast<int>(r->members.size()) < capacity(*r))
+                        open.push_back(r.get());
+                if (open.empty()) return refuse(p, m.type, Code::NoneFound, "none found");
+                randomState ^= randomState << 13;
+                randomState ^= randomState >> 7;
+                randomState ^= randomState << 17;
+                enterRoom(p, *open[randomState % open.size()], false);
+                return;
+            }
+            default: break;
+        }
+        // Everything below acts on the sender's room.
+        Room* r = p.room;
+        if (!r) return refuse(p, m.type, Code::NotInRoom, "not in a room");
+        switch (m.type) {
+            case MsgType::Leave: leaveRoom(p, true); return;
+            case MsgType::SetRoomProps: {
+                for (auto& [k, v] : m.props)
+                    if (p.actor != r->master && isMasterOnly(cfg().masterOnlyKeys, k))
+                        return refuse(p, m.type, Code::NotAllowed, fmt::format("only the master writes '{}'", k));
+                if (!merge(r->props, m.props)) return refuse(p, m.type, Code::TooMany, "too many room properties");
+                Message e;
+                e.type = MsgType::RoomProps;
+                e.actor = p.actor;
+                e.props = std::move(m.props);
+                sendToRoom(*r, encode(e), 0);
+                lobbyDirty = true;
+                return;
+            }
+            case MsgType::SetPlayerProps: {
+                if (m.actor != p.actor)
+                    return refuse(p, m.type, Code::NotAllowed, fmt::format("actor {} writes only its own properties, not actor {}'s", p.actor, m.actor));
+                if (!merge(r->members[p.actor].props, m.props)) return refuse(p, m.type, Code::TooMany, "too many player properties");
+                Message e;
+                e.type = MsgType::PlayerProps;
+                e.actor = p.actor;
+                e.props = std::move(m.props);
+                sendToRoom(*r, encode(e), 0);
+                return;
+            }
+            case MsgType::Call: {
+                if (m.name.empty() || m.name.size() > kMaxOpName) return refuse(p, m.type, Code::BadValue, "bad call name");
+                Message e;
+                e.type = MsgType::CallEvent;
+                e.actor = p.actor;
+                e.viewId = m.viewId;
+                e.name = std::move(m.name);
+                e.args = std::move(m.args);
+                Bytes b = encode(e);
+                if (m.target == Target::Master) {
+                    ENetPacket* packet = packetOf(b, true);
+                    sendPacket(*r->members[r->master].peer, packet, kReliableChannel);
+                    if (packet->referenceCount == 0) enet_packet_destroy(packet);
+                    return;
+                }
+                if (m.target == Target::AllBuffered) {
+                    if (bufferFull(*r, b.size())) return refuse(p, m.type, Code::TooMany, "too many buffered calls");
+                    buffer(*r, {false, p.actor, m.viewId, b});
+                }
+                sendToRoom(*r, b, m.target == Target::Others ? p.actor : 0);
+                return;
+            }
+            case MsgType::Instantiate: {
+                if (m.name.empty() || m.name.size() > kMaxOpName) return refuse(p, m.type, Code::BadValue, "bad prefab name");
+                if (m.viewIds.empty()) return refuse(p, m.type, Code::BadValue, "no view ids");
+                for (size_t i = 0; i < m.viewIds.size(); ++i) {
+                    const int32_t v = m.viewIds[i];
+                    if (v / kViewsPerActor != p.actor || v % kViewsPerActor == 0)
+                        return refuse(p, m.type, Code::NotAllowed, fmt::format("view id {} is not actor {}'s", v, p.actor));
+                    if (r->viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
+                        return refuse(p, m.type, Code::BadValue, fmt::format("view id {} in use", v));
+                }
+                Message e;
+                e.type = MsgType::Created;
+                e.actor = p.actor;
+                e.name = std::move(m.name);
+                e.pos = m.pos;
+                e.rot = m.rot;
+                e.group = m.group;
+                e.viewIds = m.viewIds;
+                Bytes b = encode(e);
+                if (bufferFull(*r, b.size())) return refuse(p, m.type, Code::TooMany, "too many objects");
+                r->objects[m.viewIds[0]] = Room::Object{p.actor, m.viewIds};
+                r->viewsInUse.insert(m.viewIds.begin(), m.viewIds.end());
+                buffer(*r, {true, p.actor, m.viewIds[0], b});
+                sendToRoom(*r, b, p.actor);
+                return;
+            }
+            case MsgType::Destroy: {
+                auto it = r->objects.find(m.viewId);
+                if (it == r->objects.end()) return refuse(p, m.type, Code::Unknown, fmt::format("no object {}", m.viewId));
+                if (it->second.owner != p.actor && p.actor != r->master)
+                    return refuse(p, m.type, Code::NotAllowed, fmt::format("object {} belongs to actor {}", m.viewId, it->second.owner));
+                removeObject(*r, m.viewId);
+                Message e;
+                e.type = MsgType::Destroyed;
+                e.actor = p.actor;
+                e.viewId = m.viewId;
+                sendToRoom(*r, encode(e), p.actor);
+                return;
+            }
+            case MsgType::Stream: {
+                const bool own = m.viewId / kViewsPerActor == p.actor;
+                const bool scene = m.viewId > 0 && m.viewId < kViewsPerActor && p.actor == r->master;
+                if (!own && !scene) return refuse(p, m.type, Code::NotAllowed, fmt::format("view {} is not actor {}'s", m.viewId, p.actor));
+                // Only views that exist: each keeps its last state for joiners.
+                if (own && !r->viewsInUse.count(m.viewId)) return refuse(p, m.type, Code::Unknown, fmt::format("no view {}", m.viewId));
+                Message e;
+                e.type = MsgType::StreamEvent;
+                e.actor = p.actor;
+                e.viewId = m.viewId;
+                e.args = std::move(m.args);
+                Bytes b = encode(e);
+                stats.streamsRelayed += r->members.size() - 1;
+                sendToRoom(*r, b, p.actor, false);
+                r->lastStream[m.viewId] = std::move(b);
+                return;
+            }
+            case MsgType::Ping: {
+                Message e;
+                e.type = MsgType::Pong;
+                e.time = m.time;
+                e.time2 = now();
+                send(p, e, false);
+                return;
+            }
+            case MsgType::SetLevel: {
+                if (p.actor != r->master) return refuse(p, m.type, Code::NotAllowed, "only the master sets the level");
+                r->level = cleanName(m.name, kMaxOpName);
+                Message e;
+                e.type = MsgType::Level;
+                e.name = r->level;
+                sendToRoom(*r, encode(e), p.actor);
+                return;
+            }
+            default: return;
+        }
+    }
+
+    // Writes the entries into `into` (nil removes a key); false, changing nothing, when the
+    // result would hold more than the table limit.
+    bool merge(Table& into, const Table& entries) {
+        size_t size = into.size();
+        for (auto& [k, v] : entries) {
+            const bool has = into.count(k) > 0;
+            if (std::holds_alternative<std::monostate>(v)) size -= has ? 1 : 0;
+            else size += has ? 0 : 1;
+        }
+        if (size > cfg().limits.maxTable) return false;
+        for (auto& [k, v] : entries) {
+            if (std::holds_alternative<std::monostate>(v)) into.erase(k);
+            else into[k] = v;
+        }
+        return true;
+    }
+
+    void event(ENetEvent& e) {
+        switch (e.type) {
+            case ENET_EVENT_TYPE_CONNECT: {
+                // Streams are sent only as often as the game means to: ENet's throttle would drop
+                // unreliable packets whenever the round trip wobbles.
+                enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                auto* p = new Peer;
+                p->peer = e.peer;
+                p->id = nextPeerId++;
+                p->tokens = cfg().rateBurst;
+                p->lastRefill = now();
+                e.peer->data = p;
+                ++peerCount;
+                char ip[64] = "?";
+                enet_address_get_host_ip(&e.peer->address, ip, sizeof ip);
+                log(fmt::format("peer {} connected from {}:{}", p->id, ip, e.peer->address.port));
+                break;
+            }
+            case ENET_EVENT_TYPE_RECEIVE: {
+                if (auto* p = static_cast<Peer*>(e.peer->data)) receive(*p, *e.packet);
+                enet_packet_destroy(e.packet);
+                break;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT: {
+                if (auto* p = static_cast<Peer*>(e.peer->data)) {
+                    leaveRoom(*p, false);
+                    log(fmt::format("{} disconnected", p->label()));
+                    lobbyDirty = true;
+                    delete p;
+                    e.peer->data = nullptr;
+                    --peerCount;
+                }
+                break;
+            }
+            default: break;
+        }
+    }
+};
+
+Server::Server(ServerConfig config, LogSink log) : impl_(std::make_unique<Impl>(*this)), config_(std::move(config)) {
+    impl_->log = std::move(log);
+}
+
+Server::~Server() {
+    if (impl_->host) shutdown(0);
+}
+
+bool Server::start(std::string& error) {
+    if (enet_initialize() != 0) {
+        error = "ENet could not start";
+        return false;
+    }
+    ENetAddress address{};
+    if (enet_address_set_host_ip(&address, config_.host.c_str()) != 0) {
+        error = fmt::format("bad listen address '{}'", config_.host);
+        return false;
+    }
+    address.port = config_.port;
+    impl_->host = enet_host_create(&address, static_cast<size_t>(config_.maxPeers), kChannelCount, 0, 0);
+    if (!impl_->host) {
+        error = fmt::format("cannot listen on {}:{} (in use?)", config_.host, config_.port);
+        return false;
+    }
+    port_ = impl_->host->address.port;
+    impl_->log(fmt::format("listening on {}:{}", config_.host, port_));
+    return true;
+}
+
+double Server::now() const { return impl_->now(); }
+
+void Server::service(int timeoutMs) {
+    Impl& s = *impl_;
+    if (!s.host) return;
+    // One receive per call, then only what it queued: each enet_host_service sweeps every peer,
+    // so calling it per message would cost a sweep per message.
+    ENetEvent e;
+    int got = enet_host_service(s.host, &e, static_cast<uint32_t>(std::max(timeoutMs, 0)));
+    while (got > 0) {
+        s.event(e);
+        got = enet_host_check_events(s.host, &e);
+    }
+    const double t = s.now();
+    if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
+        s.sendLobby();
+        s.lobbyDirty = false;
+        s.lastLobby = t;
+    }
+    enet_host_flush(s.host);
+    if (config_.statsInterval > 0 && t - s.lastStats >= config_.statsInterval) s.log(statsLine());
+}
+
+void Server::run(const std::atomic<bool>& stop, std::atomic<bool>* statsRequest) {
+    while (!stop.load(std::memory_order_relaxed)) {
+        service(5);
+        if (statsRequest && statsRequest->exchange(false)) impl_->log(statsLine());
+    }
+    shutdown();
+}
+
+void Server::shutdown(int graceMs) {
+    Impl& s = *impl_;
+    if (!s.host) return;
+    for (size_t i = 0; i < s.host->peerCount; ++i)
+        if (auto* p = static_cast<Peer*>(s.host->peers[i].data)) s.kick(*p, Code::ShuttingDown, "server shutting down");
+    const double until = s.now() + graceMs / 1000.0;
+    while (s.peerCount > 0 && s.now() < until) {
+        ENetEvent e;
+        if (enet_host_service(s.host, &e, 10) > 0) s.event(e);
+    }
+    for (size_t i = 0; i < s.host->peerCount; ++i) {
+        delete static_cast<Peer*>(s.host->peers[i].data);
+        s.host->peers[i].data = nullptr;
+    }
+    enet_host_destroy(s.host);
+    s.host = nullptr;
+    s.rooms.clear();
+    s.log("stopped");
+}
+
+ServerStats Server::stats() const {
+    ServerStats st = impl_->stats;
+    st.peers = impl_->peerCount;
+    st.rooms = static_cast<int>(impl_->rooms.size());
+    return st;
+}
+
+std::string Server::statsLine() {
+    Impl& s = *impl_;
+    const double t = s.now();
+    const double span = std::max(t - s.lastStats, 1e-9);
+    const std::string line = fmt::format("stats peers={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.rooms.size(),
+                                         (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+    s.lastStats = t;
+    s.statsIn = s.stats.messagesIn;
+    s.statsOut = s.stats.messagesOut;
+    return line;
+}
+
+bool ServerThread::start(ServerConfig config, std::string& error, LogSink log) {
+    stop();
+    auto server = std::make_unique<Server>(std::move(config), std::move(log));
+    if (!server->start(error)) return false;
+    server_ = std::move(server);
+    stop_ = false;
+    thread_ = std::thread([this] { server_->run(stop_); });
+    return true;
+}
+
+void ServerThread::stop() {
+    if (!server_) return;
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    server_.reset();
+}
+
+double ServerThread::cpuSeconds() const {
+    if (!server_ || !thread_.joinable()) return 0;
+    clockid_t id;
+    timespec ts{};
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+}  // namespace pb::rooms

@@ -1,0 +1,102 @@
+#pragma once
+// The room server: lobbies per game version, rooms, actors, properties, calls by name, network
+// creation, streams, the shared clock and level synchronisation, over ENet. It enforces the
+// access rules and limits and logs every refusal. Single-threaded: service() does all the work;
+// ServerThread runs it beside a game or a tool.
+#include "rooms/Protocol.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct _ENetHost;
+struct _ENetPeer;
+
+namespace pb::rooms {
+
+using LogSink = std::function<void(const std::string&)>;
+LogSink stderrSink();
+
+struct ServerConfig {
+    std::string host = "0.0.0.0";  // the address to listen on
+    uint16_t port = 7797;          // 0: any free port (port() tells which)
+    int maxRooms = 1000;
+    int maxPlayersPerRoom = 16;
+    int maxPeers = 4000;
+    Limits limits;                 // on everything a client sends
+    double maxRate = 400;          // messages per second per peer, sustained
+    double rateBurst = 800;        // and in one burst
+    int maxBuffered = 2000;        // buffered calls and created objects per room
+    size_t maxBufferedBytes = 1 << 20;  // and the bytes they take
+    std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
+    double lobbyInterval = 0.25;   // seconds between room-list updates to the lobby
+    double statsInterval = 60;     // seconds between stats lines; 0: none
+};
+
+struct ServerStats {
+    int peers = 0;
+    int rooms = 0;
+    uint64_t messagesIn = 0;
+    uint64_t messagesOut = 0;   // packets sent, one per receiving peer
+    uint64_t streamsRelayed = 0;
+    uint64_t refusals = 0;
+    uint64_t kicks = 0;
+};
+
+class Server {
+public:
+    explicit Server(ServerConfig config, LogSink log = stderrSink());
+    ~Server();
+    Server(const Server&) = delete;
+    Server& operator=(const Server&) = delete;
+
+    // Binds the port. False with the reason when it cannot (the port is taken).
+    bool start(std::string& error);
+    uint16_t port() const { return port_; }
+    const ServerConfig& config() const { return config_; }
+
+    // Handles what arrived, waiting up to `timeoutMs` for the first event, and sends what is due.
+    void service(int timeoutMs);
+    // Services until `stop` is set, then shuts down. `statsRequest`, when set, prints a stats line.
+    void run(const std::atomic<bool>& stop, std::atomic<bool>* statsRequest = nullptr);
+    // Tells every client the server is going, gives them up to `graceMs` to go, and closes.
+    void shutdown(int graceMs = 500);
+
+    double now() const;  // the shared clock: seconds since start
+    ServerStats stats() const;
+    // "stats peers=3 rooms=1 in/s=12.0 out/s=30.5" over the time since the last line.
+    std::string statsLine();
+
+private:
+    struct Peer;
+    struct Room;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    ServerConfig config_;
+    uint16_t port_ = 0;
+};
+
+// A server on its own thread, for a game that hosts in-process and for the tools.
+class ServerThread {
+public:
+    ServerThread() = default;
+    ~ServerThread() { stop(); }
+    bool start(ServerConfig config, std::string& error, LogSink log = stderrSink());
+    void stop();
+    bool running() const { return server_ != nullptr; }
+    uint16_t port() const { return server_ ? server_->port() : 0; }
+    Server* server() { return server_.get(); }
+    // CPU seconds the server thread has used (0 when not running).
+    double cpuSeconds() const;
+
+private:
+    std::unique_ptr<Server> server_;
+    std::thread thread_;
+    std::atomic<bool> stop_{false};
+};
+
+}  // namespace pb::rooms

@@ -1,0 +1,18 @@
+#pragma once
+// Buttons that make four animators play one state by name, on every layer.
+#include "engine/animation/Animator.h"
+#include "engine/core/Component.h"
+
+#include <string_view>
+
+namespace pb {
+
+class ButtonClick : public Component {
+    PB_COMPONENT(ButtonClick)
+public:
+    Ref<Animator> anim, anim2, anim3, anim4;
+    static void reflect(TypeBuilder<ButtonClick>& t);
+    void playAll(std::string_view state);
+};
+
+}  // namespace pb

@@ -1,0 +1,14 @@
+#pragma once
+// Starts the connectivity-logging SDK when its scene starts.
+#include "engine/core/Component.h"
+
+namespace pb {
+
+class MainScript : public Component {
+    PB_COMPONENT(MainScript)
+public:
+    static void reflect(TypeBuilder<MainScript>& t);
+    void start() override;
+};
+
+}  // namespace pb

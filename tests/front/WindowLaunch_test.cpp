@@ -1,0 +1,109 @@
+#include "app/CommandLine.h"
+#include "TestDisplay.h"
+
+#include <gtest/gtest.h>
+#include <stb_image.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+using namespace pb::app;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+struct Outcome {
+    int code = -1;
+    std::string err;
+};
+
+class WindowLaunch : public ::testing::Test {
+protected:
+    WindowLaunch() : dir(fs::path(::testing::TempDir()) / ("pb_window_" + std::to_string(::getpid()))) {
+        fs::create_directories(dir);
+    }
+    ~WindowLaunch() override { fs::remove_all(dir); }
+
+    Outcome run(const std::string& env, const std::string& args) {
+        std::string cmd = env + " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + quote(dir.string()) + " XDG_DATA_HOME=" +
+                          quote(dir.string()) + " " + quote(PAWBROOK_EXE) + " --data " + quote(PAWBROOK_DATA) +
+                          " --prefs " + quote((dir / "prefs.sqlite").string()) + " --seed 1 " + args + " 2>" +
+                          quote((dir / "err").string()) + " >/dev/null";
+        int status = std::system(cmd.c_str());
+        Outcome r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream in(dir / "err");
+        std::stringstream s;
+        s << in.rdbuf();
+        r.err = s.str();
+        return r;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(WindowLaunch, WithoutADisplayItSaysSoInOneLineAndNamesHeadless) {
+    Outcome r = run("env -u DISPLAY -u WAYLAND_DISPLAY", "--frames 1");
+    EXPECT_EQ(r.code, kExitBadUsage);
+    EXPECT_NE(r.err.find("no display"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // Headless needs none.
+    EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY", "--headless --frames 1").code, kExitOk);
+}
+
+TEST_F(WindowLaunch, TakesAScreenshotAtTheTimeAskedAndExits) {
+    if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    fs::path shot = dir / "shots" / "sandbox.png";
+    // The game itself cannot keep Mesa's driver loaded to its end, so its leak check would
+    // report the driver's one-time allocations by address only (see TestDisplay.cpp).
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=0", "--scene sandbox --screenshot-at 0.5 " + quote(shot.string()));
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr) << r.err;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    stbi_image_free(png);
+    EXPECT_NE(r.err.find("screenshot saved"), std::string::npos) << r.err;
+}
+
+TEST(WindowOptions, AreReadFromTheCommandLine) {
+    std::ostringstream out, err;
+    const char* args[] = {"pawbrook", "--fullscreen", "--screenshot-at", "2.5", "shot.png"};
+    LaunchConfig c;
+    ASSERT_FALSE(parseCommandLine(5, args, c, out, err)) << err.str();
+    EXPECT_TRUE(c.fullscreen);
+    EXPECT_EQ(c.screenshotAt, 2.5);
+    EXPECT_EQ(c.screenshotPath, "shot.png");
+
+    const struct {
+        std::vector<const char*> args;
+        const char* why;
+    } bad[] = {
+        {{"pawbrook", "--screenshot-at", "soon", "a.png"}, "--screenshot-at"},
+        {{"pawbrook", "--screenshot-at", "-1", "a.png"}, "--screenshot-at"},
+        {{"pawbrook", "--screenshot-at", "1"}, "screenshot-at"},
+        {{"pawbrook", "--screenshot-at", "1", ""}, "PATH"},
+        {{"pawbrook", "--headless", "--screenshot-at", "1", "a.png"}, "--headless"},
+    };
+    for (const auto& b : bad) {
+        std::ostringstream o, e;
+        LaunchConfig cfg;
+        auto code = parseCommandLine(static_cast<int>(b.args.size()), b.args.data(), cfg, o, e);
+        EXPECT_EQ(code, kExitBadUsage) << b.args[2];
+        EXPECT_NE(e.str().find(b.why), std::string::npos) << e.str();
+    }
+}
+
+}  // namespace

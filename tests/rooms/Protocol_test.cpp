@@ -1,0 +1,164 @@
+#include "rooms/Protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <msgpack.hpp>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using namespace pb::rooms;
+
+Bytes packed(const std::function<void(msgpack::packer<msgpack::sbuffer>&)>& f) {
+    msgpack::sbuffer buf;
+    msgpack::packer<msgpack::sbuffer> p(buf);
+    f(p);
+    return Bytes(buf.data(), buf.data() + buf.size());
+}
+
+Message full(MsgType t) {
+    Message m;
+    m.type = t;
+    m.version = "0.9";
+    m.name = "dum1MP 42";
+    m.text = "market";
+    m.actor = 3;
+    m.master = 1;
+    m.viewId = 3001;
+    m.group = 2;
+    m.op = static_cast<int32_t>(MsgType::Join);
+    m.code = Code::Full;
+    m.target = Target::AllBuffered;
+    m.flag = true;
+    m.time = 12;
+    m.time2 = 99.25;
+    m.count = 7;
+    m.count2 = 2;
+    m.pos = {1, 2, 3};
+    m.rot = {0, 0.7071f, 0, 0.7071f};
+    m.options = {5, 5000, true, false, true, {"MapName"}};
+    m.props = {{"MapName", std::string("market")}, {"RoundDuration", int32_t{600}}, {"RefTime", 1.5f}};
+    // Whole-numbered floats stay floats, not ints.
+    m.args = {int32_t{5}, Player{2}, true, 0.25f, 2.5, 3.0f, 4.0, std::string("s"), Vec3{1, 0, 0}, Quat{0, 0, 0, 1},
+              std::monostate{}};
+    m.viewIds = {3001, 3002};
+    m.actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}}, {3, "DOG 3", {}}};
+    m.rooms = {{"a", {{"MapName", std::string("dum2")}}, 2, 5, true}};
+    return m;
+}
+
+// Each type keeps exactly the fields it carries through a round trip.
+TEST(RoomProtocol, EveryTypeRoundTrips) {
+    for (int tag = 1; tag < 128; ++tag) {
+        const auto t = static_cast<MsgType>(tag);
+        if (std::string(typeName(t)) == "?") continue;
+        SCOPED_TRACE(typeName(t));
+        const Message in = full(t);
+        Message out;
+        std::string error;
+        Limits wide = Limits::fromServer();
+        ASSERT_TRUE(decode(encode(in), wide, out, error)) << error;
+        EXPECT_EQ(out.type, t);
+        // Re-encoding what was decoded gives the same bytes: nothing carried was lost or altered.
+        EXPECT_EQ(encode(out), encode(in));
+    }
+}
+
+TEST(RoomProtocol, ValuesKeepTheirTypes) {
+    Message in = full(MsgType::Call);
+    Message out;
+    std::string error;
+    ASSERT_TRUE(decode(encode(in), Limits{}, out, error)) << error;
+    ASSERT_EQ(out.args.size(), in.args.size());
+    for (size_t i = 0; i < in.args.size(); ++i) {
+        EXPECT_EQ(out.args[i].index(), in.args[i].index()) << i;
+        EXPECT_EQ(out.args[i], in.args[i]) << i;
+    }
+    EXPECT_EQ(out.target, Target::AllBuffered);
+    EXPECT_EQ(out.name, "dum1MP 42");
+    EXPECT_EQ(out.viewId, 3001);
+}
+
+struct BadCase {
+    const char* what;
+    Bytes bytes;
+    const char* reason;  // a part of the error text
+};
+
+TEST(RoomProtocol, MalformedInputIsRefusedWithAReason) {
+    using P = msgpack::packer<msgpack::sbuffer>;
+    Bytes good = encode(full(MsgType::Join));
+    Bytes trailing = good;
+    trailing.push_back(0xc0);
+    Bytes huge(5000, 0x90);
+    const BadCase cases[] = {
+        {"empty input", {}, "not msgpack"},
+        {"not an array", packed([](P& p) { p.pack(7); }), "expected an array"},
+        {"empty array", packed([](P& p) { p.pack_array(0); }), "empty"},
+        {"unknown type", packed([](P& p) { p.pack_array(1); p.pack(200); }), "unknown message type 200"},
+        {"too few fields", packed([](P& p) { p.pack_array(1); p.pack(int(MsgType::Join)); }), "0 fields, expected 1"},
+        {"too many fields", packed([](P& p) { p.pack_array(3); p.pack(int(MsgType::Join)); p.pack("a"); p.pack("b"); }),
+         "2 fields"},
+        {"wrong field type", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Join)); p.pack(5); }),
+         "name: expected a string"},
+        {"int out of range", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Destroy)); p.pack(int64_t{1} << 40); }),
+         "32-bit int"},
+        {"bad target", packed([](P& p) {
+             p.pack_array(5); p.pack(int(MsgType::Call)); p.pack(1); p.pack("f"); p.pack(9); p.pack_array(0);
+         }), "target"},
+        {"not finite", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Ping)); p.pack(std::nan("")); }), "finite"},
+        {"bytes after", trailing, "bytes after"},
+        {"too big", huge, "at most 4096"},
+        {"string too long", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Join)); p.pack(std::string(600, 'x')); }),
+         "not msgpack"},
+        {"table too big", packed([](P& p) {
+             p.pack_array(2); p.pack(int(MsgType::SetRoomProps)); p.pack_map(65);
+             for (int i = 0; i < 65; ++i) { p.pack("k" + std::to_string(i)); p.pack(i); }
+         }), "not msgpack"},
+        {"empty key", packed([](P& p) {
+             p.pack_array(2); p.pack(int(MsgType::SetRoomProps)); p.pack_map(1); p.pack(""); p.pack(1);
+         }), "empty"},
+        {"unsupported value", packed([](P& p) {
+             p.pack_array(2); p.pack(int(MsgType::SetRoomProps)); p.pack_map(1); p.pack("k"); p.pack_array(0);
+         }), "expected nil, bool"},
+        {"short vector", packed([](P& p) {
+             p.pack_array(3); p.pack(int(MsgType::Stream)); p.pack(1001); p.pack_array(1); p.pack_ext(8, 1);
+             p.pack_ext_body("\0\0\0\0\0\0\0\0", 8);
+         }), "expected a vector"},
+        {"too deep", packed([](P& p) {
+             p.pack_array(2); p.pack(int(MsgType::Stream));
+             for (int i = 0; i < 10; ++i) p.pack_array(1);
+             p.pack(1);
+         }), "not msgpack"},
+    };
+    for (const BadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Message out;
+        std::string error;
+        EXPECT_FALSE(decode(c.bytes, Limits{}, out, error));
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    }
+}
+
+TEST(RoomProtocol, CleanNameDropsControlsAndCutsWholeCharacters) {
+    struct Case {
+        const char* in;
+        size_t max;
+        const char* out;
+    } cases[] = {
+        {"myRoom 42", 64, "myRoom 42"},
+        {"a\tb\nc\x7f" "d", 64, "abcd"},
+        {"  padded  ", 64, "padded"},
+        {"abcdef", 3, "abc"},
+        {"\xd0\x94\xd0\x9e\xd0\x9c", 2, "\xd0\x94\xd0\x9e"},  // two Cyrillic letters, not three and a half
+        {"x\xc2\x85y", 64, "xy"},                             // a C1 control
+        {"bad\xff\xfe" "byte", 64, "badbyte"},
+        {"cut\xd0", 64, "cut"},
+        {"\x01\x02", 64, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(cleanName(c.in, c.max), c.out) << c.in;
+}
+
+}  // namespace
