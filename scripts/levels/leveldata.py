@@ -6,6 +6,7 @@ prop or a piece of furniture reads the same in every file. Units are metres; y i
 import json
 import os
 import re
+import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
 DATA = os.path.join(ROOT, "data")
@@ -93,6 +94,11 @@ def trigger(name, pos, size, tag=None, components=None):
     return obj(name, pos, [box_collider(size, trigger=True)] + (components or []), tag=tag)
 
 
+# With --check on the command line nothing is written: a file that differs from what would be
+# written is reported, and finish() fails the run.
+CHECK = "--check" in sys.argv[1:]
+STALE = []
+
 FLAT_ARRAY = re.compile(r"\[\s*([^\[\]{}]*?)\s*\]")
 
 
@@ -100,5 +106,22 @@ def write(path, data):
     """Indented JSON with arrays of plain values on one line each."""
     text = json.dumps(data, indent=1)
     text = FLAT_ARRAY.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
+    text += "\n"
+    if CHECK:
+        try:
+            with open(path) as f:
+                same = f.read() == text
+        except OSError:
+            same = False
+        if not same:
+            STALE.append(os.path.relpath(path, ROOT))
+        return
     with open(path, "w") as f:
-        f.write(text + "\n")
+        f.write(text)
+
+
+def finish():
+    """Ends a generator: under --check, fails when a committed file is not what it would write."""
+    if STALE:
+        print("not what the generator writes (run it again): " + ", ".join(STALE), file=sys.stderr)
+        sys.exit(1)

@@ -18,16 +18,17 @@ row have none). The main paths run through the room centres and the doorways, al
 camera behind the pet never dives into clutter.
 
 The quests of a house need 3 carpets, 3 mice, 6 vases, 7 food and 4 armchairs; the house holds
-5, 5, 8, 9 and 6, spread over the rooms. From the spawn, walking straight north crosses the hall
+5, 7, 9, 9 and 5, spread over the rooms. From the spawn, walking straight north crosses the hall
 runner, a mouse, a squeaky toy and the bath mat, up to a mouse on the laundry basket that only a
 jump reaches.
 
 Run it again after changing it (after make_house_props.py if the props changed); the game loads
-the committed file.
+the committed file. With --check it writes nothing and fails when the committed file differs from
+what it would write.
 """
 import os
 
-from leveldata import DATA, instance, obj, solid, trigger, visual, write
+from leveldata import DATA, finish, instance, obj, solid, trigger, visual, write
 
 W = 15.0          # house width (x)
 D = 10.0          # house depth (z)
@@ -284,3 +285,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    finish()

@@ -6,13 +6,15 @@ the television, a balloon and a person.
 The names and tags are the ones the pet's contacts match: a carpet's trigger is named "carpet...",
 a mouse's "GIANT...", an armchair's "arm..." / "couch..." / "chair...", food bowls are tagged
 "meal", loose objects "ObjectZem", squeaky toys are named "Pisk1" / "Pisk2", a person "M_...".
-Instances rename the root and keep the prefix. Run it again after changing it; the levels load
-the committed files.
+Instances rename the root and keep the prefix.
+
+Run it again after changing it; the levels load the committed files. With --check it writes
+nothing and fails when a committed file differs from what it would write.
 """
 import math
 import os
 
-from leveldata import DATA, body, box_collider, instance, mesh, obj, solid, sphere_collider, trigger, visual, write
+from leveldata import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write
 
 PREFABS = os.path.join(DATA, "prefabs")
 
@@ -25,7 +27,9 @@ CARPET_MAGENTA = "#c02a78"
 
 def pieces(name, color, count, size, spread, mass):
     """Shards that replace a broken object: small boxes around its centre, each its own body.
-    They overlap a little, so that the solver pushes them apart as they appear."""
+    They overlap a little, so that the solver pushes them apart as they appear. Each is thrown
+    back with the impact's momentum (relative velocity as an impulse), so `mass` sets how high:
+    about 2 kg sends them back at under half the impact speed."""
     shards = []
     for k in range(count):
         a = 2 * math.pi * k / count
@@ -195,11 +199,11 @@ def person():
 def main():
     prefabs = {
         "vase": vase(),
-        "vase_pieces": pieces("vase pieces", VASE_BLUE, 6, (0.08, 0.09, 0.03), 0.05, 0.8),
+        "vase_pieces": pieces("vase pieces", VASE_BLUE, 6, (0.08, 0.09, 0.03), 0.05, 2.2),
         "food": food(),
         "food_plate": food_plate(),
         "food_bowl": food_bowl(),
-        "food_pieces": pieces("food pieces", FOOD_RED, 5, (0.08, 0.04, 0.06), 0.06, 0.6),
+        "food_pieces": pieces("food pieces", FOOD_RED, 5, (0.08, 0.04, 0.06), 0.06, 2.2),
         "carpet": carpet(),
         "mouse": mouse(),
         "armchair": seat("armchair", 0.95, ARMCHAIR_GREEN),
@@ -208,7 +212,7 @@ def main():
         "squeaky_toy": squeaky_toy(),
         "loose_object": loose_box(),
         "gnome": gnome(),
-        "gnome_pieces": pieces("gnome pieces", "#e02020", 6, (0.07, 0.1, 0.05), 0.05, 1.0),
+        "gnome_pieces": pieces("gnome pieces", "#e02020", 6, (0.07, 0.1, 0.05), 0.05, 2.2),
         "tv": tv(),
         "ball": ball(),
         "balloon": balloon(),
@@ -220,3 +224,4 @@ def main():
 
 if __name__ == "__main__":
     main()
+    finish()

@@ -78,6 +78,19 @@ TEST_F(ImpactTest, AMonitorOutsideTheOfficesIsAnOrdinaryOrnament) {
     EXPECT_GT(pet->skore, 0);
 }
 
+class MenuImpactTest : public ImpactTest {
+protected:
+    MenuImpactTest() : ImpactTest("menu") {}
+};
+
+TEST_F(MenuImpactTest, InTheMenuAnOrnamentRewardsNobody) {
+    Spadnutinazem* s = faller("clock");
+    seconds(2);
+    EXPECT_FALSE(s->kocka);
+    s->onCollisionEnter(hit(engine->find("floor"), Vec3(0, -5, 0)));
+    EXPECT_EQ(pet->skore, 0);
+}
+
 TEST_F(ImpactTest, AScoreObjectRewardsHardKnocksAndUntagsWhatHitIt) {
     GameObject* g = crate("ornament", Vec3(0, 0.15f, 3));
     auto* so = g->addComponent<ScoreObject>();
