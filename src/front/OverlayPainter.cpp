@@ -107,6 +107,17 @@ bool OverlayPainter::paint(const Canvas& canvas) {
             closeAction();
         }
     }
+    if (covered) {
+        // An empty window on top of the GUI pass's own, so that its controls under the overlay
+        // are not hovered and take no clicks.
+        ImGui::SetNextWindowPos(ImVec2(0, 0));
+        ImGui::SetNextWindowSize(screen);
+        ImGui::SetNextWindowFocus();
+        ImGui::Begin("##overlay", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings |
+                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
+        ImGui::End();
+    }
     return covered;
 }
 

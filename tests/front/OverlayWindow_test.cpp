@@ -1,6 +1,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/UIOverlay.h"
 #include "front/FrontEnd.h"
 #include "front/OverlayPainter.h"
@@ -29,6 +31,7 @@ protected:
     void SetUp() override {
         if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
         engine = std::make_unique<Engine>(EngineConfig{PAWBROOK_DATA, 1, false});
+        ASSERT_TRUE(engine->scenes().loadCatalogue());
         engine->settings().set("ads.simulation", std::string(PAWBROOK_DATA) + "/ads/simulation.toml");
         front = std::make_unique<front::FrontEnd>(*engine);
         front::FrontEndOptions options;
@@ -118,6 +121,30 @@ TEST_F(OverlayWindowTest, AnInterstitialShowsAsAPanelAndItsCloseButtonClosesIt) 
     EXPECT_FALSE(sim->showingAd());
     frames(2);
     EXPECT_FALSE(teal(pixel(300, 360))) << "the panel is gone";
+}
+
+TEST_F(OverlayWindowTest, GuiControlsUnderAShowingAdTakeNoClicks) {
+    ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
+    AdSimulation* sim = adSimulation(*engine);
+    ASSERT_NE(sim, nullptr);
+    auto ad = primaryAdNetwork(*engine).createInterstitial("sim-int-high");
+    ad->setEvents({.loaded = [] {}, .failedToLoad = [](const AdError&) {}, .opening = [] {}, .closed = [] {}});
+    ad->loadAd({});
+    ASSERT_TRUE(framesUntil([&] { return ad->isLoaded(); }));
+    ad->show();
+    frames(2);
+    ASSERT_TRUE(sim->showingAd());
+    // The sandbox's GUI probe button sits at (10, 10, 120, 30), under the panel.
+    Log::instance().clearHistory();
+    click(70, 25);
+    EXPECT_FALSE(Log::instance().contains("probe clicked")) << Log::instance().history();
+    EXPECT_FALSE(Log::instance().contains("mark pressed"));
+    EXPECT_TRUE(sim->showingAd());
+    Rect close = front::OverlayPainter::closeButton();
+    click(static_cast<int>(close.center().x), static_cast<int>(close.center().y));
+    ASSERT_FALSE(sim->showingAd());
+    click(70, 25);
+    EXPECT_TRUE(Log::instance().contains("probe clicked")) << "with the ad gone the button answers again";
 }
 
 TEST_F(OverlayWindowTest, AnActiveOverlayDimsTheScreen) {
