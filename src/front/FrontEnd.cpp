@@ -8,6 +8,7 @@
 #include "front/Fonts.h"
 #include "front/GuiPainter.h"
 #include "front/InputMapper.h"
+#include "front/OverlayPainter.h"
 #include "front/SoundPlayer.h"
 #include "front/WidgetPainter.h"
 
@@ -29,6 +30,7 @@ FrontEnd::~FrontEnd() {
     *self_ = nullptr;
     input_.reset();
     sound_.reset();
+    overlays_.reset();
     gui_.reset();
     widgets_.reset();
     scene_.reset();
@@ -62,6 +64,7 @@ bool FrontEnd::open(const FrontEndOptions& o, std::string& error) {
     scene_ = std::make_unique<SceneRenderer>(engine_);
     widgets_ = std::make_unique<WidgetPainter>(engine_, *fonts_);
     gui_ = std::make_unique<GuiPainter>(engine_, *fonts_);
+    overlays_ = std::make_unique<OverlayPainter>(engine_, *fonts_);
     input_ = std::make_unique<InputMapper>(engine_);
     if (o.sound) {
         sound_ = std::make_unique<SoundPlayer>(engine_);
@@ -158,9 +161,10 @@ void FrontEnd::drawFrame() {
     Canvas c = canvas();
     widgets_->paint(c);
     gui_->paint(c);
+    const bool covered = overlays_->paint(c);
     paintLoading(c);
-    // Presses over a GUI control are the GUI's; elsewhere they reach the game.
-    input_->setGuiHasPointer(gui_->hasPointer());
+    // Presses over a GUI control or a full-screen overlay are not the game's.
+    input_->setGuiHasPointer(gui_->hasPointer() || covered);
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 

@@ -1,6 +1,6 @@
 #pragma once
 // The window front end of one engine: the window, its events as input, the scene, the widgets,
-// the GUI pass, the loading bar, sound, screenshots and whether the screen may sleep. Open it
+// the GUI pass, the overlays, the loading bar, sound, screenshots and whether the screen may sleep. Open it
 // before the game loop; each loop turn calls pumpEvents() and then the engine's frame, whose
 // drawing step draws and presents.
 #include "front/Canvas.h"
@@ -21,6 +21,7 @@ namespace pb::front {
 class Fonts;
 class GuiPainter;
 class InputMapper;
+class OverlayPainter;
 class SoundPlayer;
 class WidgetPainter;
 
@@ -65,6 +66,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<WidgetPainter> widgets_;
     std::unique_ptr<GuiPainter> gui_;
+    std::unique_ptr<OverlayPainter> overlays_;
     std::unique_ptr<InputMapper> input_;
     std::unique_ptr<SoundPlayer> sound_;
     std::shared_ptr<FrontEnd*> self_;  // the engine's drawing hook reaches this through it

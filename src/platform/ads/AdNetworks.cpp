@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/ui/Overlays.h"
 #include "platform/ads/AdSimulation.h"
 #include "platform/device/DesktopDevice.h"
 
@@ -53,11 +54,11 @@ AdNetworkSlot& ensure(Engine& engine) {
     // Aliasing pointers: the slot owns the simulation, the networks are its parts.
     slot.primary = std::shared_ptr<PrimaryAdNetwork>(std::shared_ptr<void>(), &sim->primary());
     slot.secondary = std::shared_ptr<SecondaryAdNetwork>(std::shared_ptr<void>(), &sim->secondary());
-    if (headless) {
-        engine.hooks().network.push_back([&engine, sim] { sim->pump(engine.time().unscaledTime); });
-    } else {
-        sim->startThread();
-    }
+    if (!headless) sim->startThread();
+    engine.hooks().network.push_back([&engine, sim, headless] {
+        if (headless) sim->pump(engine.time().unscaledTime);
+        sim->publish(engine.module<Overlays>());
+    });
     return slot;
 }
 

@@ -1,6 +1,9 @@
 #include "platform/ads/AdSimulation.h"
 
 #include "engine/core/Executor.h"
+#include "engine/ui/Overlays.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <chrono>
@@ -490,6 +493,46 @@ std::vector<ScreenBanner> AdSimulation::visibleBanners() const {
     for (const auto& b : banners_)
         if (auto s = b->screenLocked()) out.push_back(*s);
     return out;
+}
+
+namespace {
+
+// A banner's box on the reference screen: one density-independent pixel per reference pixel.
+Rect bannerRect(BannerSize size, AdPosition position) {
+    const float w = size == BannerSize::MediumRectangle ? 300 : 320;
+    const float h = size == BannerSize::MediumRectangle ? 250 : 50;
+    const float left = 0, centre = (kReferenceWidth - w) / 2, right = kReferenceWidth - w;
+    const float top = 0, middle = (kReferenceHeight - h) / 2, bottom = kReferenceHeight - h;
+    switch (position) {
+        case AdPosition::Top: return {centre, top, w, h};
+        case AdPosition::Bottom: return {centre, bottom, w, h};
+        case AdPosition::TopLeft: return {left, top, w, h};
+        case AdPosition::TopRight: return {right, top, w, h};
+        case AdPosition::BottomLeft: return {left, bottom, w, h};
+        case AdPosition::BottomRight: return {right, bottom, w, h};
+        case AdPosition::Center: return {centre, middle, w, h};
+    }
+    return {centre, top, w, h};
+}
+
+}  // namespace
+
+void AdSimulation::publish(Overlays& overlays) {
+    if (overlays.closeDrawn()) autoClose_ = false;
+    overlays.panel.reset();
+    if (std::optional<ScreenAd> ad = showingAd()) {
+        OverlayPanel panel;
+        panel.title = fmt::format("Test ad: {} ({})", screenAdKindName(ad->kind), ad->unit);
+        panel.secondsLeft = std::max(0.0, ad->closesAt - now());
+        panel.close = [this] { closeShowingAd(); };
+        overlays.panel = std::move(panel);
+    }
+    overlays.boxes.clear();
+    for (const ScreenBanner& b : visibleBanners()) {
+        const char* size = b.size == BannerSize::MediumRectangle ? "medium rectangle" : "banner";
+        overlays.boxes.push_back(OverlayBox{fmt::format("Test ad: {} ({})", size, b.unit),
+                                            bannerRect(b.size, b.position), b.loaded});
+    }
 }
 
 void AdSimulation::closeShowingAd() {

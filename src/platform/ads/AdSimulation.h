@@ -9,7 +9,8 @@
 //
 // A shown full-screen ad closes by itself once its show time has passed, unless a front end that
 // draws a close button turned that off (setAutoClose(false)); it then stays until closeShowingAd().
-// A front end draws showingAd() (with a countdown against now()) and visibleBanners().
+// A front end draws showingAd() (with a countdown against now()) and visibleBanners(); publish()
+// puts both into the engine's Overlays for a front end that knows nothing of ads.
 #include "platform/ads/AdSimulationConfig.h"
 #include "platform/ads/PrimaryAdNetwork.h"
 #include "platform/ads/SecondaryAdNetwork.h"
@@ -30,6 +31,7 @@
 namespace pb {
 
 class Executor;
+class Overlays;
 
 enum class ScreenAdKind { Interstitial, Rewarded, RewardedInterstitial, SecondaryPlacement };
 const char* screenAdKindName(ScreenAdKind k);
@@ -72,6 +74,10 @@ public:
     std::vector<ScreenBanner> visibleBanners() const;
     // Closes the showing full-screen ad now (its close events follow at the next pump).
     void closeShowingAd();
+    // Replaces the overlay panel and boxes with what is on screen now; the panel's close action
+    // is closeShowingAd(). Once a front end draws the overlays' close button, shown ads
+    // no longer close by themselves.
+    void publish(Overlays& overlays);
     // Changes the fill of one unit or placement from now on (scripts and tests).
     void setFill(const std::string& unit, double probability);
 
