@@ -54,54 +54,23 @@ struct TierStep {
     bool reloadFormat = false;        // the format's load operation
     int fireHook = kNoHook;
 
-    constexpr TierStep disarm(int hook) const {
+    constexpr TierStep disarm(int hook) const { return with(&TierStep::disarmHook, hook); }
+    constexpr TierStep status(AdsLoadingStatus v) const { return with(&TierStep::setStatus, v); }
+    constexpr TierStep loaded(bool v) const { return with(&TierStep::setLoaded, v); }
+    constexpr TierStep log(AdmobEvents e) const { return with(&TierStep::logEvent, e); }
+    constexpr TierStep pay() const { return with(&TierStep::payReward, true); }
+    constexpr TierStep only(Tier t) const { return with(&TierStep::flagsBecome, t); }
+    constexpr TierStep clearSecondary() const { return with(&TierStep::secondaryOff, true); }
+    constexpr TierStep renew() const { return with(&TierStep::renewObject, true); }
+    constexpr TierStep reload() const { return with(&TierStep::reloadFormat, true); }
+    constexpr TierStep fire(int hook) const { return with(&TierStep::fireHook, hook); }
+
+private:
+    // A copy with one part set, so a chain reads left to right.
+    template <typename Field, typename Value>
+    constexpr TierStep with(Field TierStep::*field, Value v) const {
         TierStep s = *this;
-        s.disarmHook = hook;
-        return s;
-    }
-    constexpr TierStep status(AdsLoadingStatus v) const {
-        TierStep s = *this;
-        s.setStatus = v;
-        return s;
-    }
-    constexpr TierStep loaded(bool v) const {
-        TierStep s = *this;
-        s.setLoaded = v;
-        return s;
-    }
-    constexpr TierStep log(AdmobEvents e) const {
-        TierStep s = *this;
-        s.logEvent = e;
-        return s;
-    }
-    constexpr TierStep pay() const {
-        TierStep s = *this;
-        s.payReward = true;
-        return s;
-    }
-    constexpr TierStep only(Tier t) const {
-        TierStep s = *this;
-        s.flagsBecome = t;
-        return s;
-    }
-    constexpr TierStep clearSecondary() const {
-        TierStep s = *this;
-        s.secondaryOff = true;
-        return s;
-    }
-    constexpr TierStep renew() const {
-        TierStep s = *this;
-        s.renewObject = true;
-        return s;
-    }
-    constexpr TierStep reload() const {
-        TierStep s = *this;
-        s.reloadFormat = true;
-        return s;
-    }
-    constexpr TierStep fire(int hook) const {
-        TierStep s = *this;
-        s.fireHook = hook;
+        s.*field = v;
         return s;
     }
 };

@@ -12,12 +12,11 @@
 #include "platform/device/TestDevice.h"
 #include "QuietLog.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestPng.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -152,25 +151,9 @@ TEST_F(PromoTest, BackKeyAdvancesAtOnceAndRestartsTheWait) {
     EXPECT_EQ(shown(), 2);
 }
 
-std::string png(uint8_t red) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = image.height = 2;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> px(16, 255);
-    for (size_t i = 0; i < px.size(); i += 4) px[i + 1] = px[i + 2] = 0, px[i] = red;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
-
 TEST_F(PromoTest, OnlinePromoTilesShowFetchedPicturesAndOpenFetchedLinks) {
     pbtest::LocalHttpServer server;
-    server.route("/a.png", {200, png(255), ""});
+    server.route("/a.png", {200, pbtest::solidPng(2, 2, 255), ""});
     server.route("/a.txt", {200, "  https://store.example/?id=first\n", ""});
     server.route("/status", {200, "2.5", ""});
     const std::string json = R"({"objects": [

@@ -33,26 +33,55 @@ void raise(const F& handler, A&&... args) {
 
 // ---- primary network objects ----------------------------------------------------------------
 
-class AdSimulation::Interstitial : public InterstitialAd, public std::enable_shared_from_this<Interstitial> {
+// What every simulated ad object shares: its unit and its one set of handlers.
+template <typename Interface, typename Events>
+class AdSimulation::SimulatedAd : public Interface,
+                                  public std::enable_shared_from_this<SimulatedAd<Interface, Events>> {
 public:
-    Interstitial(AdSimulation& sim, std::string unit) : sim_(sim), unit_(std::move(unit)) {}
+    SimulatedAd(AdSimulation& sim, std::string unit) : sim_(sim), unit_(std::move(unit)) {}
     const std::string& unitId() const override { return unit_; }
-    void setEvents(InterstitialEvents events) override {
+    void setEvents(Events events) override {
         std::lock_guard lock(sim_.mutex_);
         events_ = std::move(events);
     }
+
+protected:
+    // Reads the handlers when called, so a callback hears the set attached by then; none once
+    // the ad is gone. Call it outside the simulation's lock.
+    auto eventsLater() {
+        return [self = this->weak_from_this()] {
+            Events ev;
+            if (auto me = self.lock()) {
+                std::lock_guard lock(me->sim_.mutex_);
+                ev = me->events_;
+            }
+            return ev;
+        };
+    }
+
+    AdSimulation& sim_;
+    const std::string unit_;
+    Events events_;
+};
+
+// An ad object loaded by request: each load is answered after the latency with a fill draw,
+// unless a newer load answers instead.
+template <typename Interface, typename Events>
+class AdSimulation::LoadingAd : public SimulatedAd<Interface, Events> {
+public:
+    using SimulatedAd<Interface, Events>::SimulatedAd;
     void loadAd(const AdRequest&) override {
-        std::lock_guard lock(sim_.mutex_);
+        std::lock_guard lock(this->sim_.mutex_);
         if (destroyed_) return;
         const uint64_t request = ++requests_;
-        sim_.scheduleLocked(sim_.config_.loadLatency, [self = weak_from_this(), request] {
-            auto me = self.lock();
+        this->sim_.scheduleLocked(this->sim_.config_.loadLatency, [self = this->weak_from_this(), request] {
+            auto me = std::static_pointer_cast<LoadingAd>(self.lock());
             if (!me) return;
-            InterstitialEvents ev;
+            Events ev;
             bool filled;
             {
                 std::lock_guard lock(me->sim_.mutex_);
-                if (me->destroyed_ || request != me->requests_) return;  // a newer load answers instead
+                if (me->destroyed_ || request != me->requests_) return;
                 filled = me->sim_.fillsLocked(me->unit_, false);
                 me->loaded_ = filled;
                 ev = me->events_;
@@ -61,6 +90,16 @@ public:
             else raise(ev.failedToLoad, kNoFill);
         });
     }
+
+protected:
+    uint64_t requests_ = 0;
+    bool loaded_ = false;
+    bool destroyed_ = false;
+};
+
+class AdSimulation::Interstitial : public LoadingAd<InterstitialAd, InterstitialEvents> {
+public:
+    using LoadingAd::LoadingAd;
     bool isLoaded() const override {
         std::lock_guard lock(sim_.mutex_);
         return loaded_ && !destroyed_;
@@ -68,74 +107,24 @@ public:
     void show() override {
         std::lock_guard lock(sim_.mutex_);
         if (!loaded_ || destroyed_) return;
-        auto self = weak_from_this();
-        auto close = [self] {
-            if (auto me = self.lock()) {
-                InterstitialEvents ev;
-                {
-                    std::lock_guard lock(me->sim_.mutex_);
-                    ev = me->events_;
-                }
-                raise(ev.closed);
-            }
-        };
-        if (!sim_.showLocked(ScreenAdKind::Interstitial, unit_, sim_.config_.showSeconds, [close](bool) { close(); }))
+        auto events = eventsLater();
+        if (!sim_.showLocked(ScreenAdKind::Interstitial, unit_, sim_.config_.showSeconds,
+                             [events](bool) { raise(events().closed); }))
             return;
         loaded_ = false;
-        sim_.scheduleLocked(0, [self] {
-            if (auto me = self.lock()) {
-                InterstitialEvents ev;
-                {
-                    std::lock_guard lock(me->sim_.mutex_);
-                    ev = me->events_;
-                }
-                raise(ev.opening);
-            }
-        });
+        sim_.scheduleLocked(0, [events] { raise(events().opening); });
     }
     void destroy() override {
         std::lock_guard lock(sim_.mutex_);
         destroyed_ = true;
         loaded_ = false;
     }
-
-private:
-    AdSimulation& sim_;
-    const std::string unit_;
-    InterstitialEvents events_;
-    uint64_t requests_ = 0;
-    bool loaded_ = false;
-    bool destroyed_ = false;
 };
 
-class AdSimulation::Banner : public BannerView, public std::enable_shared_from_this<Banner> {
+class AdSimulation::Banner : public LoadingAd<BannerView, BannerEvents> {
 public:
     Banner(AdSimulation& sim, std::string unit, BannerSize size, AdPosition position)
-        : sim_(sim), unit_(std::move(unit)), size_(size), position_(position) {}
-    const std::string& unitId() const override { return unit_; }
-    void setEvents(BannerEvents events) override {
-        std::lock_guard lock(sim_.mutex_);
-        events_ = std::move(events);
-    }
-    void loadAd(const AdRequest&) override {
-        std::lock_guard lock(sim_.mutex_);
-        const uint64_t request = ++requests_;
-        sim_.scheduleLocked(sim_.config_.loadLatency, [self = weak_from_this(), request] {
-            auto me = self.lock();
-            if (!me) return;
-            BannerEvents ev;
-            bool filled;
-            {
-                std::lock_guard lock(me->sim_.mutex_);
-                if (request != me->requests_) return;
-                filled = me->sim_.fillsLocked(me->unit_, false);
-                me->loaded_ = filled;
-                ev = me->events_;
-            }
-            if (filled) raise(ev.loaded);
-            else raise(ev.failedToLoad, kNoFill);
-        });
-    }
+        : LoadingAd(sim, std::move(unit)), size_(size), position_(position) {}
     void show() override {
         std::lock_guard lock(sim_.mutex_);
         visible_ = true;
@@ -155,58 +144,21 @@ public:
     }
 
 private:
-    AdSimulation& sim_;
-    const std::string unit_;
     const BannerSize size_;
     AdPosition position_;
-    BannerEvents events_;
-    uint64_t requests_ = 0;
-    bool loaded_ = false;
     bool visible_ = false;
 };
 
-class AdSimulation::Rewarded : public RewardedAd, public std::enable_shared_from_this<Rewarded> {
+class AdSimulation::Rewarded : public LoadingAd<RewardedAd, RewardedEvents> {
 public:
-    Rewarded(AdSimulation& sim, std::string unit) : sim_(sim), unit_(std::move(unit)) {}
-    const std::string& unitId() const override { return unit_; }
-    void setEvents(RewardedEvents events) override {
-        std::lock_guard lock(sim_.mutex_);
-        events_ = std::move(events);
-    }
-    void loadAd(const AdRequest&) override {
-        std::lock_guard lock(sim_.mutex_);
-        const uint64_t request = ++requests_;
-        sim_.scheduleLocked(sim_.config_.loadLatency, [self = weak_from_this(), request] {
-            auto me = self.lock();
-            if (!me) return;
-            RewardedEvents ev;
-            bool filled;
-            {
-                std::lock_guard lock(me->sim_.mutex_);
-                if (request != me->requests_) return;
-                filled = me->sim_.fillsLocked(me->unit_, false);
-                me->loaded_ = filled;
-                ev = me->events_;
-            }
-            if (filled) raise(ev.loaded);
-            else raise(ev.failedToLoad, kNoFill);
-        });
-    }
+    using LoadingAd::LoadingAd;
     bool isLoaded() const override {
         std::lock_guard lock(sim_.mutex_);
         return loaded_;
     }
     void show() override {
         std::lock_guard lock(sim_.mutex_);
-        auto self = weak_from_this();
-        auto events = [self] {
-            RewardedEvents ev;
-            if (auto me = self.lock()) {
-                std::lock_guard lock(me->sim_.mutex_);
-                ev = me->events_;
-            }
-            return ev;
-        };
+        auto events = eventsLater();
         const bool ready = loaded_;
         if (!ready || !sim_.showLocked(ScreenAdKind::Rewarded, unit_, sim_.config_.showSeconds, [events](bool watched) {
                 RewardedEvents ev = events();
@@ -221,35 +173,14 @@ public:
         loaded_ = false;
         sim_.scheduleLocked(0, [events] { raise(events().opening); });
     }
-
-private:
-    AdSimulation& sim_;
-    const std::string unit_;
-    RewardedEvents events_;
-    uint64_t requests_ = 0;
-    bool loaded_ = false;
 };
 
-class AdSimulation::RewardedInterstitial : public RewardedInterstitialAd,
-                                           public std::enable_shared_from_this<RewardedInterstitial> {
+class AdSimulation::RewardedInterstitial : public SimulatedAd<RewardedInterstitialAd, RewardedInterstitialEvents> {
 public:
-    RewardedInterstitial(AdSimulation& sim, std::string unit) : sim_(sim), unit_(std::move(unit)) {}
-    const std::string& unitId() const override { return unit_; }
-    void setEvents(RewardedInterstitialEvents events) override {
-        std::lock_guard lock(sim_.mutex_);
-        events_ = std::move(events);
-    }
+    using SimulatedAd::SimulatedAd;
     void show(std::function<void()> earnedReward) override {
         std::lock_guard lock(sim_.mutex_);
-        auto self = weak_from_this();
-        auto events = [self] {
-            RewardedInterstitialEvents ev;
-            if (auto me = self.lock()) {
-                std::lock_guard lock(me->sim_.mutex_);
-                ev = me->events_;
-            }
-            return ev;
-        };
+        auto events = eventsLater();
         const bool paidFirst = sim_.config_.paidBeforeDismiss;
         if (used_ || !sim_.showLocked(ScreenAdKind::RewardedInterstitial, unit_, sim_.config_.showSeconds,
                                       [events, earnedReward, paidFirst](bool watched) {
@@ -271,9 +202,6 @@ public:
     }
 
 private:
-    AdSimulation& sim_;
-    const std::string unit_;
-    RewardedInterstitialEvents events_;
     bool used_ = false;
 };
 

@@ -82,6 +82,10 @@ public:
     void setFill(const std::string& unit, double probability);
 
 private:
+    template <typename Interface, typename Events>
+    class SimulatedAd;
+    template <typename Interface, typename Events>
+    class LoadingAd;
     class Primary;
     class Secondary;
     class Interstitial;
@@ -94,6 +98,10 @@ private:
     friend class Banner;
     friend class Rewarded;
     friend class RewardedInterstitial;
+    template <typename, typename>
+    friend class SimulatedAd;
+    template <typename, typename>
+    friend class LoadingAd;
 
     struct Due {
         double at;

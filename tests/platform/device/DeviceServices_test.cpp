@@ -13,12 +13,11 @@
 #include "platform/device/TestDevice.h"
 #include "QuietLog.h"
 #include "support/LocalHttpServer.h"
+#include "support/TestPng.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <thread>
 
@@ -192,41 +191,24 @@ TEST_F(DeviceServicesTest, BridgeRecordsClassAndMethodButNeverArguments) {
     EXPECT_THROW(bridge.call("mob", "setKey"), BridgeError) << "a missing argument";
 }
 
-std::string pngBytes(int w, int h) {
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(w);
-    image.height = static_cast<png_uint_32>(h);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 0);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = 200, px[i + 3] = 255;
-    png_alloc_size_t size = 0;
-    png_image_write_to_memory(&image, nullptr, &size, 0, px.data(), 0, nullptr);
-    std::string out(size, '\0');
-    png_image_write_to_memory(&image, out.data(), &size, 0, px.data(), 0, nullptr);
-    out.resize(size);
-    return out;
-}
-
 TEST_F(DeviceServicesTest, PngDecoderTakesOnlySoundPicturesWithinTheLimit) {
-    auto ok = decodePng(pngBytes(3, 2));
+    auto ok = decodePng(pbtest::solidPng(3, 2, 200));
     ASSERT_TRUE(ok);
     EXPECT_EQ(ok->width, 3);
     EXPECT_EQ(ok->height, 2);
     ASSERT_EQ(ok->rgba.size(), 24u);
     EXPECT_EQ(ok->rgba[0], 200);
-    std::string truncated = pngBytes(8, 8);
+    std::string truncated = pbtest::solidPng(8, 8, 200);
     truncated.resize(truncated.size() / 2);
     EXPECT_FALSE(decodePng(truncated));
     EXPECT_FALSE(decodePng("GIF89a not a png"));
     EXPECT_FALSE(decodePng(""));
-    EXPECT_FALSE(decodePng(pngBytes(4097, 1))) << "wider than the limit";
+    EXPECT_FALSE(decodePng(pbtest::solidPng(4097, 1, 200))) << "wider than the limit";
 }
 
 TEST_F(DeviceServicesTest, FetchingFromALocalServer) {
     pbtest::LocalHttpServer server;
-    const std::string picture = pngBytes(2, 2);
+    const std::string picture = pbtest::solidPng(2, 2, 200);
     server.route("/text", {200, "https://store.example/app", ""});
     server.route("/big", {200, std::string(5000, 'x'), ""});
     server.route("/picture", {200, picture, ""});
