@@ -8,8 +8,7 @@
 #include "front/OverlayPainter.h"
 #include "platform/ads/AdNetworks.h"
 #include "platform/ads/AdSimulation.h"
-#include "QuietLog.h"
-#include "TestDisplay.h"
+#include "WindowFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -22,36 +21,15 @@ using namespace pb;
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using pbtest::Rgb;
 
-class OverlayWindowTest : public ::testing::Test {
+class OverlayWindowTest : public pbtest::WindowFixture {
 protected:
-    void SetUp() override {
-        if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
-        engine = std::make_unique<Engine>(EngineConfig{PAWBROOK_DATA, 1, false});
-        ASSERT_TRUE(engine->scenes().loadCatalogue());
+    void prepare(front::FrontEndOptions& options) override {
         engine->settings().set("ads.simulation", std::string(PAWBROOK_DATA) + "/ads/simulation.toml");
-        front = std::make_unique<front::FrontEnd>(*engine);
-        front::FrontEndOptions options;
-        options.window.vsync = false;
         options.sound = false;
-        std::string why;
-        ASSERT_TRUE(front->open(options, why)) << why;
-        front->keepFrames(true);
-    }
-    void TearDown() override {
-        front.reset();
-        engine.reset();
     }
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            front->pumpEvents();
-            engine->frame(1.0 / 60.0);
-        }
-    }
     // Frames until `done` holds, on the wall clock the simulation's thread runs on.
     bool framesUntil(const std::function<bool()>& done) {
         for (int i = 0; i < 500 && !done(); ++i) {
@@ -59,11 +37,6 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return done();
-    }
-    Rgb pixel(int x, int y) const {
-        const front::Image& img = front->lastFrame();
-        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
-        return {p[0], p[1], p[2]};
     }
     void click(int x, int y) {
         SDL_WarpMouseInWindow(front->window().sdl(), x, y);
@@ -82,10 +55,6 @@ protected:
         front->handleEvent(e);
         frames(2);
     }
-
-    pbtest::QuietLog quiet;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<front::FrontEnd> front;
 };
 
 bool teal(Rgb p) { return p.r < 60 && p.g > 90 && p.g < 150 && p.b > 100 && p.b < 160; }

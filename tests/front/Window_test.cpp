@@ -9,8 +9,7 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "front/FrontEnd.h"
-#include "QuietLog.h"
-#include "TestDisplay.h"
+#include "WindowFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,35 +40,10 @@ PB_REGISTER(WtTextField);
 
 namespace {
 
-struct Rgb {
-    int r, g, b;
-};
+using pbtest::Rgb;
 
-class WindowTest : public ::testing::Test {
+class WindowTest : public pbtest::WindowFixture {
 protected:
-    void SetUp() override {
-        if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
-        engine = std::make_unique<Engine>(EngineConfig{PAWBROOK_DATA, 1, false});
-        ASSERT_TRUE(engine->scenes().loadCatalogue());
-        front = std::make_unique<front::FrontEnd>(*engine);
-        front::FrontEndOptions options;
-        options.window.vsync = false;  // frames as fast as the software renderer draws them
-        std::string why;
-        ASSERT_TRUE(front->open(options, why)) << why;
-        front->keepFrames(true);
-    }
-    void TearDown() override {
-        front.reset();
-        engine.reset();
-    }
-
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            front->pumpEvents();
-            engine->frame(1.0 / 60.0);
-        }
-    }
-
     // Where a world point lands in the last frame, in pixels from the top left.
     bool project(const Vec3& world, int& x, int& y) const {
         const front::SceneView& v = front->renderer().lastView();
@@ -80,15 +54,6 @@ protected:
         y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * static_cast<float>(img.height));
         return x >= 0 && y >= 0 && x < img.width && y < img.height;
     }
-    Rgb pixel(int x, int y) const {
-        const front::Image& img = front->lastFrame();
-        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
-        return {p[0], p[1], p[2]};
-    }
-
-    pbtest::QuietLog quiet;
-    std::unique_ptr<Engine> engine;
-    std::unique_ptr<front::FrontEnd> front;
 };
 
 TEST_F(WindowTest, OpensTitledAtTheReferenceSize) {

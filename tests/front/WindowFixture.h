@@ -1,0 +1,58 @@
+#pragma once
+// A test with the game's data, a real window on the test display, and the front end drawing into
+// it; frames are kept for reading pixels. Skips when no display can be had.
+#include "QuietLog.h"
+#include "TestDisplay.h"
+#include "engine/core/Engine.h"
+#include "engine/scene/SceneManager.h"
+#include "front/FrontEnd.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace pbtest {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class WindowFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::string why = ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+        engine = std::make_unique<pb::Engine>(pb::EngineConfig{PAWBROOK_DATA, 1, false});
+        ASSERT_TRUE(engine->scenes().loadCatalogue());
+        pb::front::FrontEndOptions options;
+        options.window.vsync = false;  // frames as fast as the software renderer draws them
+        prepare(options);
+        front = std::make_unique<pb::front::FrontEnd>(*engine);
+        std::string why;
+        ASSERT_TRUE(front->open(options, why)) << why;
+        front->keepFrames(true);
+    }
+    void TearDown() override {
+        front.reset();
+        engine.reset();
+    }
+    // Before the front end is made: settings and options of a particular test.
+    virtual void prepare(pb::front::FrontEndOptions&) {}
+
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) {
+            front->pumpEvents();
+            engine->frame(1.0 / 60.0);
+        }
+    }
+    Rgb pixel(int x, int y) const {
+        const pb::front::Image& img = front->lastFrame();
+        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+        return {p[0], p[1], p[2]};
+    }
+
+    QuietLog quiet;
+    std::unique_ptr<pb::Engine> engine;
+    std::unique_ptr<pb::front::FrontEnd> front;
+};
+
+}  // namespace pbtest
