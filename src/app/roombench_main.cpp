@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <sys/epoll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,7 +38,7 @@ struct Options {
     int rooms = 200;
     double hz = 10;
     double seconds = 10;
-    int threads = 2;
+    int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 2, 8);
     bool echo = false;
     bool compare = false;
 };
@@ -183,25 +184,35 @@ Values state(double t, int i) {
 
 std::string roomName(int r) { return fmt::format("bench {}", r); }
 
-// Runs the clients of [begin, end) on this thread: in `phase` order join, send for the run, drain.
 struct Phases {
     std::atomic<int> phase{0};  // 0 join, 1 run, 2 drain, 3 stop
     std::atomic<int> joined{0};
     double runEnd = 0;
 };
 
+// Runs the clients of [begin, end) on this thread: in `phase` order join, send for the run, drain.
+// While joining it sweeps every client; once they are in their rooms it waits on their sockets
+// (epoll) and pumps a client as soon as something arrives for it, and sends go out at once, so
+// that the latencies measured are the server's and the network's, not the tool's sweep.
 void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Options& o, Phases& ph, Tally& tally) {
     for (size_t i = begin; i < end; ++i) sims[i].tally = &tally;
     std::vector<bool> counted(end - begin, false);
     const double period = 1.0 / o.hz;
+    const int ep = epoll_create1(EPOLL_CLOEXEC);
+    bool watching = false;
+    std::vector<epoll_event> ready(end - begin + 1);
+    double nextSweep = 0;
+    auto pumpOne = [](Sim& s) {
+        s.client.pump();
+        s.client.deliver(s);
+    };
     while (ph.phase.load() < 3) {
         const int phase = ph.phase.load();
-        const double t = now();
-        for (size_t i = begin; i < end; ++i) {
-            Sim& s = sims[i];
-            s.client.pump();
-            s.client.deliver(s);
-            if (phase == 0) {
+        if (phase == 0) {
+            const double t = now();
+            for (size_t i = begin; i < end; ++i) {
+                Sim& s = sims[i];
+                pumpOne(s);
                 if (s.client.state() == ClientState::InLobby && t >= s.nextTry) {
                     s.nextTry = t + 0.2;  // a refused join is tried again, not at once
                     const std::string name = roomName(s.room);
@@ -217,26 +228,56 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
                     ++ph.joined;
                 }
             }
-            s.measuring = phase == 1 || phase == 2;  // what is in flight at the end still counts
-            if (phase != 1 || !s.client.inRoom()) continue;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            continue;
+        }
+        if (!watching && ep >= 0) {
+            for (size_t i = begin; i < end; ++i) {
+                epoll_event ev{};
+                ev.events = EPOLLIN;
+                ev.data.u64 = i;
+                const int fd = sims[i].client.socketHandle();
+                if (fd >= 0) epoll_ctl(ep, EPOLL_CTL_ADD, fd, &ev);
+            }
+            for (size_t i = begin; i < end; ++i) sims[i].measuring = true;  // in flight at the end still counts
+            watching = true;
+        }
+        const int n = ep >= 0 ? epoll_wait(ep, ready.data(), static_cast<int>(ready.size()), 1) : 0;
+        for (int k = 0; k < n; ++k) pumpOne(sims[ready[static_cast<size_t>(k)].data.u64]);
+        double t = now();
+        if (ep < 0 || t >= nextSweep) {  // ENet's own timers: acknowledgements, resends, pings
+            for (size_t i = begin; i < end; ++i) pumpOne(sims[i]);
+            nextSweep = t + 0.01;
+            if (ep < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        if (phase != 1) continue;
+        for (size_t i = begin; i < end; ++i) {
+            Sim& s = sims[i];
+            if (!s.client.inRoom()) continue;
             const int32_t view = s.client.localActor() * kViewsPerActor + 1;
+            bool sent = false;
             if (t >= s.nextStream) {
+                t = now();
                 s.client.stream(view, state(t, s.index));
                 tally.streamsExpected += s.client.actors().size() - 1;
                 s.nextStream += period;
                 if (s.nextStream < t) s.nextStream = t + period;  // fell behind: no burst to catch up
+                sent = true;
             }
             if (t >= s.nextCall) {
-                s.client.call(view, "ping", Target::Others, {t});
+                s.client.call(view, "ping", Target::Others, {now()});
                 s.nextCall = t + 3;
+                sent = true;
             }
             if (t >= s.nextProp) {
                 s.client.setPlayerProps(s.client.localActor(), {{"Ping", int32_t{s.client.roundTripMs()}}});
                 s.nextProp = t + 5;
+                sent = true;
             }
+            if (sent) pumpOne(s);  // out now, not at the next sweep
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
+    if (ep >= 0) ::close(ep);
 }
 
 struct Result {

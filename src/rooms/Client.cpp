@@ -97,6 +97,8 @@ bool Client::connected() const {
            state_ == ClientState::Leaving;
 }
 
+int Client::socketHandle() const { return host_ ? static_cast<int>(host_->socket) : -1; }
+
 void Client::pump() {
     if (!host_) return;
     ENetEvent e;

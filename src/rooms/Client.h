@@ -76,6 +76,8 @@ public:
     void disconnect();
     // Network work: receives into the inbox, keeps the clock, sends what is queued. Never waits.
     void pump();
+    // The transport's socket, or -1 before connecting: for callers that wait on many clients at once.
+    int socketHandle() const;
     // Applies what arrived and tells `listener`; returns how many messages were handled.
     int deliver(ClientListener& listener);
     size_t pending() const { return inbox_.size(); }
