@@ -2,6 +2,12 @@
 // (frames per second, as the display server's renderer manages; under Xvfb that is Mesa's
 // software rasteriser), and the CPU time of one frame's draw submission (gathering the scene and
 // making its GL calls, with the GPU's work left out). Needs a display: run under xvfb-run.
+//
+// A software rasteriser shades and bins every vertex on the submitting thread, so under it the
+// submission's CPU time is mostly the driver's drawing. Run with GALLIUM_NOOP=1 (Mesa's no-op
+// driver: the GL calls are checked and taken, then nothing is drawn) for the game's and the GL
+// front end's share alone, which is what a frame costs the CPU on a machine with a GPU; the
+// benchmarks label themselves with the driver they ran on.
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -16,6 +22,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <string>
 #include <memory>
 
 using namespace pb;
@@ -70,6 +77,12 @@ void build2000(Engine& engine) {
     }
 }
 
+void labelDriver(benchmark::State& state) {
+    const char* noop = std::getenv("GALLIUM_NOOP");
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    state.SetLabel(std::string(renderer ? renderer : "?") + (noop && *noop && *noop != '0' ? " (no-op driver)" : ""));
+}
+
 void frames(benchmark::State& state, Window& w) {
     for (auto _ : state) {
         w.front->pumpEvents();
@@ -78,6 +91,7 @@ void frames(benchmark::State& state, Window& w) {
     }
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = w.front->lastStats().drawCalls;
+    labelDriver(state);
 }
 
 // The argument is the quality level: 1 (no shadows, no anti-aliasing) or 4 (the default).
@@ -133,6 +147,8 @@ void BM_DrawSubmission2000Objects(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["instances"] = static_cast<double>(r.lastView().instanceCount());
+    state.counters["casters"] = static_cast<double>(r.lastView().casterCount());
+    labelDriver(state);
 }
 BENCHMARK(BM_DrawSubmission2000Objects)->Arg(1)->Arg(4)->Unit(benchmark::kMicrosecond);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace pb::front {
 
@@ -12,14 +13,17 @@ constexpr float kPi = 3.14159265358979f;
 constexpr int kSegments = 12;  // around the round shapes: few enough to read as facets
 constexpr int kRings = 6;      // pole to pole of a sphere
 
+uint16_t corner(MeshData& m, Vec3 p, Vec2 uv) {
+    // The shapes have at most a few hundred corners: a linear search is fast enough, once.
+    for (size_t i = 0; i < m.vertices.size(); ++i)
+        if (m.vertices[i].position == p && m.vertices[i].uv == uv) return static_cast<uint16_t>(i);
+    m.vertices.push_back({p, uv});
+    return static_cast<uint16_t>(m.vertices.size() - 1);
+}
+
 void addTriangle(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec2 ua, Vec2 ub, Vec2 uc) {
-    Vec3 n = glm::cross(b - a, c - a);
-    float len = glm::length(n);
-    if (len < 1e-6f) return;  // a degenerate sliver at a pole
-    n /= len;
-    m.vertices.push_back({a, n, ua});
-    m.vertices.push_back({b, n, ub});
-    m.vertices.push_back({c, n, uc});
+    if (glm::length(glm::cross(b - a, c - a)) < 1e-6f) return;  // a degenerate sliver at a pole
+    for (auto [p, uv] : {std::pair{a, ua}, std::pair{b, ub}, std::pair{c, uc}}) m.indices.push_back(corner(m, p, uv));
 }
 
 void addQuad(MeshData& m, Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec2 ua, Vec2 ub, Vec2 uc, Vec2 ud) {
@@ -105,6 +109,13 @@ void buildPlane(MeshData& m) {
 }
 
 }  // namespace
+
+Vec3 MeshData::faceNormal(size_t triangle) const {
+    const Vec3& a = vertices[indices[triangle * 3]].position;
+    const Vec3& b = vertices[indices[triangle * 3 + 1]].position;
+    const Vec3& c = vertices[indices[triangle * 3 + 2]].position;
+    return glm::normalize(glm::cross(b - a, c - a));
+}
 
 MeshData buildPrimitive(PrimitiveShape shape) {
     MeshData m;

@@ -144,8 +144,8 @@ QualityLook qualityLook(int level) {
 
 struct SceneRenderer::Gpu {
     GLuint scene = 0, shadow = 0;
-    GLuint vao[kShapeCount] = {}, vbo[kShapeCount] = {};
-    GLsizei vertexCount[kShapeCount] = {};
+    GLuint vao[kShapeCount] = {}, vbo[kShapeCount] = {}, ibo[kShapeCount] = {};
+    GLsizei indexCount[kShapeCount] = {};
     GLuint instances = 0;
     GLsizeiptr instanceCapacity = 0;
     std::vector<GpuInstance> staging;
@@ -180,13 +180,17 @@ struct SceneRenderer::Gpu {
         glGenBuffers(1, &instances);
         glGenVertexArrays(kShapeCount, vao);
         glGenBuffers(kShapeCount, vbo);
+        glGenBuffers(kShapeCount, ibo);
         for (int s = 0; s < kShapeCount; ++s) {
             MeshData mesh = buildPrimitive(static_cast<PrimitiveShape>(s));
-            vertexCount[s] = static_cast<GLsizei>(mesh.vertices.size());
+            indexCount[s] = static_cast<GLsizei>(mesh.indices.size());
             glBindVertexArray(vao[s]);
             glBindBuffer(GL_ARRAY_BUFFER, vbo[s]);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)),
                          mesh.vertices.data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo[s]);  // part of the vertex array's state
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint16_t)),
+                         mesh.indices.data(), GL_STATIC_DRAW);
             glEnableVertexAttribArray(0);
             glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                                   reinterpret_cast<void*>(offsetof(MeshVertex, position)));
@@ -214,6 +218,7 @@ struct SceneRenderer::Gpu {
         glDeleteProgram(shadow);
         glDeleteVertexArrays(kShapeCount, vao);
         glDeleteBuffers(kShapeCount, vbo);
+        glDeleteBuffers(kShapeCount, ibo);
         glDeleteBuffers(1, &instances);
         glDeleteTextures(1, &white);
         setShadowSize(0);
@@ -277,27 +282,27 @@ struct SceneRenderer::Gpu {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 
-    // Every batch's instances in one buffer, batch after batch.
+    // One buffer: every batch's instances for the camera, batch after batch, then every batch's
+    // shadow casters.
     void upload(const SceneView& view) {
         staging.clear();
+        auto put = [this](const Instance& i) {
+            GpuInstance& g = staging.emplace_back();
+            std::copy_n(glm::value_ptr(i.model), 16, g.model);
+            g.color[0] = i.color.r;
+            g.color[1] = i.color.g;
+            g.color[2] = i.color.b;
+            g.color[3] = i.color.a;
+        };
         for (const Batch& b : view.batches)
-            for (const Instance& i : b.instances) {
-                GpuInstance& g = staging.emplace_back();
-                std::copy_n(glm::value_ptr(i.model), 16, g.model);
-                g.color[0] = i.color.r;
-                g.color[1] = i.color.g;
-                g.color[2] = i.color.b;
-                g.color[3] = i.color.a;
-            }
+            for (const Instance& i : b.instances) put(i);
+        for (const Batch& b : view.batches)
+            for (const Instance& i : b.casters) put(i);
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         auto bytes = static_cast<GLsizeiptr>(staging.size() * sizeof(GpuInstance));
-        if (bytes > instanceCapacity) {
-            instanceCapacity = std::max<GLsizeiptr>(bytes, instanceCapacity * 2);
-            glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
-        } else {
-            // Orphaning keeps the driver from waiting on last frame's draws.
-            glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
-        }
+        // A fresh store each frame (orphaning) keeps the driver from waiting on last frame's draws.
+        if (bytes > instanceCapacity) instanceCapacity = std::max<GLsizeiptr>(bytes, instanceCapacity * 2);
+        glBufferData(GL_ARRAY_BUFFER, instanceCapacity, nullptr, GL_STREAM_DRAW);
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging.data());
     }
 
@@ -312,6 +317,11 @@ struct SceneRenderer::Gpu {
                                   reinterpret_cast<void*>(base + sizeof(float) * 4 * i));
         glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                               reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
+    }
+
+    void drawBatch(PrimitiveShape shape, size_t count) {
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount[static_cast<int>(shape)], GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(count));
     }
 };
 
@@ -384,35 +394,24 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     if (!view.hasCamera) return stats;
     g.upload(view);
-    stats.instances = g.staging.size();
+    stats.instances = view.instanceCount();
 
-    const float distance = quality.shadowDistance();
-    const bool shadows = view.shadows && distance > 0 && look.shadowMapSize > 0;
-    glm::mat4 lightViewProjection(1);
+    const bool shadows = view.castShadows && look.shadowMapSize > 0;
     if (shadows) {
-        // An orthographic box round the stretch of the view that gets shadows.
-        float radius = distance * 0.5f;
-        Vec3 centre = view.cameraPosition + view.cameraForward * radius;
-        Vec3 up = std::abs(view.lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-        float back = radius + 50;
-        glm::mat4 lightView = glm::lookAt(centre - view.lightDirection * back, centre, up);
-        lightViewProjection = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius + 50) * lightView;
-
         g.setShadowSize(look.shadowMapSize);
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
         glViewport(0, 0, g.shadowSize, g.shadowSize);
         glClear(GL_DEPTH_BUFFER_BIT);
         glDisable(GL_CULL_FACE);
         glUseProgram(g.shadow);
-        glUniformMatrix4fv(g.hLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
-        size_t first = 0;
+        glUniformMatrix4fv(g.hLightViewProjection, 1, GL_FALSE, glm::value_ptr(view.lightViewProjection));
+        size_t first = stats.instances;  // the casters follow the camera's instances
         for (const Batch& b : view.batches) {
-            if (b.instances.empty()) continue;
+            if (b.casters.empty()) continue;
             g.bindBatch(b.shape, first);
-            glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount[static_cast<int>(b.shape)],
-                                  static_cast<GLsizei>(b.instances.size()));
+            g.drawBatch(b.shape, b.casters.size());
             ++stats.drawCalls;
-            first += b.instances.size();
+            first += b.casters.size();
         }
         glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
         glViewport(0, 0, width, height);
@@ -425,7 +424,7 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
     glUseProgram(g.scene);
     glm::mat4 viewProjection = view.projection * view.view;
     glUniformMatrix4fv(g.sViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniformMatrix4fv(g.sLightViewProjection, 1, GL_FALSE, glm::value_ptr(lightViewProjection));
+    glUniformMatrix4fv(g.sLightViewProjection, 1, GL_FALSE, glm::value_ptr(view.lightViewProjection));
     glUniform1i(g.sTexture, 0);
     glUniform1i(g.sShadowMap, 1);
     glUniform1i(g.sShadows, shadows ? 1 : 0);
@@ -453,8 +452,7 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
         if (b.instances.empty()) continue;
         glBindTexture(GL_TEXTURE_2D, textureFor(b.texture, quality.textureLimit()));
         g.bindBatch(b.shape, first);
-        glDrawArraysInstanced(GL_TRIANGLES, 0, g.vertexCount[static_cast<int>(b.shape)],
-                              static_cast<GLsizei>(b.instances.size()));
+        g.drawBatch(b.shape, b.instances.size());
         ++stats.drawCalls;
         first += b.instances.size();
     }

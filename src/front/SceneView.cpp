@@ -4,10 +4,14 @@
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
+#include "engine/render/Quality.h"
+#include "front/Meshes.h"
 
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace pb::front {
 
@@ -29,12 +33,60 @@ Batch& batchFor(SceneView& out, PrimitiveShape shape, const std::string& texture
     return b;
 }
 
+// Each shape's bounding sphere about its origin, before scaling, from the meshes the renderer draws.
+float boundingRadius(PrimitiveShape shape) {
+    static const auto radii = [] {
+        std::array<float, static_cast<size_t>(PrimitiveShape::Plane) + 1> r{};
+        for (size_t s = 0; s < r.size(); ++s)
+            for (const MeshVertex& v : buildPrimitive(static_cast<PrimitiveShape>(s)).vertices)
+                r[s] = std::max(r[s], glm::length(v.position));
+        return r;
+    }();
+    return radii[static_cast<size_t>(shape)];
+}
+
+// The light's box: `distance` of the view ahead of the camera, from far enough up the light's way
+// that whatever stands between the sun and that stretch still casts into it.
+glm::mat4 shadowBox(const SceneView& v, float distance) {
+    float radius = distance * 0.5f;
+    Vec3 centre = v.cameraPosition + v.cameraForward * radius;
+    Vec3 up = std::abs(v.lightDirection.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    float back = radius + 50;
+    glm::mat4 lightView = glm::lookAt(centre - v.lightDirection * back, centre, up);
+    return glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius + 50) * lightView;
+}
+
 }  // namespace
 
 size_t SceneView::instanceCount() const {
     size_t n = 0;
     for (const Batch& b : batches) n += b.instances.size();
     return n;
+}
+
+size_t SceneView::casterCount() const {
+    size_t n = 0;
+    for (const Batch& b : batches) n += b.casters.size();
+    return n;
+}
+
+ClipPlanes::ClipPlanes(const glm::mat4& m) {
+    // The clip volume's planes are the sums and differences of the matrix's last row with the
+    // others (glm indexes columns first).
+    int n = 0;
+    for (int axis = 0; axis < 3; ++axis)
+        for (float sign : {1.0f, -1.0f}) {
+            glm::vec4 p;
+            for (int k = 0; k < 4; ++k) p[k] = m[k][3] + sign * m[k][axis];
+            float length = glm::length(Vec3(p));
+            planes[n++] = length > 0 ? p / length : glm::vec4(0, 0, 0, 1);  // a degenerate plane keeps all
+        }
+}
+
+bool ClipPlanes::reaches(const Vec3& c, float radius) const {
+    for (const glm::vec4& p : planes)
+        if (p.x * c.x + p.y * c.y + p.z * c.z + p.w < -radius) return false;
+    return true;
 }
 
 glm::mat4 viewMatrix(const Vec3& position, const Quat& rotation) {
@@ -49,10 +101,15 @@ glm::mat4 modelMatrix(const Transform& t) {
 }
 
 void gatherScene(Engine& engine, int width, int height, SceneView& out) {
-    for (Batch& b : out.batches) b.instances.clear();
+    for (Batch& b : out.batches) {
+        b.instances.clear();
+        b.casters.clear();
+    }
     out.pointLights.clear();
     out.hasCamera = false;
     out.shadows = false;
+    out.castShadows = false;
+    out.culled = 0;
     out.clearColor = SceneView{}.clearColor;  // without a camera nothing may linger from the last one
 
     if (Camera* cam = Camera::current(engine)) {
@@ -88,13 +145,32 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
     }
 
     if (!out.hasCamera) return;  // nothing to see the shapes with
+    const float distance = engine.module<Quality>().shadowDistance();
+    out.castShadows = out.shadows && distance > 0;
+    if (out.castShadows) out.lightViewProjection = shadowBox(out, distance);
+    const ClipPlanes seenPlanes(out.projection * out.view), castPlanes(out.lightViewProjection);
     for (Component* c : engine.findObjectsOfType(typeOf<MeshRenderer>())) {
         auto* r = static_cast<MeshRenderer*>(c);
         if (!r->isVisible()) continue;
+        const glm::mat4 model = modelMatrix(r->transform());
+        // The bounding sphere in the world: the origin moved, the radius by the largest axis scale.
+        const Vec3 centre(model[3]);
+        const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                        glm::dot(Vec3(model[2]), Vec3(model[2]))});
+        const float radius = boundingRadius(r->shape) * std::sqrt(stretch);
+        const bool seen = seenPlanes.reaches(centre, radius);
+        const bool casts = out.castShadows && castPlanes.reaches(centre, radius);
+        if (!seen && !casts) {
+            ++out.culled;
+            continue;
+        }
         auto material = r->sharedMaterial();
         Color color = material ? material->color : r->color;
         const std::string& texture = material ? material->mainTexture : r->mainTexture;
-        batchFor(out, r->shape, texture).instances.push_back({modelMatrix(r->transform()), color});
+        Batch& b = batchFor(out, r->shape, texture);
+        const Instance instance{model, color};
+        if (seen) b.instances.push_back(instance);
+        if (casts) b.casters.push_back(instance);
     }
 }
 

@@ -2,7 +2,9 @@
 // What one frame of the scene looks like, gathered from the engine without touching the GPU: the
 // drawing camera's matrices, the lights, and every visible MeshRenderer as an instance (its world
 // matrix and colour) in a batch per shape and main texture. The renderer uploads each batch once
-// and draws it with one instanced call.
+// and draws it with one instanced call per pass. Renderers whose bounding sphere lies outside the
+// camera's view are left out of the main pass, and those outside the shadow map's box out of the
+// shadow pass, so a software rasteriser only works on what can show.
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
@@ -22,7 +24,8 @@ struct Instance {
 struct Batch {
     PrimitiveShape shape = PrimitiveShape::Box;
     std::string texture;  // "" for plain white
-    std::vector<Instance> instances;
+    std::vector<Instance> instances;  // in the camera's view
+    std::vector<Instance> casters;    // in the shadow map's box (only while shadows are drawn)
 };
 
 struct PointLightView {
@@ -44,11 +47,25 @@ struct SceneView {
     Vec3 lightDirection{0, -1, 0};  // the way the light travels
     Vec3 lightColor{1};             // colour x intensity
     bool shadows = false;
+    // Where shadows fall: an orthographic box round the stretch of the view the quality level's
+    // shadow distance covers. Set when `shadows` and the distance is above 0.
+    bool castShadows = false;
+    glm::mat4 lightViewProjection{1};
     Vec3 ambient{0.35f};
     std::vector<PointLightView> pointLights;
 
     std::vector<Batch> batches;  // in first-seen order; empty batches are kept for reuse
     size_t instanceCount() const;
+    size_t casterCount() const;
+    size_t culled = 0;  // visible renderers in neither pass
+};
+
+// The six planes of a view-projection matrix's clip volume, to test bounding spheres against.
+struct ClipPlanes {
+    explicit ClipPlanes(const glm::mat4& viewProjection);
+    // False only when the sphere is wholly outside one of the planes.
+    bool reaches(const Vec3& centre, float radius) const;
+    glm::vec4 planes[6];  // inside where dot(xyz, p) + w >= 0; xyz of unit length
 };
 
 // The camera's view matrix: the engine's world (Y up, forward +Z, right +X) seen as OpenGL's

@@ -20,20 +20,22 @@ TEST(Meshes, PrimitivesHaveTheirSizesAndFaceOutwards) {
         SCOPED_TRACE(static_cast<int>(c.shape));
         front::MeshData m = front::buildPrimitive(c.shape);
         ASSERT_FALSE(m.vertices.empty());
-        ASSERT_EQ(m.vertices.size() % 3, 0u);
+        ASSERT_EQ(m.indices.size() % 3, 0u);
+        EXPECT_LT(m.vertices.size(), m.indices.size()) << "corners are shared between triangles";
+        for (uint16_t i : m.indices) ASSERT_LT(i, m.vertices.size());
         Vec3 extent = m.boundsMax - m.boundsMin;
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(extent[k], c.size[k], 0.02f);
         EXPECT_NEAR(glm::length(m.boundsMax + m.boundsMin), 0, 1e-4) << "centred on the origin";
-        for (size_t i = 0; i < m.vertices.size(); i += 3) {
-            const front::MeshVertex* t = &m.vertices[i];
-            Vec3 centroid = (t[0].position + t[1].position + t[2].position) / 3.0f;
-            EXPECT_NEAR(glm::length(t[0].normal), 1, 1e-4);
-            EXPECT_EQ(t[0].normal, t[1].normal) << "flat: one normal per face";
-            // The winding agrees with the normal (culling and lighting rely on both).
-            Vec3 wound = glm::cross(t[1].position - t[0].position, t[2].position - t[0].position);
-            EXPECT_GT(glm::dot(wound, t[0].normal), 0);
-            if (c.solid) EXPECT_GT(glm::dot(centroid, t[0].normal), 0) << "triangle " << i / 3 << " faces inwards";
-            else EXPECT_EQ(t[0].normal, Vec3(0, 1, 0));
+        for (size_t t = 0; t < m.indices.size() / 3; ++t) {
+            const Vec3& a = m.vertices[m.indices[t * 3]].position;
+            const Vec3& b = m.vertices[m.indices[t * 3 + 1]].position;
+            const Vec3& d = m.vertices[m.indices[t * 3 + 2]].position;
+            EXPECT_GT(glm::length(glm::cross(b - a, d - a)), 1e-6f) << "triangle " << t << " is degenerate";
+            // Culling relies on the winding: counter-clockwise seen from outside.
+            Vec3 n = m.faceNormal(t);
+            Vec3 centroid = (a + b + d) / 3.0f;
+            if (c.solid) EXPECT_GT(glm::dot(centroid, n), 0) << "triangle " << t << " faces inwards";
+            else EXPECT_NEAR(glm::dot(n, Vec3(0, 1, 0)), 1, 1e-5);
         }
     }
 }

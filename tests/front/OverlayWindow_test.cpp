@@ -39,8 +39,7 @@ protected:
         return done();
     }
     void click(int x, int y) {
-        SDL_WarpMouseInWindow(front->window().sdl(), x, y);
-        frames(3);
+        pointerTo(x, y);
         SDL_Event e{};
         e.type = SDL_MOUSEBUTTONDOWN;
         e.button.windowID = SDL_GetWindowID(front->window().sdl());

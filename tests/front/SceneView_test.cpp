@@ -4,10 +4,12 @@
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/render/Quality.h"
 #include "front/Canvas.h"
 #include "front/SceneView.h"
 #include "QuietLog.h"
 
+#include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
 using namespace pb;
@@ -107,6 +109,60 @@ TEST_F(SceneViewTest, TheFirstDirectionalLightShadesAndPointLightsAdd) {
     EXPECT_TRUE(view.shadows);
     ASSERT_EQ(view.pointLights.size(), 1u);
     EXPECT_EQ(view.pointLights[0].range, 3);
+}
+
+TEST(SceneViewCulling, SpheresAgainstTheClipVolume) {
+    // A camera at the origin looking down -Z (OpenGL's eye), 90 degrees across, clipping at 1 and 100.
+    const glm::mat4 m = glm::perspective(glm::radians(90.0f), 1.0f, 1.0f, 100.0f);
+    const struct {
+        Vec3 centre;
+        float radius;
+        bool inView;
+    } cases[] = {
+        {{0, 0, -10}, 1, true},      {{0, 0, 10}, 1, false},      // ahead; behind
+        {{0, 0, 10}, 11.5f, true},   {{0, 0, -0.5f}, 0.6f, true},  // behind but reaching past the near plane
+        {{12, 0, -10}, 1, false},    {{12, 0, -10}, 1.5f, true},  // beside the view; touching its edge
+        {{0, -12, -10}, 1, false},   {{0, 0, -102}, 1, false},    // below; beyond the far plane
+        {{0, 0, -100.5f}, 1, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(front::ClipPlanes(m).reaches(c.centre, c.radius), c.inView)
+            << c.centre.x << "," << c.centre.y << "," << c.centre.z << " r " << c.radius;
+}
+
+TEST_F(SceneViewTest, ShapesOutOfSightAreLeftOutButStillCastShadowsIntoIt) {
+    camera("Eye", 0);  // at the origin, looking along +Z
+    auto* sun = engine.createObject("Sun")->addComponent<Light>();
+    sun->transform().setEulerAngles(Vec3(60, 0, 0));
+    engine.module<Quality>().setQualityLevel(4);  // shadows 70 m ahead
+    shape("Ahead", PrimitiveShape::Box)->transform().setPosition(Vec3(0, 0, 10));
+    shape("Behind", PrimitiveShape::Box)->transform().setPosition(Vec3(0, 0, -10));
+    // Behind the camera and up towards the sun: its shadow falls ahead, into the view.
+    shape("Over the shoulder", PrimitiveShape::Sphere)->transform().setPosition(Vec3(0, 8, -2));
+    shape("Far away", PrimitiveShape::Box)->transform().setPosition(Vec3(0, 0, 2000));  // past the far plane
+    auto* big = shape("Big behind", PrimitiveShape::Box);
+    big->transform().setPosition(Vec3(0, 0, -10));
+    big->transform().setLocalScale(Vec3(30, 1, 1));  // wide enough to reach into the view's sides
+    front::gatherScene(engine, 1280, 720, view);
+    ASSERT_TRUE(view.castShadows);
+    auto count = [&](PrimitiveShape s, bool casters) {
+        size_t n = 0;
+        for (const front::Batch& b : view.batches)
+            if (b.shape == s) n += casters ? b.casters.size() : b.instances.size();
+        return n;
+    };
+    EXPECT_EQ(count(PrimitiveShape::Box, false), 2u) << "ahead, and the wide one reaching round the camera";
+    EXPECT_EQ(count(PrimitiveShape::Sphere, false), 0u);
+    EXPECT_EQ(count(PrimitiveShape::Sphere, true), 1u) << "its shadow lands in view";
+    EXPECT_EQ(count(PrimitiveShape::Box, true), 2u) << "the small box behind casts nowhere the camera sees";
+    EXPECT_EQ(view.culled, 2u) << "the small box behind and the far one: in neither pass";
+
+    engine.module<Quality>().setQualityLevel(1);  // no shadows: nothing is gathered for them
+    front::gatherScene(engine, 1280, 720, view);
+    EXPECT_FALSE(view.castShadows);
+    EXPECT_EQ(view.casterCount(), 0u);
+    EXPECT_EQ(view.instanceCount(), 2u);
+    EXPECT_EQ(view.culled, 3u);
 }
 
 TEST(Canvas, FitsTheReferenceScreenEvenlyAndCentred) {

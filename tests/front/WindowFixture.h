@@ -7,6 +7,7 @@
 #include "engine/scene/SceneManager.h"
 #include "front/FrontEnd.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -43,6 +44,18 @@ protected:
             front->pumpEvents();
             engine->frame(1.0 / 60.0);
         }
+    }
+    // Moves the display's pointer into the window and waits until the display has said so: the
+    // GUI reads the pointer from there, and a busy display server takes a few frames.
+    void pointerTo(int x, int y) {
+        SDL_WarpMouseInWindow(front->window().sdl(), x, y);
+        for (int i = 0; i < 120; ++i) {
+            frames(1);
+            int px = -1, py = -1;
+            SDL_GetMouseState(&px, &py);
+            if (px == x && py == y) break;
+        }
+        frames(2);
     }
     Rgb pixel(int x, int y) const {
         const pb::front::Image& img = front->lastFrame();

@@ -180,8 +180,7 @@ TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
     frames(2);
     // The sandbox's GUI probe draws a "Probe" button at (10, 10, 120, 30). The pointer goes
     // there for real (ImGui reads the pointer from the display), then the button is pressed.
-    SDL_WarpMouseInWindow(front->window().sdl(), 70, 25);
-    frames(3);
+    pointerTo(70, 25);
     Log::instance().clearHistory();
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
@@ -204,8 +203,7 @@ TEST_F(WindowTest, AGuiTextFieldTakesTypedText) {
     auto* field = engine->createObject("Field")->addComponent<WtTextField>();
     frames(2);
     // Click into the field (the area's first row), then type.
-    SDL_WarpMouseInWindow(front->window().sdl(), 380, 110);
-    frames(3);
+    pointerTo(380, 110);
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;
     e.button.windowID = SDL_GetWindowID(front->window().sdl());
