@@ -5,7 +5,8 @@
 //               A/D/Left/Right and Space themselves; Escape is the pause key
 //   mouse       pointer position, buttons and the wheel
 //   touch       each finger is a runtime touch; the first finger down also drives the pointer,
-//               so the widgets answer it as they answer the mouse
+//               so the widgets answer it as they answer the mouse; the stick and the jump button
+//               also follow fingers of their own
 //   controller  left stick on the stick's axes (and drags it while deflected), the south button is
 //               Space (jump), start is Escape
 //               (pause), the d-pad the arrow keys; controllers come and go while the game runs

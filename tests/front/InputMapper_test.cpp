@@ -214,6 +214,29 @@ TEST_F(InputMapperTest, SpaceAndTheSouthButtonHoldTheJumpButtonUntilLetGo) {
     }
 }
 
+TEST_F(InputMapperTest, OneFingerSteersWhileASecondHoldsTheJumpButton) {
+    auto* jump = engine.createObject("Jump")->addComponent<JumpButton>();
+    jump->rect = Rect{1100, 500, 100, 100};
+    frames(1);
+    finger(SDL_FINGERDOWN, 1, 150.0f / 1280, 570.0f / 720);  // the stick's centre
+    frames(1);
+    finger(SDL_FINGERMOTION, 1, 150.0f / 1280, 460.0f / 720);  // its top edge
+    frames(1);
+    EXPECT_NEAR(Joystick::axis(engine, "Vertical"), 1, 1e-4) << "the first finger steers once, not twice";
+    finger(SDL_FINGERDOWN, 2, 1150.0f / 1280, 550.0f / 720);
+    frames(2);
+    EXPECT_TRUE(jump->isHeld());
+    EXPECT_NEAR(Joystick::axis(engine, "Vertical"), 1, 1e-4);
+    EXPECT_TRUE(moving());
+    finger(SDL_FINGERUP, 2, 1150.0f / 1280, 550.0f / 720);
+    frames(1);
+    EXPECT_FALSE(jump->isHeld());
+    EXPECT_NEAR(Joystick::axis(engine, "Vertical"), 1, 1e-4);
+    finger(SDL_FINGERUP, 1, 150.0f / 1280, 460.0f / 720);
+    frames(1);
+    EXPECT_EQ(Joystick::axis(engine, "Vertical"), 0);
+}
+
 TEST_F(InputMapperTest, PointerPositionsFollowTheFittedCanvas) {
     // A 2560 x 1440 window shows the reference screen at twice the size.
     mapper->setWindowSize(2560, 1440);

@@ -1,9 +1,10 @@
 #pragma once
 // The on-screen stick: axes "Vertical" and "Horizontal" in -1..1, each the raw deflection times
 // its speed, clamped; so a speed of 0 freezes an axis. Driven by pointer drags on its rectangle,
-// by W/S/Up/Down and A/D/Left/Right, and by scripts. While it is dragged (pointer, a movement
-// key, or a script's drag) it has fired its drag-start bindings; when the last of these lets go
-// it fires its drag-end bindings. The sideways axis turns `turnTarget` about the world's Y.
+// by a touch that began on it (one at a time, and only while the pointer does not steer it, as a
+// window's first finger is both), by W/S/Up/Down and A/D/Left/Right, and by scripts. While it is
+// dragged (pointer, touch, a movement key, or a script's drag) it has fired its drag-start
+// bindings; when the last of these lets go it fires its drag-end bindings. The sideways axis turns `turnTarget` about the world's Y.
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/UIBinding.h"
 #include "engine/ui/UIWidget.h"
@@ -33,6 +34,7 @@ public:
     float raw(JoystickAxis a) const { return raw_[static_cast<int>(a)]; }
     bool dragging() const { return dragSources_ != 0; }
     bool pointerDragging() const { return (dragSources_ & kPointer) != 0; }
+    int dragTouch() const { return dragTouch_; }  // the steering touch's id, 0 when none
 
     void onEnable() override;
     void onDisable() override;
@@ -45,16 +47,21 @@ public:
     void endDrag() { setDragSource(kScript, false); }
 
     // ---- for the kit's input step ----
-    static constexpr unsigned kPointer = 1, kKeys = 2, kScript = 4;
+    static constexpr unsigned kPointer = 1, kKeys = 2, kScript = 4, kTouch = 8;
     void setRaw(float vertical, float horizontal) {
         raw_[0] = vertical;
         raw_[1] = horizontal;
     }
     void setDragSource(unsigned source, bool on);
+    void setDragTouch(int id) {
+        dragTouch_ = id;
+        setDragSource(kTouch, id != 0);
+    }
 
 private:
     float raw_[2] = {0, 0};
     unsigned dragSources_ = 0;
+    int dragTouch_ = 0;
 };
 
 }  // namespace pb

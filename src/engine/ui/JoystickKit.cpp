@@ -61,17 +61,29 @@ void JoystickKit::sample() {
         }
         // A drag that starts on the stick's rectangle steers until the button is let go; the
         // offset from the centre, over half the size, is the deflection (screen y points down).
+        // A touch that begins there steers the same way until it ends, unless the pointer
+        // already does.
         Rect area = stick->screenRect();
         bool pointer = stick->pointerDragging();
-        if (input_.pointerPressed(0) && area.contains(input_.pointer())) pointer = true;
+        if (input_.pointerPressed(0) && area.contains(input_.pointer()) && !stick->dragTouch()) pointer = true;
         if (!input_.pointerHeld(0)) pointer = false;
-        if (pointer && area.width > 0 && area.height > 0) {
-            Vec2 off = input_.pointer() - area.center();
+        const Touch* touch = stick->dragTouch() ? input_.touch(stick->dragTouch()) : nullptr;
+        if (touch && touch->phase == TouchPhase::Ended) touch = nullptr;
+        if (pointer) touch = nullptr;
+        else if (!touch)
+            for (const Touch& t : input_.touches())
+                if (t.phase == TouchPhase::Began && area.contains(t.position)) {
+                    touch = &t;
+                    break;
+                }
+        if ((pointer || touch) && area.width > 0 && area.height > 0) {
+            Vec2 off = (pointer ? input_.pointer() : touch->position) - area.center();
             raw[0] += -off.y / (area.height / 2);
             raw[1] += off.x / (area.width / 2);
         }
         stick->setRaw(std::clamp(raw[0], -1.0f, 1.0f), std::clamp(raw[1], -1.0f, 1.0f));
         stick->setDragSource(Joystick::kPointer, pointer);
+        stick->setDragTouch(touch ? touch->id : 0);
         stick->setDragSource(Joystick::kKeys, keys);
     }
 }

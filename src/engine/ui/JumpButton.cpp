@@ -33,8 +33,18 @@ void JumpButton::update() {
             tap_ = true;
         }
         if (!in->pointerHeld(0)) pointerHeld_ = false;
+        std::erase_if(touches_, [&](int id) {
+            const Touch* t = in->touch(id);
+            return !t || t->phase == TouchPhase::Ended;
+        });
+        const Rect area = screenRect();
+        for (const Touch& t : in->touches())
+            if (t.phase == TouchPhase::Began && area.contains(t.position)) {
+                touches_.push_back(t.id);
+                tap_ = true;
+            }
     }
-    bool now = scriptHeld_ || keyHeld || pointerHeld_;
+    bool now = scriptHeld_ || keyHeld || pointerHeld_ || !touches_.empty();
     if (now || tap_) fireBindings(onHold, Value(), gameObject()->path() + ": JumpButton.onHold");
     if (!now && (held_ || tap_)) fireBindings(onRelease, Value(), gameObject()->path() + ": JumpButton.onRelease");
     held_ = now;
@@ -46,6 +56,7 @@ void JumpButton::onDisable() {
     // being destroyed along with, perhaps, what its bindings reach.
     if (held_ && !gameObject()->destroyPending()) fireBindings(onRelease, Value(), gameObject()->path() + ": JumpButton.onRelease");
     held_ = scriptHeld_ = pointerHeld_ = tap_ = false;
+    touches_.clear();
 }
 
 }  // namespace pb

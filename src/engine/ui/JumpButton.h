@@ -1,9 +1,11 @@
 #pragma once
 // The jump button: its hold bindings are called every frame while it is held, its release
-// bindings once when it is let go. Held by the pointer on its rectangle, by Space, or by a
-// script. A press and release within one frame still holds for that frame, then releases.
+// bindings once when it is let go. Held by the pointer on its rectangle, by any touch that began
+// on it (while another finger steers the stick), by Space, or by a script. A press and release within one frame still holds for that frame, then releases.
 #include "engine/ui/UIBinding.h"
 #include "engine/ui/UIWidget.h"
+
+#include <vector>
 
 namespace pb {
 
@@ -29,6 +31,7 @@ private:
     bool held_ = false;
     bool scriptHeld_ = false;
     bool pointerHeld_ = false;
+    std::vector<int> touches_;  // ids of the touches holding it
     bool tap_ = false;  // pressed since the last update, perhaps already let go
 };
 

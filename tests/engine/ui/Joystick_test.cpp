@@ -180,4 +180,52 @@ TEST_F(JoystickTest, JumpHoldsEveryFrameAndReleasesOnce) {
     EXPECT_EQ(uiTestCalls(), (Calls{"Pet.mark:hold", "Pet.mark:jump"}));
 }
 
+TEST_F(JoystickTest, OneFingerSteersWhileAnotherHoldsTheJumpButton) {
+    // A finger down on the stick's centre, then 50 px right: half deflection, one drag start.
+    feed.touch(1, {200, 500}, TouchPhase::Began);
+    frame();
+    EXPECT_EQ(stick->dragTouch(), 1);
+    feed.touch(1, {250, 500}, TouchPhase::Moved);
+    frame();
+    EXPECT_FLOAT_EQ(stick->axisValue(JoystickAxis::Horizontal), 0.5f);
+    // A second finger on the jump button holds it; the stick keeps its own finger.
+    feed.touch(2, {1150, 550}, TouchPhase::Began);
+    frame(2);
+    EXPECT_TRUE(jump->isHeld());
+    EXPECT_FLOAT_EQ(stick->axisValue(JoystickAxis::Horizontal), 0.5f);
+    // A third finger landing on the stick does not take it over.
+    feed.touch(3, {100, 400}, TouchPhase::Began);
+    frame();
+    EXPECT_FLOAT_EQ(stick->axisValue(JoystickAxis::Horizontal), 0.5f);
+    feed.touch(2, {1150, 550}, TouchPhase::Ended);
+    frame();
+    EXPECT_FALSE(jump->isHeld());
+    feed.touch(1, {250, 500}, TouchPhase::Ended);
+    frame();
+    EXPECT_FALSE(stick->dragging());
+    EXPECT_EQ(stick->axisValue(JoystickAxis::Horizontal), 0);
+    EXPECT_EQ(uiTestCalls(), (Calls{"Pet.mark:start", "Pet.mark:hold", "Pet.mark:hold", "Pet.mark:hold", "Pet.mark:jump", "Pet.mark:end"}));
+    uiTestCalls().clear();
+
+    // A finger that also drives the pointer (a window's first finger) steers once, not twice.
+    feed.pointerMove({200, 500});
+    feed.pointerButton(0, true);
+    feed.touch(4, {200, 500}, TouchPhase::Began);
+    frame();
+    feed.pointerMove({250, 500});
+    feed.touch(4, {250, 500}, TouchPhase::Moved);
+    frame();
+    EXPECT_FLOAT_EQ(stick->axisValue(JoystickAxis::Horizontal), 0.5f);
+    EXPECT_EQ(stick->dragTouch(), 0) << "the pointer steers";
+    // A finger that began beside the stick and slides onto it does not steer.
+    feed.pointerButton(0, false);
+    feed.touch(4, {250, 500}, TouchPhase::Ended);
+    feed.touch(5, {700, 500}, TouchPhase::Began);
+    frame();
+    feed.touch(5, {200, 500}, TouchPhase::Moved);
+    frame();
+    EXPECT_FALSE(stick->dragging());
+    EXPECT_EQ(uiTestCalls(), (Calls{"Pet.mark:start", "Pet.mark:end"}));
+}
+
 }  // namespace
