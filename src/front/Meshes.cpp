@@ -10,8 +10,12 @@ namespace pb::front {
 namespace {
 
 constexpr float kPi = 3.14159265358979f;
-constexpr int kSegments = 12;  // around the round shapes: few enough to read as facets
-constexpr int kRings = 6;      // pole to pole of a sphere
+// Around the round shapes, and pole to pole of a sphere, at each detail level: the finest is few
+// enough to read as facets; the coarse one is for shapes a few dozen pixels across.
+struct Tessellation {
+    int segments, rings;
+};
+constexpr Tessellation kDetail[kDetailLevels] = {{12, 6}, {8, 4}};
 
 uint16_t corner(MeshData& m, Vec3 p, Vec2 uv) {
     // The shapes have at most a few hundred corners: a linear search is fast enough, once.
@@ -49,34 +53,34 @@ void buildBox(MeshData& m) {
 
 // A solid of revolution about Y: `profile(t)` for t in 0..1 gives (radius, y) from the bottom
 // pole to the top one.
-void buildLathe(MeshData& m, int steps, const std::function<Vec2(float)>& profile) {
+void buildLathe(MeshData& m, int segments, int steps, const std::function<Vec2(float)>& profile) {
     for (int i = 0; i < steps; ++i) {
         Vec2 p0 = profile(static_cast<float>(i) / steps), p1 = profile(static_cast<float>(i + 1) / steps);
         // sin(pi) is not quite 0: poles must close exactly.
         for (Vec2* p : {&p0, &p1})
             if (std::abs(p->x) < 1e-5f) p->x = 0;
-        for (int s = 0; s < kSegments; ++s) {
-            float a0 = 2 * kPi * s / kSegments, a1 = 2 * kPi * (s + 1) / kSegments;
+        for (int s = 0; s < segments; ++s) {
+            float a0 = 2 * kPi * s / segments, a1 = 2 * kPi * (s + 1) / segments;
             auto at = [](Vec2 p, float a) { return Vec3(p.x * std::sin(a), p.y, p.x * std::cos(a)); };
-            float u0 = static_cast<float>(s) / kSegments, u1 = static_cast<float>(s + 1) / kSegments;
+            float u0 = static_cast<float>(s) / segments, u1 = static_cast<float>(s + 1) / segments;
             float v0 = static_cast<float>(i) / steps, v1 = static_cast<float>(i + 1) / steps;
             addQuad(m, at(p0, a0), at(p0, a1), at(p1, a1), at(p1, a0), {u0, v0}, {u1, v0}, {u1, v1}, {u0, v1});
         }
     }
 }
 
-void buildSphere(MeshData& m) {
-    buildLathe(m, kRings, [](float t) {
+void buildSphere(MeshData& m, Tessellation d) {
+    buildLathe(m, d.segments, d.rings, [](float t) {
         float phi = kPi * (1 - t);  // from the bottom pole
         return Vec2(0.5f * std::sin(phi), 0.5f * std::cos(phi));
     });
 }
 
-void buildCapsule(MeshData& m) {
+void buildCapsule(MeshData& m, Tessellation d) {
     // Half rings for each cap, one band for the side.
-    const int cap = kRings / 2;
+    const int cap = d.rings / 2;
     const int steps = 2 * cap + 1;
-    buildLathe(m, steps, [=](float t) {
+    buildLathe(m, d.segments, steps, [=](float t) {
         float k = t * steps;
         if (k <= cap) {
             float phi = kPi / 2 * (k / cap);  // 0 at the bottom pole
@@ -91,9 +95,9 @@ void buildCapsule(MeshData& m) {
     });
 }
 
-void buildCylinder(MeshData& m, float topRadius, float height) {
+void buildCylinder(MeshData& m, Tessellation d, float topRadius, float height) {
     float h = height / 2;
-    buildLathe(m, 3, [=](float t) {
+    buildLathe(m, d.segments, 3, [=](float t) {
         int k = static_cast<int>(std::lround(t * 3));
         switch (k) {
             case 0: return Vec2(0, -h);
@@ -117,14 +121,15 @@ Vec3 MeshData::faceNormal(size_t triangle) const {
     return glm::normalize(glm::cross(b - a, c - a));
 }
 
-MeshData buildPrimitive(PrimitiveShape shape) {
+MeshData buildPrimitive(PrimitiveShape shape, int detail) {
     MeshData m;
+    const Tessellation d = kDetail[std::clamp(detail, 0, kDetailLevels - 1)];
     switch (shape) {
         case PrimitiveShape::Box: buildBox(m); break;
-        case PrimitiveShape::Sphere: buildSphere(m); break;
-        case PrimitiveShape::Capsule: buildCapsule(m); break;
-        case PrimitiveShape::Cylinder: buildCylinder(m, 0.5f, 2); break;
-        case PrimitiveShape::Cone: buildCylinder(m, 0, 1); break;
+        case PrimitiveShape::Sphere: buildSphere(m, d); break;
+        case PrimitiveShape::Capsule: buildCapsule(m, d); break;
+        case PrimitiveShape::Cylinder: buildCylinder(m, d, 0.5f, 2); break;
+        case PrimitiveShape::Cone: buildCylinder(m, d, 0, 1); break;
         case PrimitiveShape::Plane: buildPlane(m); break;
     }
     if (!m.vertices.empty()) {

@@ -24,6 +24,9 @@ struct MeshData {
     Vec3 faceNormal(size_t triangle) const;  // unit, outwards
 };
 
-MeshData buildPrimitive(PrimitiveShape shape);
+// Detail 0 is the finest; higher levels have fewer facets round the round shapes (a box and a
+// plane are the same at every level).
+constexpr int kDetailLevels = 2;
+MeshData buildPrimitive(PrimitiveShape shape, int detail = 0);
 
 }  // namespace pb::front

@@ -144,8 +144,10 @@ QualityLook qualityLook(int level) {
 
 struct SceneRenderer::Gpu {
     GLuint scene = 0, shadow = 0;
-    GLuint vao[kShapeCount] = {}, vbo[kShapeCount] = {}, ibo[kShapeCount] = {};
-    GLsizei indexCount[kShapeCount] = {};
+    // One mesh per shape and detail level, at [shape * kDetailLevels + detail].
+    static constexpr int kMeshCount = kShapeCount * kDetailLevels;
+    GLuint vao[kMeshCount] = {}, vbo[kMeshCount] = {}, ibo[kMeshCount] = {};
+    GLsizei indexCount[kMeshCount] = {};
     GLuint instances = 0;
     GLsizeiptr instanceCapacity = 0;
     std::vector<GpuInstance> staging;
@@ -178,11 +180,11 @@ struct SceneRenderer::Gpu {
         hLightViewProjection = glGetUniformLocation(shadow, "uLightViewProjection");
 
         glGenBuffers(1, &instances);
-        glGenVertexArrays(kShapeCount, vao);
-        glGenBuffers(kShapeCount, vbo);
-        glGenBuffers(kShapeCount, ibo);
-        for (int s = 0; s < kShapeCount; ++s) {
-            MeshData mesh = buildPrimitive(static_cast<PrimitiveShape>(s));
+        glGenVertexArrays(kMeshCount, vao);
+        glGenBuffers(kMeshCount, vbo);
+        glGenBuffers(kMeshCount, ibo);
+        for (int s = 0; s < kMeshCount; ++s) {
+            MeshData mesh = buildPrimitive(static_cast<PrimitiveShape>(s / kDetailLevels), s % kDetailLevels);
             indexCount[s] = static_cast<GLsizei>(mesh.indices.size());
             glBindVertexArray(vao[s]);
             glBindBuffer(GL_ARRAY_BUFFER, vbo[s]);
@@ -216,9 +218,9 @@ struct SceneRenderer::Gpu {
     ~Gpu() {
         glDeleteProgram(scene);
         glDeleteProgram(shadow);
-        glDeleteVertexArrays(kShapeCount, vao);
-        glDeleteBuffers(kShapeCount, vbo);
-        glDeleteBuffers(kShapeCount, ibo);
+        glDeleteVertexArrays(kMeshCount, vao);
+        glDeleteBuffers(kMeshCount, vbo);
+        glDeleteBuffers(kMeshCount, ibo);
         glDeleteBuffers(1, &instances);
         glDeleteTextures(1, &white);
         setShadowSize(0);
@@ -307,9 +309,10 @@ struct SceneRenderer::Gpu {
     }
 
     // GL 3.3 has no base instance, so each batch points the instance attributes at its slice.
-    void bindBatch(PrimitiveShape shape, size_t firstInstance) {
-        int s = static_cast<int>(shape);
-        glBindVertexArray(vao[s]);
+    static int mesh(const Batch& b) { return static_cast<int>(b.shape) * kDetailLevels + b.detail; }
+
+    void bindBatch(const Batch& b, size_t firstInstance) {
+        glBindVertexArray(vao[mesh(b)]);
         glBindBuffer(GL_ARRAY_BUFFER, instances);
         auto base = static_cast<uintptr_t>(firstInstance * sizeof(GpuInstance));
         for (int i = 0; i < 4; ++i)
@@ -319,9 +322,8 @@ struct SceneRenderer::Gpu {
                               reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
     }
 
-    void drawBatch(PrimitiveShape shape, size_t count) {
-        glDrawElementsInstanced(GL_TRIANGLES, indexCount[static_cast<int>(shape)], GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(count));
+    void drawBatch(const Batch& b, size_t count) {
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount[mesh(b)], GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     }
 };
 
@@ -408,8 +410,8 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
         size_t first = stats.instances;  // the casters follow the camera's instances
         for (const Batch& b : view.batches) {
             if (b.casters.empty()) continue;
-            g.bindBatch(b.shape, first);
-            g.drawBatch(b.shape, b.casters.size());
+            g.bindBatch(b, first);
+            g.drawBatch(b, b.casters.size());
             ++stats.drawCalls;
             first += b.casters.size();
         }
@@ -451,8 +453,8 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
     for (const Batch& b : view.batches) {
         if (b.instances.empty()) continue;
         glBindTexture(GL_TEXTURE_2D, textureFor(b.texture, quality.textureLimit()));
-        g.bindBatch(b.shape, first);
-        g.drawBatch(b.shape, b.instances.size());
+        g.bindBatch(b, first);
+        g.drawBatch(b, b.instances.size());
         ++stats.drawCalls;
         first += b.instances.size();
     }

@@ -24,14 +24,17 @@ constexpr float kFallbackLightIntensity = 0.75f;
 
 Vec3 rgb(const Color& c, float scale = 1) { return Vec3(c.r, c.g, c.b) * scale; }
 
-Batch& batchFor(SceneView& out, PrimitiveShape shape, const std::string& texture) {
+Batch& batchFor(SceneView& out, PrimitiveShape shape, int detail, const std::string& texture) {
     for (Batch& b : out.batches)
-        if (b.shape == shape && b.texture == texture) return b;
+        if (b.shape == shape && b.detail == detail && b.texture == texture) return b;
     Batch& b = out.batches.emplace_back();
     b.shape = shape;
+    b.detail = detail;
     b.texture = texture;
     return b;
 }
+
+constexpr float kFinestAbove = 0.05f;  // of the screen's half height
 
 // Each shape's bounding sphere about its origin, before scaling, from the meshes the renderer draws.
 float boundingRadius(PrimitiveShape shape) {
@@ -68,6 +71,12 @@ size_t SceneView::casterCount() const {
     size_t n = 0;
     for (const Batch& b : batches) n += b.casters.size();
     return n;
+}
+
+int detailFor(float radius, float distance, float tanHalfFov, float lodBias) {
+    if (distance <= radius || tanHalfFov <= 0) return 0;  // the camera is inside or at it
+    const float share = radius / (distance * tanHalfFov);
+    return share * lodBias >= kFinestAbove ? 0 : kDetailLevels - 1;
 }
 
 ClipPlanes::ClipPlanes(const glm::mat4& m) {
@@ -145,7 +154,9 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
     }
 
     if (!out.hasCamera) return;  // nothing to see the shapes with
-    const float distance = engine.module<Quality>().shadowDistance();
+    const Quality& quality = engine.module<Quality>();
+    const float distance = quality.shadowDistance(), lodBias = quality.lodBias();
+    const float tanHalfFov = 1 / out.projection[1][1];
     out.castShadows = out.shadows && distance > 0;
     if (out.castShadows) out.lightViewProjection = shadowBox(out, distance);
     const ClipPlanes seenPlanes(out.projection * out.view), castPlanes(out.lightViewProjection);
@@ -167,7 +178,9 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
         auto material = r->sharedMaterial();
         Color color = material ? material->color : r->color;
         const std::string& texture = material ? material->mainTexture : r->mainTexture;
-        Batch& b = batchFor(out, r->shape, texture);
+        const bool round = r->shape != PrimitiveShape::Box && r->shape != PrimitiveShape::Plane;
+        const int detail = round ? detailFor(radius, glm::length(centre - out.cameraPosition), tanHalfFov, lodBias) : 0;
+        Batch& b = batchFor(out, r->shape, detail, texture);
         const Instance instance{model, color};
         if (seen) b.instances.push_back(instance);
         if (casts) b.casters.push_back(instance);

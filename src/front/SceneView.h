@@ -4,7 +4,8 @@
 // matrix and colour) in a batch per shape and main texture. The renderer uploads each batch once
 // and draws it with one instanced call per pass. Renderers whose bounding sphere lies outside the
 // camera's view are left out of the main pass, and those outside the shadow map's box out of the
-// shadow pass, so a software rasteriser only works on what can show.
+// shadow pass, so a software rasteriser only works on what can show. Round shapes that look small
+// from the camera (by the quality level's detail bias) use the coarser mesh.
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
@@ -23,6 +24,7 @@ struct Instance {
 
 struct Batch {
     PrimitiveShape shape = PrimitiveShape::Box;
+    int detail = 0;       // the mesh's detail level (see Meshes.h)
     std::string texture;  // "" for plain white
     std::vector<Instance> instances;  // in the camera's view
     std::vector<Instance> casters;    // in the shadow map's box (only while shadows are drawn)
@@ -59,6 +61,11 @@ struct SceneView {
     size_t casterCount() const;
     size_t culled = 0;  // visible renderers in neither pass
 };
+
+// The mesh detail for a bounding sphere of `radius` at `distance` from the camera, with `tanHalfFov`
+// the tangent of half the vertical field of view: the finest once the sphere spans more than a
+// twentieth of the screen's half height, times the detail bias.
+int detailFor(float radius, float distance, float tanHalfFov, float lodBias);
 
 // The six planes of a view-projection matrix's clip volume, to test bounding spheres against.
 struct ClipPlanes {

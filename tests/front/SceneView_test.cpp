@@ -10,6 +10,8 @@
 #include "QuietLog.h"
 
 #include <glm/gtc/matrix_transform.hpp>
+#include <algorithm>
+#include <vector>
 #include <gtest/gtest.h>
 
 using namespace pb;
@@ -163,6 +165,32 @@ TEST_F(SceneViewTest, ShapesOutOfSightAreLeftOutButStillCastShadowsIntoIt) {
     EXPECT_EQ(view.casterCount(), 0u);
     EXPECT_EQ(view.instanceCount(), 2u);
     EXPECT_EQ(view.culled, 3u);
+}
+
+TEST_F(SceneViewTest, RoundShapesFarAwayUseTheCoarseMeshByTheDetailBias) {
+    camera("Eye", 0);  // 60 degrees high: a ball 1 across spans a ninth of the half height at 8 m
+    shape("Near ball", PrimitiveShape::Sphere)->transform().setPosition(Vec3(0, 0, 8));
+    shape("Far ball", PrimitiveShape::Sphere)->transform().setPosition(Vec3(0, 0, 40));
+    shape("Far box", PrimitiveShape::Box)->transform().setPosition(Vec3(0, 0, 40));
+    auto details = [&](PrimitiveShape s) {
+        std::vector<int> d;
+        for (const front::Batch& b : view.batches)
+            for (size_t i = 0; i < b.instances.size(); ++i)
+                if (b.shape == s) d.push_back(b.detail);
+        std::sort(d.begin(), d.end());
+        return d;
+    };
+    const struct {
+        float bias;
+        std::vector<int> spheres;
+    } cases[] = {{1, {0, 1}}, {0.3f, {1, 1}}, {5, {0, 0}}};
+    for (const auto& c : cases) {
+        engine.module<Quality>().setLodBias(c.bias);
+        front::gatherScene(engine, 1280, 720, view);
+        EXPECT_EQ(details(PrimitiveShape::Sphere), c.spheres) << "bias " << c.bias;
+        EXPECT_EQ(details(PrimitiveShape::Box), std::vector<int>{0}) << "a box has one mesh";
+    }
+    EXPECT_EQ(front::detailFor(1, 0.5f, 0.577f, 1), 0) << "the camera inside the sphere";
 }
 
 TEST(Canvas, FitsTheReferenceScreenEvenlyAndCentred) {
