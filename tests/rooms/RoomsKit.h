@@ -51,6 +51,9 @@ public:
     void onLeft() override { events.push_back("left"); }
     void onActorJoined(int32_t a) override { events.push_back(fmt::format("actor joined {}", a)); }
     void onActorLeft(int32_t a) override { events.push_back(fmt::format("actor left {}", a)); }
+    void onActorActive(int32_t a, bool active) override {
+        events.push_back(fmt::format("actor {} {}", active ? "active" : "inactive", a));
+    }
     void onMasterChanged(int32_t m) override { events.push_back(fmt::format("master {}", m)); }
     void onRoomProps(int32_t s, const pb::rooms::Table& t) override { events.push_back(fmt::format("room props {} {}", s, table(t))); }
     void onPlayerProps(int32_t a, const pb::rooms::Table& t) override {
