@@ -216,8 +216,10 @@ void Client::apply(Inbound& in, ClientListener& l) {
             return l.onLobby();
         case MsgType::Refused:
             if (state_ == ClientState::Joining) state_ = ClientState::InLobby;
-            // Only an actor whose lost connection the server has not noticed yet may be taken back later.
-            if (static_cast<MsgType>(m.op) == MsgType::Rejoin && m.code != Code::StillActive) ticket_.reset();
+            // Only an actor whose lost connection the server has not noticed yet may be taken back
+            // later; a client in a room keeps the ticket of the room it is in.
+            if (static_cast<MsgType>(m.op) == MsgType::Rejoin && m.code != Code::StillActive && state_ != ClientState::InRoom)
+                ticket_.reset();
             return l.onRefused(static_cast<MsgType>(m.op), m.code, m.text);
         case MsgType::Joined:
             state_ = ClientState::InRoom;

@@ -6,11 +6,11 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
-#include <cerrno>
 #include <map>
 #include <random>
 #include <set>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace pb::rooms;
@@ -40,6 +42,11 @@ protected:
         c.client.disconnect();
         ASSERT_TRUE(kit.until([&] { return c.client.state() == ClientState::Disconnected; }));
     }
+    // Whether `c` sees `actor` as active; nullopt when it does not know the actor.
+    static std::optional<bool> active(const TestClient& c, int32_t actor) {
+        const RoomActor* a = c.client.actor(actor);
+        return a ? std::optional<bool>(a->active) : std::nullopt;
+    }
     void rejoin(TestClient& c) {
         c.rec.take();
         ASSERT_TRUE(c.client.rejoin());
@@ -66,8 +73,8 @@ TEST_F(PlayerTtl, ALostPlayerStaysInactiveWithWhatItMade) {
     EXPECT_FALSE(a.rec.saw("actor left 2"));
     EXPECT_FALSE(a.rec.saw("destroyed 2 2001"));
     ASSERT_NE(a.client.actor(2), nullptr);
-    EXPECT_FALSE(a.client.actor(2)->active);
-    EXPECT_TRUE(a.client.actor(1)->active);
+    EXPECT_EQ(active(a, 2), false);
+    EXPECT_EQ(active(a, 1), true);
     EXPECT_EQ(a.client.actor(2)->props, (Table{{"Kills", int32_t{3}}}));
     EXPECT_TRUE(kit.logged("actor 2 inactive for 5000 ms"));
 
@@ -77,7 +84,7 @@ TEST_F(PlayerTtl, ALostPlayerStaysInactiveWithWhatItMade) {
     kit.settle();
     EXPECT_EQ(c.client.localActor(), 3);
     ASSERT_NE(c.client.actor(2), nullptr);
-    EXPECT_FALSE(c.client.actor(2)->active);
+    EXPECT_EQ(active(c, 2), false);
     EXPECT_EQ(c.client.actor(2)->nickname, "B");
     EXPECT_EQ(c.rec.take(), (std::vector<std::string>{"joined", "created 2 CatMeal 2001", "call 2 2001 eat [1]",
                                                       "stream 2 2001 [(1,2,3)]"}));
@@ -150,14 +157,14 @@ TEST_F(PlayerTtl, ARejoinGivesTheActorBackWithTheRoomAsItIsNow) {
         EXPECT_EQ(b.client.roomProps(), (Table{{"Round", int32_t{2}}}));
         ASSERT_NE(b.client.actor(2), nullptr);
         EXPECT_EQ(b.client.actor(2)->props, (Table{{"Kills", int32_t{3}}}));
-        EXPECT_TRUE(b.client.actor(2)->active);
+        EXPECT_EQ(active(b, 2), true);
         EXPECT_FALSE(b.client.isMaster());
         const auto events = b.rec.take();
         const std::vector<std::string> replay{"joined", "created 2 CatMeal 2001", "call 2 2001 eat []", "stream 2 2001 [7]"};
         ASSERT_GE(events.size(), replay.size());
         EXPECT_EQ(std::vector<std::string>(events.end() - replay.size(), events.end()), replay);  // after the lobby's
         EXPECT_TRUE(a.rec.saw("actor active 2"));
-        EXPECT_TRUE(a.client.actor(2)->active);
+        EXPECT_EQ(active(a, 2), true);
         EXPECT_FALSE(a.rec.saw("actor joined 2"));
         // Each entry gets a new secret; new views go past those the actor has.
         EXPECT_NE(b.client.rejoinTicket()->secret, before.secret);
@@ -225,6 +232,7 @@ TEST_F(PlayerTtl, RejoinRefusalsCarryCodeAndCause) {
     }
     EXPECT_FALSE(p.client.inRoom());
     EXPECT_TRUE(a.client.inRoom());
+    EXPECT_TRUE(a.client.rejoinTicket().has_value());  // its own room's, untouched by the stray refusal
     EXPECT_TRUE(kit.logged("refused Rejoin from peer"));
     // The wrong guesses spoiled nothing: the owner of the ticket still gets its actor back.
     rejoin(b);
@@ -281,7 +289,7 @@ TEST_F(PlayerTtl, TheMasterPassesToTheLowestActiveActorAndStaysThere) {
     EXPECT_TRUE(sees(b, "actor left 3"));
     EXPECT_TRUE(sees(b, "master 2"));
     EXPECT_TRUE(b.client.isMaster());
-    EXPECT_FALSE(b.client.actor(1)->active);
+    EXPECT_EQ(active(b, 1), false);
 }
 
 TEST_F(PlayerTtl, ARoomOfInactiveActorsIsKeptUntilTheLastTimeToLiveRunsOut) {
@@ -301,7 +309,7 @@ TEST_F(PlayerTtl, ARoomOfInactiveActorsIsKeptUntilTheLastTimeToLiveRunsOut) {
     // The first back is the master: nobody active was left to hand it to.
     rejoin(a);
     EXPECT_TRUE(a.client.isMaster());
-    EXPECT_FALSE(a.client.actor(2)->active);
+    EXPECT_EQ(active(a, 2), false);
     EXPECT_TRUE(sees(a, "created 2 CatMeal 2001"));
     EXPECT_TRUE(sees(a, "actor left 2", 20000));
     EXPECT_TRUE(a.rec.saw("destroyed 2 2001"));
