@@ -359,6 +359,7 @@ struct Server::Impl {
 
     // Inactive actors whose time-to-live has run out leave as a Leave would make them.
     void expire() {
+        if (expiries.empty()) return;
         const double t = now();
         while (!expiries.empty() && expiries.begin()->first <= t) {
             const double deadline = expiries.begin()->first;
