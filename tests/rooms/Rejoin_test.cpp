@@ -14,27 +14,14 @@ using pbtest::TestClient;
 
 RoomOptions withTtl(int ttlMs, int maxPlayers = 5) { return {maxPlayers, ttlMs, true, true, true, {"MapName"}}; }
 
-class PlayerTtl : public ::testing::Test {
+class PlayerTtl : public pbtest::RoomsTest {
 protected:
+    PlayerTtl() : RoomsTest(config()) {}
     // A lost peer is noticed within half a second rather than ENet's 5 to 30.
     static ServerConfig config() {
         ServerConfig c = RoomsKit::defaults();
         c.peerTimeoutMs = 500;
         return c;
-    }
-    void SetUp() override { ASSERT_TRUE(kit.started) << kit.startError; }
-
-    void create(TestClient& c, const std::string& room, RoomOptions o) {
-        ASSERT_TRUE(c.client.createRoom(room, o));
-        ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
-        c.rec.take();
-    }
-    void join(TestClient& c, const std::string& room) {
-        ASSERT_TRUE(c.client.joinRoom(room));
-        ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
-    }
-    bool sees(TestClient& c, const std::string& event, int rounds = 3000) {
-        return kit.until([&] { return c.rec.saw(event); }, rounds);
     }
     // Ends `c`'s connection (an ENet disconnect, which the server sees at once) and waits until
     // the client knows it is gone.
@@ -52,8 +39,6 @@ protected:
         ASSERT_TRUE(c.client.rejoin());
         ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
     }
-
-    RoomsKit kit{config()};
 };
 
 TEST_F(PlayerTtl, ALostPlayerStaysInactiveWithWhatItMade) {
