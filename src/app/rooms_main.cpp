@@ -40,6 +40,10 @@ int main(int argc, char** argv) {
     app.add_option("--max-buffered-bytes", config.maxBufferedBytes, "bytes of buffered calls and objects per room")
         ->capture_default_str()->check(CLI::Range(size_t{1024}, size_t{1} << 30));
     app.add_option("--master-only", config.masterOnlyKeys, "room properties only the master writes")->capture_default_str();
+    app.add_option("--max-player-ttl-ms", config.maxPlayerTtlMs, "caps a room's player time-to-live")
+        ->capture_default_str()->check(CLI::NonNegativeNumber);
+    app.add_option("--peer-timeout-ms", config.peerTimeoutMs, "a silent connection is lost after this (0: ENet's own)")
+        ->capture_default_str()->check(CLI::NonNegativeNumber);
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()->check(CLI::NonNegativeNumber);
     CLI11_PARSE(app, argc, argv);

@@ -70,6 +70,9 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
     version_ = std::move(version);
     nickname_ = std::move(nickname);
     address_ = fmt::format("{}:{}", host, port);
+    serverHost_ = host;
+    serverPort_ = port;
+    rejoinOnWelcome_ = false;
     state_ = ClientState::Connecting;
     lastCode_ = Code::Ok;
     lastReason_.clear();
@@ -81,14 +84,16 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
 
 void Client::disconnect() {
     if (!peer_) return;
-    if (state_ == ClientState::Connecting) {
-        enet_peer_reset(peer_);
-        peer_ = nullptr;
-        inbox_.push_back({Inbound::Disconnected, {}, 0});
-        state_ = ClientState::Disconnecting;
-        return;
-    }
+    if (state_ == ClientState::Connecting) return dropConnection();
     enet_peer_disconnect(peer_, 0);
+    state_ = ClientState::Disconnecting;
+}
+
+void Client::dropConnection() {
+    if (!peer_) return;
+    enet_peer_reset(peer_);
+    peer_ = nullptr;
+    inbox_.push_back({Inbound::Disconnected, {}, 0});
     state_ = ClientState::Disconnecting;
 }
 
@@ -138,6 +143,8 @@ void Client::pump() {
                     break;
                 }
                 if (in.msg.type == MsgType::Welcome && !clockKnown_) clockOffset_ = in.msg.time - localTime();
+                // At once, not when deliveries resume: the time-to-live does not wait for the game.
+                if (in.msg.type == MsgType::Welcome && rejoinOnWelcome_ && !sendRejoin()) rejoinOnWelcome_ = false;
                 if (in.msg.type == MsgType::Goodbye) {
                     lastCode_ = in.msg.code;
                     lastReason_ = in.msg.text;
@@ -199,7 +206,8 @@ void Client::apply(Inbound& in, ClientListener& l) {
     Message& m = in.msg;
     switch (m.type) {
         case MsgType::Welcome:
-            if (state_ == ClientState::Initialising) state_ = ClientState::InLobby;
+            if (state_ == ClientState::Initialising) state_ = rejoinOnWelcome_ ? ClientState::Joining : ClientState::InLobby;
+            rejoinOnWelcome_ = false;
             return l.onConnected();
         case MsgType::Lobby:
             roomList_ = std::move(m.rooms);
@@ -208,6 +216,10 @@ void Client::apply(Inbound& in, ClientListener& l) {
             return l.onLobby();
         case MsgType::Refused:
             if (state_ == ClientState::Joining) state_ = ClientState::InLobby;
+            // Only an actor whose lost connection the server has not noticed yet may be taken back
+            // later; a client in a room keeps the ticket of the room it is in.
+            if (static_cast<MsgType>(m.op) == MsgType::Rejoin && m.code != Code::StillActive && state_ != ClientState::InRoom)
+                ticket_.reset();
             return l.onRefused(static_cast<MsgType>(m.op), m.code, m.text);
         case MsgType::Joined:
             state_ = ClientState::InRoom;
@@ -215,14 +227,16 @@ void Client::apply(Inbound& in, ClientListener& l) {
             roomOptions_ = m.options;
             roomProps_ = std::move(m.props);
             actors_.clear();
-            for (ActorInfo& a : m.actors) actors_[a.actor] = {a.actor, std::move(a.nickname), std::move(a.props)};
+            for (ActorInfo& a : m.actors) actors_[a.actor] = {a.actor, std::move(a.nickname), std::move(a.props), a.active};
             localActor_ = m.actor;
             master_ = m.master;
             level_ = m.text;
             nextView_ = 1;
+            ticket_ = RejoinTicket{roomName_, localActor_, m.secret};
             return l.onJoined(m.flag);
         case MsgType::Left:
             state_ = ClientState::InLobby;
+            ticket_.reset();
             roomName_.clear();
             actors_.clear();
             roomProps_.clear();
@@ -231,10 +245,18 @@ void Client::apply(Inbound& in, ClientListener& l) {
             return l.onLeft();
         case MsgType::ActorJoined:
             for (ActorInfo& a : m.actors) {
-                actors_[a.actor] = {a.actor, a.nickname, a.props};
+                actors_[a.actor] = {a.actor, a.nickname, a.props, a.active};
                 l.onActorJoined(a.actor);
             }
             return;
+        case MsgType::ActorActive: {
+            if (auto it = actors_.find(m.actor); it != actors_.end()) it->second.active = m.flag;
+            const bool newMaster = m.master != master_;
+            master_ = m.master;
+            l.onActorActive(m.actor, m.flag);
+            if (newMaster) l.onMasterChanged(master_);
+            return;
+        }
         case MsgType::ActorLeft: {
             actors_.erase(m.actor);
             const bool newMaster = m.master != master_;
@@ -265,7 +287,12 @@ void Client::apply(Inbound& in, ClientListener& l) {
             if (auto it = actors_.find(m.actor); it != actors_.end()) it->second.nickname = m.name;
             return;
         case MsgType::CallEvent: return l.onCall(m.actor, m.viewId, m.name, m.args);
-        case MsgType::Created: return l.onCreated(m.actor, m);
+        case MsgType::Created:
+            // A rejoined actor's own objects come back in the replay: new views go past theirs.
+            if (m.actor == localActor_)
+                for (int32_t v : m.viewIds)
+                    if (v / kViewsPerActor == localActor_) nextView_ = std::max(nextView_, v % kViewsPerActor + 1);
+            return l.onCreated(m.actor, m);
         case MsgType::Destroyed: return l.onDestroyed(m.actor, m.viewId);
         case MsgType::StreamEvent: return l.onStream(m.actor, m.viewId, m.args);
         case MsgType::Level:
@@ -334,6 +361,30 @@ bool Client::joinRandom() {
     m.type = MsgType::JoinRandom;
     if (!sendMessage(m)) return false;
     state_ = ClientState::Joining;
+    return true;
+}
+
+bool Client::sendRejoin() {
+    if (!ticket_) return false;
+    Message m;
+    m.type = MsgType::Rejoin;
+    m.name = ticket_->room;
+    m.actor = ticket_->actor;
+    m.secret = ticket_->secret;
+    return sendMessage(m);
+}
+
+bool Client::rejoin() {
+    if (!ticket_) return false;
+    if (state_ == ClientState::InLobby) {
+        if (!sendRejoin()) return false;
+        state_ = ClientState::Joining;
+        return true;
+    }
+    if (state_ != ClientState::Disconnected || peer_) return false;
+    const std::string host = serverHost_;
+    if (!connect(host, serverPort_, version_, nickname_)) return false;
+    rejoinOnWelcome_ = true;
     return true;
 }
 

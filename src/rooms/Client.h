@@ -35,6 +35,15 @@ struct RoomActor {
     int32_t actor = 0;
     std::string nickname;
     Table props;
+    bool active = true;  // false while its player's connection is lost and its time-to-live runs
+};
+
+// What the client keeps of the last room it was given, to take its actor back after a lost
+// connection. Kept across disconnects; dropped on a Leave or when the server refuses it for good.
+struct RejoinTicket {
+    std::string room;
+    int32_t actor = 0;
+    Secret secret{};
 };
 
 // Notifications, in the order they arrived. The client's state already shows each change when
@@ -54,6 +63,7 @@ public:
     virtual void onLeft() {}
     virtual void onActorJoined(int32_t actor) {}
     virtual void onActorLeft(int32_t actor) {}
+    virtual void onActorActive(int32_t actor, bool active) {}  // lost (false) or back (true)
     virtual void onMasterChanged(int32_t master) {}
     virtual void onRoomProps(int32_t sender, const Table& changed) {}
     virtual void onPlayerProps(int32_t actor, const Table& changed) {}
@@ -74,6 +84,9 @@ public:
     // Starts connecting; false when the address does not resolve or the transport cannot start.
     bool connect(const std::string& host, uint16_t port, std::string version, std::string nickname);
     void disconnect();
+    // Ends the transport at once without a word to the server, as a lost network does: the server
+    // notices only by its timeout. For tests and tools.
+    void dropConnection();
     // Network work: receives into the inbox, keeps the clock, sends what is queued. Never waits.
     void pump();
     // The transport's socket, or -1 before connecting: for callers that wait on many clients at once.
@@ -88,6 +101,11 @@ public:
     bool joinRoom(const std::string& name);
     bool joinRandom();
     bool leaveRoom();
+    // Takes the last room's actor back (same number, its properties and objects) within the
+    // room's player time-to-live. Disconnected: connects again to the same address with the same
+    // version and nickname and rejoins once welcomed (onConnected, then onJoined or onRefused).
+    // In the lobby: rejoins over this connection. False without a ticket or in any other state.
+    bool rejoin();
     bool setRoomProps(const Table& props);
     bool setPlayerProps(int32_t actor, const Table& props);  // the server allows only the own actor
     bool call(int32_t viewId, const std::string& name, Target target, const Values& args);
@@ -117,6 +135,7 @@ public:
     int32_t master() const { return master_; }
     bool isMaster() const { return localActor_ != 0 && localActor_ == master_; }
     const std::string& level() const { return level_; }
+    const std::optional<RejoinTicket>& rejoinTicket() const { return ticket_; }
     Code lastCode() const { return lastCode_; }
     const std::string& lastReason() const { return lastReason_; }
 
@@ -133,6 +152,7 @@ private:
         uint32_t data = 0;
     };
     bool sendMessage(const Message& m, bool reliable = true);
+    bool sendRejoin();
     void apply(Inbound& in, ClientListener& l);
     void close();
     double localTime() const;
@@ -143,6 +163,10 @@ private:
     std::deque<Inbound> inbox_;
     Limits limits_ = Limits::fromServer();
     std::string version_, nickname_, address_;
+    std::string serverHost_;  // where the last connect went, for a rejoin
+    uint16_t serverPort_ = 0;
+    std::optional<RejoinTicket> ticket_;
+    bool rejoinOnWelcome_ = false;
     std::vector<RoomListing> roomList_;
     int playersOnline_ = 0, roomCount_ = 0;
     std::string roomName_;

@@ -15,7 +15,7 @@ namespace {
 // The fields of each message, in wire order.
 enum class F : uint8_t {
     Version, Name, Text, Actor, Master, ViewId, Group, Op, Code, Target, Flag, Time, Time2, Count, Count2,
-    Pos, Rot, Options, Props, Args, ViewIds, Actors, Rooms
+    Pos, Rot, Options, Props, Args, ViewIds, Actors, Rooms, Secret
 };
 
 struct Schema {
@@ -39,10 +39,11 @@ const Schema kSchemas[] = {
     {MsgType::Stream, "Stream", {F::ViewId, F::Args}},
     {MsgType::Ping, "Ping", {F::Time}},
     {MsgType::SetLevel, "SetLevel", {F::Name}},
+    {MsgType::Rejoin, "Rejoin", {F::Name, F::Actor, F::Secret}},
     {MsgType::Welcome, "Welcome", {F::Time}},
     {MsgType::Refused, "Refused", {F::Op, F::Code, F::Text}},
     {MsgType::Lobby, "Lobby", {F::Rooms, F::Count, F::Count2}},
-    {MsgType::Joined, "Joined", {F::Name, F::Actor, F::Flag, F::Options, F::Props, F::Actors, F::Master, F::Text}},
+    {MsgType::Joined, "Joined", {F::Name, F::Actor, F::Flag, F::Options, F::Props, F::Actors, F::Master, F::Text, F::Secret}},
     {MsgType::ActorJoined, "ActorJoined", {F::Actors}},
     {MsgType::ActorLeft, "ActorLeft", {F::Actor, F::Master}},
     {MsgType::MasterChanged, "MasterChanged", {F::Master}},
@@ -57,6 +58,7 @@ const Schema kSchemas[] = {
     {MsgType::Left, "Left", {}},
     {MsgType::NickChanged, "NickChanged", {F::Actor, F::Name}},
     {MsgType::Goodbye, "Goodbye", {F::Code, F::Text}},
+    {MsgType::ActorActive, "ActorActive", {F::Actor, F::Flag, F::Master}},
 };
 
 const Schema* schemaOf(int tag) {
@@ -169,10 +171,11 @@ void packField(msgpack::sbuffer& buf, Packer& p, const Message& m, F f) {
         case F::Actors:
             p.pack_array(static_cast<uint32_t>(m.actors.size()));
             for (const ActorInfo& a : m.actors) {
-                p.pack_array(3);
+                p.pack_array(4);
                 p.pack_int32(a.actor);
                 p.pack(a.nickname);
                 packTable(buf, p, a.props);
+                p.pack(a.active);
             }
             break;
         case F::Rooms:
@@ -185,6 +188,10 @@ void packField(msgpack::sbuffer& buf, Packer& p, const Message& m, F f) {
                 p.pack_int32(r.maxPlayers);
                 p.pack(r.open);
             }
+            break;
+        case F::Secret:
+            p.pack_bin(static_cast<uint32_t>(m.secret.size()));
+            p.pack_bin_body(reinterpret_cast<const char*>(m.secret.data()), static_cast<uint32_t>(m.secret.size()));
             break;
     }
 }
@@ -338,9 +345,10 @@ public:
                 const auto& a = array(o, limits_.maxActors, "actors");
                 m.actors.clear();
                 for (uint32_t i = 0; i < a.size; ++i) {
-                    const auto& e = array(a.ptr[i], 3, "actor");
-                    if (e.size != 3) fail("actor", "3 entries");
-                    m.actors.push_back({i32(e.ptr[0], "actor"), str(e.ptr[1], limits_.maxString, "nickname"), table(e.ptr[2])});
+                    const auto& e = array(a.ptr[i], 4, "actor");
+                    if (e.size != 4) fail("actor", "4 entries");
+                    m.actors.push_back({i32(e.ptr[0], "actor"), str(e.ptr[1], limits_.maxString, "nickname"), table(e.ptr[2]),
+                                        boolean(e.ptr[3], "active")});
                 }
                 break;
             }
@@ -356,6 +364,10 @@ public:
                 }
                 break;
             }
+            case F::Secret:
+                if (o.type != msgpack::type::BIN || o.via.bin.size != m.secret.size()) fail("secret", "16 bytes");
+                std::memcpy(m.secret.data(), o.via.bin.ptr, m.secret.size());
+                break;
         }
     }
 
@@ -383,7 +395,7 @@ const char* typeName(MsgType t) {
     return s ? s->name : "?";
 }
 
-bool fromClient(MsgType t) { return static_cast<int>(t) >= 1 && static_cast<int>(t) <= static_cast<int>(MsgType::SetLevel); }
+bool fromClient(MsgType t) { return static_cast<int>(t) >= 1 && static_cast<int>(t) <= static_cast<int>(MsgType::Rejoin); }
 
 Bytes encode(const Message& m) {
     const Schema* s = schemaOf(static_cast<int>(m.type));
@@ -404,7 +416,7 @@ bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out
     try {
         // The unpacker's own limits stop a hostile size prefix before anything is allocated.
         const size_t items = std::max({limits.maxTable, limits.maxArgs, limits.maxRooms, limits.maxActors, size_t{16}});
-        msgpack::unpack_limit bounds(items, limits.maxTable, limits.maxString, 0, 64, 6);
+        msgpack::unpack_limit bounds(items, limits.maxTable, limits.maxString, kSecretBytes, 64, 6);
         size_t off = 0;
         msgpack::object_handle h = msgpack::unpack(reinterpret_cast<const char*>(data), size, off, nullptr, nullptr, bounds);
         if (off != size) throw DecodeError("bytes after the message");
@@ -471,6 +483,8 @@ const char* causeText(Code c) {
         case Code::Malformed: return "malformed message";
         case Code::RateLimit: return "message rate over the limit";
         case Code::ShuttingDown: return "server shutting down";
+        case Code::Expired: return "expired";
+        case Code::StillActive: return "actor still active";
     }
     return "?";
 }

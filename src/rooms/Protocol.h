@@ -33,11 +33,12 @@ enum class MsgType : uint8_t {
     Stream,            // viewId, args
     Ping,              // time (the client's clock)
     SetLevel,          // name
+    Rejoin,            // name (room), actor, secret
     // server to client
     Welcome = 64,      // time (the server's clock)
     Refused,           // op, code, text
     Lobby,             // rooms, count (players online), count2 (rooms)
-    Joined,            // name, actor (yours), flag (created), options, props, actors, master, text (level)
+    Joined,            // name, actor (yours), flag (created), options, props, actors, master, text (level), secret
     ActorJoined,       // actors (one)
     ActorLeft,         // actor, master
     MasterChanged,     // master
@@ -52,6 +53,7 @@ enum class MsgType : uint8_t {
     Left,              //
     NickChanged,       // actor, name
     Goodbye,           // code, text: the server is ending the connection
+    ActorActive,       // actor, flag (active), master
 };
 const char* typeName(MsgType t);
 bool fromClient(MsgType t);  // a type a client may send
@@ -82,6 +84,7 @@ struct Message {
     std::vector<int32_t> viewIds;
     std::vector<ActorInfo> actors;
     std::vector<RoomListing> rooms;
+    Secret secret{};
 };
 
 // Bounds a decoder enforces. The server reads clients with the defaults; clients read the server

@@ -3,13 +3,17 @@
 #include <enet/enet.h>
 #include <fmt/format.h>
 #include <pthread.h>
+#include <sys/random.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <deque>
 #include <map>
+#include <random>
+#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -26,6 +30,28 @@ constexpr size_t kMaxOpName = 64;
 
 bool isMasterOnly(const std::vector<std::string>& keys, const std::string& k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
+}
+
+Secret newSecret() {
+    Secret s{};
+    size_t got = 0;
+    while (got < s.size()) {
+        const ssize_t n = getrandom(s.data() + got, s.size() - got, 0);
+        if (n > 0) got += static_cast<size_t>(n);
+        else if (errno != EINTR) break;
+    }
+    if (got < s.size()) {
+        std::random_device device;
+        for (uint8_t& b : s) b = static_cast<uint8_t>(device());
+    }
+    return s;
+}
+
+// Looks at every byte whatever the first difference, so the time taken tells nothing.
+bool sameSecret(const Secret& a, const Secret& b) {
+    uint8_t diff = 0;
+    for (size_t i = 0; i < a.size(); ++i) diff = static_cast<uint8_t>(diff | (a[i] ^ b[i]));
+    return diff == 0;
 }
 }  // namespace
 
@@ -44,9 +70,14 @@ struct Server::Peer {
 };
 
 struct Server::Room {
+    // An actor; while its player's time-to-live runs after a lost connection it has no peer.
     struct Member {
-        Peer* peer;
+        Peer* peer = nullptr;
         Table props;
+        std::string nickname;
+        Secret secret{};
+        double expires = 0;  // server time at which an inactive actor leaves
+        bool active() const { return peer != nullptr; }
     };
     struct Buffered {
         bool creation;     // a created object, else a buffered call
@@ -62,7 +93,7 @@ struct Server::Room {
     std::string version;
     RoomOptions options;
     Table props;
-    std::map<int32_t, Member> members;  // by actor number: the lowest present is the master
+    std::map<int32_t, Member> members;  // by actor number: the lowest active one present is the master
     int32_t nextActor = 1;
     int32_t master = 0;
     std::deque<Buffered> buffered;
@@ -72,6 +103,7 @@ struct Server::Room {
     std::unordered_map<int32_t, Bytes> lastStream;  // by view id
     std::string level;
     uint64_t order = 0;  // creation order, for the lobby list
+    std::set<int32_t> expired;  // actors whose time-to-live ran out, to say so to a late rejoin
 };
 
 struct Server::Impl {
@@ -80,6 +112,8 @@ struct Server::Impl {
     LogSink log;
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
     std::map<std::string, std::unique_ptr<Room>> rooms;  // by version + '\n' + name
+    // Inactive actors by the server time they leave at: room key, actor.
+    std::multimap<double, std::pair<std::string, int32_t>> expiries;
     uint32_t nextPeerId = 1;
     uint64_t nextRoomOrder = 1;
     int peerCount = 0;
@@ -106,12 +140,17 @@ struct Server::Impl {
         sendPacket(p, packet, reliable ? kReliableChannel : kStreamChannel);
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
     }
-    // One packet shared by every receiver.
-    void sendToRoom(Room& r, const Bytes& b, int32_t except, bool reliable = true) {
+    // One packet shared by every active receiver; returns how many it went to.
+    int sendToRoom(Room& r, const Bytes& b, int32_t except, bool reliable = true) {
         ENetPacket* packet = packetOf(b, reliable);
+        int receivers = 0;
         for (auto& [actor, m] : r.members)
-            if (actor != except) sendPacket(*m.peer, packet, reliable ? kReliableChannel : kStreamChannel);
+            if (actor != except && m.active()) {
+                sendPacket(*m.peer, packet, reliable ? kReliableChannel : kStreamChannel);
+                ++receivers;
+            }
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        return receivers;
     }
     void refuse(Peer& p, MsgType op, Code code, const std::string& why) {
         ++stats.refusals;
@@ -147,23 +186,27 @@ struct Server::Impl {
         return r.options.maxPlayers > 0 ? std::min(r.options.maxPlayers, cfg().maxPlayersPerRoom) : cfg().maxPlayersPerRoom;
     }
 
-    void enterRoom(Peer& p, Room& r, bool created) {
-        const int32_t actor = r.nextActor++;
-        p.room = &r;
-        p.actor = actor;
-        r.members[actor] = Room::Member{&p, {}};
-        if (r.master == 0) r.master = actor;
+    static int32_t lowestActive(const Room& r) {
+        for (const auto& [actor, m] : r.members)
+            if (m.active()) return actor;
+        return 0;
+    }
 
+    // The room as a joiner gets it: `Joined` with a fresh rejoin secret, then what came before.
+    void sendRoom(Peer& p, Room& r, bool created) {
+        Room::Member& self = r.members[p.actor];
+        self.secret = newSecret();
         Message j;
         j.type = MsgType::Joined;
         j.name = r.name;
-        j.actor = actor;
+        j.actor = p.actor;
         j.flag = created;
         j.options = r.options;
         j.props = r.props;
-        for (auto& [a, m] : r.members) j.actors.push_back({a, m.peer->nickname, m.props});
+        for (auto& [a, m] : r.members) j.actors.push_back({a, m.nickname, m.props, m.active()});
         j.master = r.master;
         j.text = r.level;
+        j.secret = self.secret;
         send(p, j);
         // What came before: created objects and buffered calls in the order sent, then the last
         // state of every stream.
@@ -177,6 +220,17 @@ struct Server::Impl {
             sendPacket(p, packet, kReliableChannel);
             if (packet->referenceCount == 0) enet_packet_destroy(packet);
         }
+    }
+
+    void enterRoom(Peer& p, Room& r, bool created) {
+        const int32_t actor = r.nextActor++;
+        p.room = &r;
+        p.actor = actor;
+        Room::Member& m = r.members[actor];
+        m.peer = &p;
+        m.nickname = p.nickname;
+        if (r.master == 0) r.master = actor;
+        sendRoom(p, r, created);
         Message aj;
         aj.type = MsgType::ActorJoined;
         aj.actors.push_back({actor, p.nickname, {}});
@@ -217,7 +271,6 @@ struct Server::Impl {
         Room* r = p.room;
         if (!r) return;
         const int32_t actor = p.actor;
-        r->members.erase(actor);
         p.room = nullptr;
         p.actor = 0;
         if (tell) {
@@ -226,35 +279,101 @@ struct Server::Impl {
             send(p, m);
         }
         log(fmt::format("{} left room '{}'", p.label(), r->name));
+        removeActor(*r, actor);
+    }
+
+    // The actor goes for good: its objects and buffered calls with it (clean-up on), the master
+    // to the lowest active actor, the room when it was the last.
+    void removeActor(Room& r, int32_t actor) {
+        r.members.erase(actor);
         lobbyDirty = true;
-        if (r->members.empty()) {
-            log(fmt::format("room '{}' closed", r->name));
-            rooms.erase(key(r->version, r->name));
+        if (r.members.empty()) {
+            log(fmt::format("room '{}' closed", r.name));
+            rooms.erase(key(r.version, r.name));
             return;
         }
-        if (r->options.cleanupOnLeave) {
+        if (r.options.cleanupOnLeave) {
             std::vector<int32_t> owned;
-            for (auto& [id, o] : r->objects)
+            for (auto& [id, o] : r.objects)
                 if (o.owner == actor) owned.push_back(id);
             for (int32_t id : owned) {
-                removeObject(*r, id);
+                removeObject(r, id);
                 Message d;
                 d.type = MsgType::Destroyed;
                 d.actor = actor;
                 d.viewId = id;
-                sendToRoom(*r, encode(d), 0);
+                sendToRoom(r, encode(d), 0);
             }
-            std::erase_if(r->buffered, [&](const Room::Buffered& b) { return !b.creation && b.sender == actor; });
-            recount(*r);
+            std::erase_if(r.buffered, [&](const Room::Buffered& b) { return !b.creation && b.sender == actor; });
+            recount(r);
         }
-        for (auto it = r->lastStream.begin(); it != r->lastStream.end();)
-            it = it->first / kViewsPerActor == actor ? r->lastStream.erase(it) : std::next(it);
-        if (r->master == actor) r->master = r->members.begin()->first;
+        for (auto it = r.lastStream.begin(); it != r.lastStream.end();)
+            it = it->first / kViewsPerActor == actor ? r.lastStream.erase(it) : std::next(it);
+        if (r.master == actor) r.master = lowestActive(r);
         Message m;
         m.type = MsgType::ActorLeft;
         m.actor = actor;
-        m.master = r->master;
-        sendToRoom(*r, encode(m), 0);
+        m.master = r.master;
+        sendToRoom(r, encode(m), 0);
+    }
+
+    // A lost connection in a room with a time-to-live: the actor stays, inactive, with all it has.
+    void goInactive(Peer& p) {
+        Room& r = *p.room;
+        const int32_t actor = p.actor;
+        p.room = nullptr;
+        p.actor = 0;
+        Room::Member& m = r.members[actor];
+        m.peer = nullptr;
+        m.expires = now() + r.options.playerTtlMs / 1000.0;
+        expiries.emplace(m.expires, std::make_pair(key(r.version, r.name), actor));
+        if (r.master == actor) r.master = lowestActive(r);
+        log(fmt::format("{} lost in room '{}': actor {} inactive for {} ms", p.label(), r.name, actor, r.options.playerTtlMs));
+        Message e;
+        e.type = MsgType::ActorActive;
+        e.actor = actor;
+        e.flag = false;
+        e.master = r.master;
+        sendToRoom(r, encode(e), 0);
+        lobbyDirty = true;
+    }
+
+    void rejoin(Peer& p, Room& r, int32_t actor) {
+        Room::Member& m = r.members[actor];
+        m.peer = &p;
+        m.expires = 0;
+        p.nickname = m.nickname;  // the actor's, as the room knows it
+        p.room = &r;
+        p.actor = actor;
+        if (r.master == 0) r.master = actor;
+        sendRoom(p, r, false);
+        Message e;
+        e.type = MsgType::ActorActive;
+        e.actor = actor;
+        e.flag = true;
+        e.master = r.master;
+        sendToRoom(r, encode(e), actor);
+        log(fmt::format("{} rejoined room '{}' as actor {}", p.label(), r.name, actor));
+        lobbyDirty = true;
+    }
+
+    // Inactive actors whose time-to-live has run out leave as a Leave would make them.
+    void expire() {
+        if (expiries.empty()) return;
+        const double t = now();
+        while (!expiries.empty() && expiries.begin()->first <= t) {
+            const double deadline = expiries.begin()->first;
+            const auto [roomKey, actor] = expiries.begin()->second;
+            expiries.erase(expiries.begin());
+            auto room = rooms.find(roomKey);
+            if (room == rooms.end()) continue;
+            Room& r = *room->second;
+            auto m = r.members.find(actor);
+            if (m == r.members.end() || m->second.active() || m->second.expires != deadline) continue;  // back, or gone
+            log(fmt::format("actor {} ({}) of room '{}' timed out", actor, m->second.nickname, r.name));
+            r.expired.insert(actor);
+            removeActor(r, actor);
+        }
     }
 
     // The lobby's list for every version, or for `only` alone.
@@ -336,6 +455,7 @@ struct Server::Impl {
             case MsgType::SetNick: {
                 p.nickname = cleanName(m.name, kMaxNickname);
                 if (p.room) {
+                    p.room->members[p.actor].nickname = p.nickname;
                     Message n;
                     n.type = MsgType::NickChanged;
                     n.actor = p.actor;
@@ -356,6 +476,7 @@ struct Server::Impl {
                 r->options = m.options;
                 if (r->options.maxPlayers <= 0 || r->options.maxPlayers > cfg().maxPlayersPerRoom)
                     r->options.maxPlayers = cfg().maxPlayersPerRoom;
+                r->options.playerTtlMs = std::clamp(r->options.playerTtlMs, 0, std::max(cfg().maxPlayerTtlMs, 0));
                 for (auto& [k, v] : m.props)
                     if (!std::holds_alternative<std::monostate>(v)) r->props.emplace(k, v);
                 r->order = nextRoomOrder++;
@@ -385,6 +506,19 @@ struct Server::Impl {
                 randomState ^= randomState >> 7;
                 randomState ^= randomState << 17;
                 enterRoom(p, *open[randomState % open.size()], false);
+                return;
+            }
+            case MsgType::Rejoin: {
+                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
+                Room* r = findRoom(p.version, cleanName(m.name, kMaxRoomName));
+                if (!r) return refuse(p, m.type, Code::Unknown, "unknown");
+                if (r->expired.count(m.actor)) return refuse(p, m.type, Code::Expired, "expired");
+                auto it = r->members.find(m.actor);
+                if (it == r->members.end()) return refuse(p, m.type, Code::Unknown, "unknown");
+                // The secret first: without it nobody learns whether the actor is still connected.
+                if (!sameSecret(it->second.secret, m.secret)) return refuse(p, m.type, Code::NotAllowed, "wrong secret");
+                if (it->second.active()) return refuse(p, m.type, Code::StillActive, "actor still active");
+                rejoin(p, *r, m.actor);
                 return;
             }
             default: break;
@@ -428,8 +562,10 @@ struct Server::Impl {
                 e.args = std::move(m.args);
                 Bytes b = encode(e);
                 if (m.target == Target::Master) {
+                    auto master = r->members.find(r->master);
+                    if (master == r->members.end() || !master->second.active()) return;
                     ENetPacket* packet = packetOf(b, true);
-                    sendPacket(*r->members[r->master].peer, packet, kReliableChannel);
+                    sendPacket(*master->second.peer, packet, kReliableChannel);
                     if (packet->referenceCount == 0) enet_packet_destroy(packet);
                     return;
                 }
@@ -491,8 +627,7 @@ struct Server::Impl {
                 e.viewId = m.viewId;
                 e.args = std::move(m.args);
                 Bytes b = encode(e);
-                stats.streamsRelayed += r->members.size() - 1;
-                sendToRoom(*r, b, p.actor, false);
+                stats.streamsRelayed += sendToRoom(*r, b, p.actor, false);
                 r->lastStream[m.viewId] = std::move(b);
                 return;
             }
@@ -540,6 +675,12 @@ struct Server::Impl {
                 // Streams are sent only as often as the game means to: ENet's throttle would drop
                 // unreliable packets whenever the round trip wobbles.
                 enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                if (cfg().peerTimeoutMs > 0) {
+                    // A lost peer shows only once a reliable packet goes unanswered: ping often enough.
+                    const auto t = static_cast<uint32_t>(cfg().peerTimeoutMs);
+                    enet_peer_timeout(e.peer, 0, t, t);
+                    enet_peer_ping_interval(e.peer, std::clamp<uint32_t>(t / 2, 1, ENET_PEER_PING_INTERVAL));
+                }
                 auto* p = new Peer;
                 p->peer = e.peer;
                 p->id = nextPeerId++;
@@ -559,7 +700,9 @@ struct Server::Impl {
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
                 if (auto* p = static_cast<Peer*>(e.peer->data)) {
-                    leaveRoom(*p, false);
+                    // A kicked peer has left already; a lost one may come back within the time-to-live.
+                    if (p->room && p->room->options.playerTtlMs > 0) goInactive(*p);
+                    else leaveRoom(*p, false);
                     log(fmt::format("{} disconnected", p->label()));
                     lobbyDirty = true;
                     delete p;
@@ -615,6 +758,7 @@ void Server::service(int timeoutMs) {
         s.event(e);
         got = enet_host_check_events(s.host, &e);
     }
+    s.expire();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
         s.sendLobby();
@@ -650,6 +794,7 @@ void Server::shutdown(int graceMs) {
     enet_host_destroy(s.host);
     s.host = nullptr;
     s.rooms.clear();
+    s.expiries.clear();
     s.log("stopped");
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The room server: lobbies per game version, rooms, actors, properties, calls by name, network
 // creation, streams, the shared clock and level synchronisation, over ENet. It enforces the
-// access rules and limits and logs every refusal. Single-threaded: service() does all the work;
+// access rules and limits and logs every refusal. A player whose connection is lost stays in its
+// room, inactive, for the room's player time-to-live and may rejoin with its secret. Single-threaded: service() does all the work;
 // ServerThread runs it beside a game or a tool.
 #include "rooms/Protocol.h"
 
@@ -33,6 +34,8 @@ struct ServerConfig {
     int maxBuffered = 2000;        // buffered calls and created objects per room
     size_t maxBufferedBytes = 1 << 20;  // and the bytes they take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
+    int maxPlayerTtlMs = 300000;   // caps a room's player time-to-live
+    int peerTimeoutMs = 0;         // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
     double lobbyInterval = 0.25;   // seconds between room-list updates to the lobby
     double statsInterval = 60;     // seconds between stats lines; 0: none
 };

@@ -38,7 +38,7 @@ inline constexpr int kTargetCount = 4;
 
 struct RoomOptions {
     int32_t maxPlayers = 0;   // 0: the server's limit
-    int32_t playerTtlMs = 0;  // kept with the room; a leaving player goes at once
+    int32_t playerTtlMs = 0;  // how long a dropped player stays inactive, able to rejoin; 0: it leaves at once
     bool visible = true;      // listed in the lobby
     bool open = true;         // joinable
     bool cleanupOnLeave = true;  // a leaver's objects and buffered calls go with it
@@ -58,7 +58,12 @@ struct ActorInfo {
     int32_t actor = 0;
     std::string nickname;
     Table props;
+    bool active = true;  // false while a dropped player's time-to-live runs
 };
+
+// What a client shows to take its dropped actor back; random, from the system's source.
+inline constexpr size_t kSecretBytes = 16;
+using Secret = std::array<uint8_t, kSecretBytes>;
 
 // Why an operation was refused, or why the server ended a connection.
 enum class Code : int32_t {
@@ -75,6 +80,8 @@ enum class Code : int32_t {
     Malformed = 10,
     RateLimit = 11,
     ShuttingDown = 13,
+    Expired = 14,
+    StillActive = 15,
 };
 // The cause text of a code: "full", "closed", "unknown", "name taken", "none found", ...
 const char* causeText(Code c);

@@ -5,6 +5,9 @@
 #include <msgpack.hpp>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -44,8 +47,9 @@ Message full(MsgType t) {
     m.args = {int32_t{5}, Player{2}, true, 0.25f, 2.5, 3.0f, 4.0, std::string("s"), Vec3{1, 0, 0}, Quat{0, 0, 0, 1},
               std::monostate{}};
     m.viewIds = {3001, 3002};
-    m.actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}}, {3, "DOG 3", {}}};
+    m.actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}, true}, {3, "DOG 3", {}, false}};
     m.rooms = {{"a", {{"MapName", std::string("dum2")}}, 2, 5, true}};
+    for (size_t i = 0; i < m.secret.size(); ++i) m.secret[i] = static_cast<uint8_t>(0xa0 + i);
     return m;
 }
 
@@ -127,6 +131,17 @@ TEST(RoomProtocol, MalformedInputIsRefusedWithAReason) {
              p.pack_array(3); p.pack(int(MsgType::Stream)); p.pack(1001); p.pack_array(1); p.pack_ext(8, 1);
              p.pack_ext_body("\0\0\0\0\0\0\0\0", 8);
          }), "expected a vector"},
+        {"short secret", packed([](P& p) {
+             p.pack_array(4); p.pack(int(MsgType::Rejoin)); p.pack("r"); p.pack(2); p.pack_bin(15);
+             p.pack_bin_body("012345678901234", 15);
+         }), "secret: expected 16 bytes"},
+        {"secret as text", packed([](P& p) {
+             p.pack_array(4); p.pack(int(MsgType::Rejoin)); p.pack("r"); p.pack(2); p.pack(std::string(16, 's'));
+         }), "secret: expected 16 bytes"},
+        {"long secret", packed([](P& p) {
+             p.pack_array(4); p.pack(int(MsgType::Rejoin)); p.pack("r"); p.pack(2); p.pack_bin(17);
+             p.pack_bin_body("01234567890123456", 17);
+         }), "not msgpack"},
         {"too deep", packed([](P& p) {
              p.pack_array(2); p.pack(int(MsgType::Stream));
              for (int i = 0; i < 10; ++i) p.pack_array(1);
@@ -140,6 +155,22 @@ TEST(RoomProtocol, MalformedInputIsRefusedWithAReason) {
         EXPECT_FALSE(decode(c.bytes, Limits{}, out, error));
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     }
+}
+
+// The fuzzer's seeds are messages of today's format, so that it starts from inputs that decode.
+TEST(RoomProtocol, FuzzSeedsDecode) {
+    const std::filesystem::path dir = std::filesystem::path(PAWBROOK_DATA) / ".." / "fuzz" / "corpus" / "rooms";
+    int seeds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        const Bytes bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Message m;
+        std::string error;
+        EXPECT_TRUE(decode(bytes, Limits::fromServer(), m, error)) << error;
+        ++seeds;
+    }
+    EXPECT_GT(seeds, 0);
 }
 
 TEST(RoomProtocol, CleanNameDropsControlsAndCutsWholeCharacters) {

@@ -6,6 +6,7 @@
 #include "rooms/Server.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
@@ -51,6 +52,9 @@ public:
     void onLeft() override { events.push_back("left"); }
     void onActorJoined(int32_t a) override { events.push_back(fmt::format("actor joined {}", a)); }
     void onActorLeft(int32_t a) override { events.push_back(fmt::format("actor left {}", a)); }
+    void onActorActive(int32_t a, bool active) override {
+        events.push_back(fmt::format("actor {} {}", active ? "active" : "inactive", a));
+    }
     void onMasterChanged(int32_t m) override { events.push_back(fmt::format("master {}", m)); }
     void onRoomProps(int32_t s, const pb::rooms::Table& t) override { events.push_back(fmt::format("room props {} {}", s, table(t))); }
     void onPlayerProps(int32_t a, const pb::rooms::Table& t) override {
@@ -140,6 +144,30 @@ public:
 private:
     pb::rooms::Server server_;
     std::vector<std::unique_ptr<TestClient>> clients_;
+};
+
+// A test with its own kit, and the steps most room tests take.
+class RoomsTest : public ::testing::Test {
+protected:
+    explicit RoomsTest(pb::rooms::ServerConfig config = RoomsKit::defaults()) : kit(std::move(config)) {}
+    void SetUp() override { ASSERT_TRUE(kit.started) << kit.startError; }
+
+    // `c` creates `room` and is in it, with what it was told so far taken.
+    void create(TestClient& c, const std::string& room, const pb::rooms::RoomOptions& o, const pb::rooms::Table& props = {}) {
+        ASSERT_TRUE(c.client.createRoom(room, o, props));
+        ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
+        c.rec.take();
+    }
+    void join(TestClient& c, const std::string& room) {
+        ASSERT_TRUE(c.client.joinRoom(room));
+        ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
+    }
+    // Waits for `event` at `c`.
+    bool sees(TestClient& c, const std::string& event, int rounds = 3000) {
+        return kit.until([&] { return c.rec.saw(event); }, rounds);
+    }
+
+    RoomsKit kit;
 };
 
 }  // namespace pbtest

@@ -12,26 +12,11 @@ using pbtest::TestClient;
 
 RoomOptions gameOptions() { return {5, 5000, true, true, true, {"MapName"}}; }
 
-class RoomServer : public ::testing::Test {
+class RoomServer : public pbtest::RoomsTest {
 protected:
-    void SetUp() override { ASSERT_TRUE(kit.started) << kit.startError; }
-
-    // `c` creates `room` and is in it.
-    void create(TestClient& c, const std::string& room, RoomOptions o = gameOptions(), Table props = {}) {
-        ASSERT_TRUE(c.client.createRoom(room, o, props));
-        ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
-        c.rec.take();
-    }
-    void join(TestClient& c, const std::string& room) {
-        ASSERT_TRUE(c.client.joinRoom(room));
-        ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
-    }
-    // Waits for `event` at `c`.
-    bool sees(TestClient& c, const std::string& event) {
-        return kit.until([&] { return c.rec.saw(event); });
-    }
-
-    RoomsKit kit;
+    using RoomsTest::create;
+    // `c` creates `room` with the game's options and is in it.
+    void create(TestClient& c, const std::string& room) { RoomsTest::create(c, room, gameOptions()); }
 };
 
 TEST_F(RoomServer, LobbyListsRoomsWithTheirVisibleProperties) {

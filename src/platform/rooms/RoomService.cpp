@@ -154,6 +154,7 @@ bool RoomService::createRoom(const std::string& name, const rooms::RoomOptions& 
 bool RoomService::joinRoom(const std::string& name) { return client_.joinRoom(name); }
 bool RoomService::joinRandomRoom() { return client_.joinRandom(); }
 bool RoomService::leaveRoom() { return client_.leaveRoom(); }
+bool RoomService::rejoinRoom() { return client_.rejoin(); }
 
 void RoomService::loadLevel(const std::string& scene) {
     if (inRoom() && isMasterClient()) client_.setLevel(scene);
@@ -176,7 +177,7 @@ bool RoomService::setLocalPlayerProperties(const rooms::Table& props) {
 RoomPlayer RoomService::player(int actor) const {
     const rooms::RoomActor* a = client_.actor(actor);
     if (!a) return {};
-    return {a->actor, a->nickname, a->props, a->actor == client_.localActor(), a->actor == client_.master()};
+    return {a->actor, a->nickname, a->props, a->actor == client_.localActor(), a->actor == client_.master(), a->active};
 }
 
 RoomPlayer RoomService::localPlayer() const {
@@ -358,6 +359,9 @@ void RoomService::onLeft() {
 
 void RoomService::onActorJoined(int32_t actor) { notify(notice::kPlayerJoined, Value(actor)); }
 void RoomService::onActorLeft(int32_t actor) { notify(notice::kPlayerLeft, Value(actor)); }
+void RoomService::onActorActive(int32_t actor, bool active) {
+    notify(active ? notice::kPlayerActive : notice::kPlayerInactive, Value(actor));
+}
 void RoomService::onMasterChanged(int32_t master) { notify(notice::kMasterSwitched, Value(master)); }
 void RoomService::onRoomProps(int32_t, const rooms::Table&) { notify(notice::kRoomPropertiesChanged); }
 void RoomService::onPlayerProps(int32_t actor, const rooms::Table&) { notify(notice::kPlayerPropertiesChanged, Value(actor)); }

@@ -30,6 +30,7 @@ struct RoomPlayer {
     rooms::Table props;
     bool isLocal = false;
     bool isMaster = false;
+    bool isActive = true;  // false while its connection is lost and it may still come back
     bool operator==(const RoomPlayer& o) const { return actor == o.actor; }
 };
 
@@ -48,6 +49,8 @@ inline constexpr const char* kRefused = "onOperationRefused";           // array
 inline constexpr const char* kLeftRoom = "onLeftRoom";
 inline constexpr const char* kPlayerJoined = "onPlayerJoined";  // int: the actor
 inline constexpr const char* kPlayerLeft = "onPlayerLeft";      // int: the actor
+inline constexpr const char* kPlayerInactive = "onPlayerInactive";  // int: the actor whose connection was lost
+inline constexpr const char* kPlayerActive = "onPlayerActive";      // int: the actor back again
 inline constexpr const char* kMasterSwitched = "onMasterClientSwitched";     // int: the new master
 inline constexpr const char* kRoomPropertiesChanged = "onRoomPropertiesChanged";
 inline constexpr const char* kPlayerPropertiesChanged = "onPlayerPropertiesChanged";  // int: the actor
@@ -84,6 +87,9 @@ public:
     bool joinRoom(const std::string& name);
     bool joinRandomRoom();
     bool leaveRoom();
+    // Takes the local player's actor back in the last room after a lost connection, within the
+    // room's player time-to-live (see rooms::Client::rejoin); kJoinedRoom or kRefused tells.
+    bool rejoinRoom();
 
     // ---- switches ----
     bool automaticallySyncScene() const { return autoSync_; }
@@ -149,6 +155,7 @@ private:
     void onLeft() override;
     void onActorJoined(int32_t actor) override;
     void onActorLeft(int32_t actor) override;
+    void onActorActive(int32_t actor, bool active) override;
     void onMasterChanged(int32_t master) override;
     void onRoomProps(int32_t sender, const rooms::Table& changed) override;
     void onPlayerProps(int32_t actor, const rooms::Table& changed) override;

@@ -1,7 +1,7 @@
 // Scenario commands for the room service, so that scripts can drive a game process through a
 // real server:
 //   rooms connect VERSION | disconnect | nick NAME | create NAME [MAXPLAYERS] | join NAME |
-//         joinrandom | leave | sync on|off | queue on|off | loadlevel SCENE |
+//         joinrandom | leave | rejoin | sync on|off | queue on|off | loadlevel SCENE |
 //         roomprop KEY VALUE | playerprop KEY VALUE | instantiate PREFAB [x,y,z] [NAME] |
 //         destroy OBJECT | call OBJECT NAME all|others|buffered|master [VALUE...] |
 //         await EXPR OP VALUE
@@ -98,6 +98,10 @@ Action roomsCommand(const ScenarioRunner& runner, const Args& a) {
     if (sub == "leave") {
         needs(a, 1, 1, "leave");
         return checked([](RoomService& s) { return s.leaveRoom(); }, "leave");
+    }
+    if (sub == "rejoin") {
+        needs(a, 1, 1, "rejoin");
+        return checked([](RoomService& s) { return s.rejoinRoom(); }, "rejoin");
     }
     if (sub == "sync" || sub == "queue") {
         needs(a, 2, 2, "sync|queue on|off");

@@ -25,7 +25,7 @@ public:
                               notice::kLeftRoom, notice::kRoomPropertiesChanged})
             t.op(n, [n = std::string(n)](NoticeLog& self) { self.heard.push_back(n); });
         for (const char* n : {notice::kPlayerJoined, notice::kPlayerLeft, notice::kMasterSwitched, notice::kPlayerPropertiesChanged,
-                              notice::kConnectionFailed})
+                              notice::kConnectionFailed, notice::kPlayerInactive, notice::kPlayerActive})
             t.op(n, [n = std::string(n)](NoticeLog& self, int v) { self.heard.push_back(n + " " + std::to_string(v)); });
         t.op(notice::kDisconnected, [](NoticeLog& self, const std::string& why) { self.heard.push_back("disconnected " + why); });
         for (const char* n : {notice::kCreateRoomFailed, notice::kJoinRoomFailed, notice::kJoinRandomFailed})
@@ -251,6 +251,34 @@ TEST_F(RoomServiceTest, NetworkCreationCallsAndStreams) {
     // Leaving takes the room's objects away on the leaver's side too.
     ASSERT_TRUE(until([&] { return b.engine->findObjectsOfType(typeOf<NetworkProbe>()).empty(); }));
     EXPECT_EQ(b.rooms().view(1001), nullptr);
+}
+
+TEST_F(RoomServiceTest, ALostPlayerRejoinsAndGetsItsObjectsBack) {
+    Game& a = game();
+    Game& b = game();
+    enter(a, "A", "house", true);
+    enter(b, "B", "house", false);
+    ASSERT_NE(b.rooms().instantiate("netprobe", Vec3(0), Quat(1, 0, 0, 0)), nullptr);
+    ASSERT_TRUE(until([&] { return a.engine->findObjectsOfType(typeOf<NetworkProbe>()).size() == 1; }));
+    b.rooms().disconnect();
+    ASSERT_TRUE(until([&] { return a.notices->saw(std::string(notice::kPlayerInactive) + " 2"); }));
+    EXPECT_FALSE(a.rooms().player(2).isActive);
+    EXPECT_EQ(a.rooms().players().size(), 2u);
+    ASSERT_TRUE(until([&] { return b.rooms().connectionState() == ConnectionState::Idle; }));
+    EXPECT_TRUE(b.engine->findObjectsOfType(typeOf<NetworkProbe>()).empty());
+    EXPECT_EQ(a.engine->findObjectsOfType(typeOf<NetworkProbe>()).size(), 1u);  // kept while B may return
+
+    ASSERT_TRUE(b.rooms().rejoinRoom());
+    ASSERT_TRUE(until([&] { return b.rooms().inRoom() && probeIn(*b.engine) != nullptr; }));
+    EXPECT_EQ(b.rooms().localActor(), 2);
+    NetworkView* back = probeIn(*b.engine)->gameObject()->getComponent<NetworkView>();
+    EXPECT_EQ(back->viewId, 2001);
+    EXPECT_TRUE(back->isMine());
+    ASSERT_TRUE(until([&] { return a.notices->saw(std::string(notice::kPlayerActive) + " 2"); }));
+    EXPECT_TRUE(a.rooms().player(2).isActive);
+    GameObject* another = b.rooms().instantiate("netprobe", Vec3(0), Quat(1, 0, 0, 0));
+    ASSERT_NE(another, nullptr);
+    EXPECT_EQ(another->getComponent<NetworkView>()->viewId, 2003);  // past the two views it had
 }
 
 TEST_F(RoomServiceTest, TwoArgumentCallsArriveAsOneArray) {
