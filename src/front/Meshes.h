@@ -1,9 +1,9 @@
 #pragma once
 // The primitive shapes as indexed triangle lists. Corners that share a position and a texture
 // coordinate are one vertex, so a software rasteriser shades each once; the low-poly look needs no
-// per-face normals, because the renderer takes each face's normal from its screen-space slopes. Sizes before the transform's scale: box 1 x 1 x 1, sphere 1
-// across, capsule and cylinder 1 across and 2 tall, cone 1 across and 1 tall, plane 1 x 1 facing
-// up; all centred on the origin.
+// per-face normals, because the renderer takes each face's normal from its screen-space slopes.
+// Sizes before the transform's scale: box 1 x 1 x 1, sphere 1 across, capsule and cylinder 1
+// across and 2 tall, cone 1 across and 1 tall, plane 1 x 1 facing up; all centred on the origin.
 #include "engine/core/Math.h"
 #include "engine/render/MeshRenderer.h"
 

@@ -159,8 +159,8 @@ struct SceneRenderer::Gpu {
     GLuint white = 0;
 
     // Uniform locations.
-    GLint sViewProjection, sLightViewProjection, sTexture, sShadowMap, sShadows, sLightDirection, sLightColor,
-        sAmbient, sPointCount, sPointPosition, sPointColor;
+    GLint sViewProjection, sLightViewProjection, sTexture, sShadowMap, sShadows, sLightDirection, sLightColor, sAmbient,
+        sPointCount, sPointPosition, sPointColor;
     GLint hLightViewProjection;
 
     Gpu() {
@@ -323,7 +323,8 @@ struct SceneRenderer::Gpu {
     }
 
     void drawBatch(const Batch& b, size_t count) {
-        glDrawElementsInstanced(GL_TRIANGLES, indexCount[mesh(b)], GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+        glDrawElementsInstanced(GL_TRIANGLES, indexCount[mesh(b)], GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(count));
     }
 };
 
@@ -356,7 +357,8 @@ unsigned SceneRenderer::textureFor(const std::string& name, int limit) {
                 Color c = t->texel(std::min(x * step, t->width - 1), std::min(y * step, t->height - 1));
                 unsigned char* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
                 const float ch[4] = {c.r, c.g, c.b, c.a};
-                for (int k = 0; k < 4; ++k) p[k] = static_cast<unsigned char>(std::lround(std::clamp(ch[k], 0.0f, 1.0f) * 255));
+                for (int k = 0; k < 4; ++k)
+                    p[k] = static_cast<unsigned char>(std::lround(std::clamp(ch[k], 0.0f, 1.0f) * 255));
             }
         glGenTextures(1, &id);
         glBindTexture(GL_TEXTURE_2D, id);

@@ -145,7 +145,8 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
             out.lightColor = rgb(light->color, light->intensity);
             out.shadows = light->shadows;
         } else if (static_cast<int>(out.pointLights.size()) < SceneView::kMaxPointLights) {
-            out.pointLights.push_back({light->transform().position(), light->range, rgb(light->color, light->intensity)});
+            out.pointLights.push_back(
+                {light->transform().position(), light->range, rgb(light->color, light->intensity)});
         }
     }
     if (!haveDirectional) {
@@ -166,8 +167,9 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
         const glm::mat4 model = modelMatrix(r->transform());
         // The bounding sphere in the world: the origin moved, the radius by the largest axis scale.
         const Vec3 centre(model[3]);
-        const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
-                                        glm::dot(Vec3(model[2]), Vec3(model[2]))});
+        const float stretch =
+            std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                      glm::dot(Vec3(model[2]), Vec3(model[2]))});
         const float radius = boundingRadius(r->shape) * std::sqrt(stretch);
         const bool seen = seenPlanes.reaches(centre, radius);
         const bool casts = out.castShadows && castPlanes.reaches(centre, radius);

@@ -24,8 +24,8 @@ struct Instance {
 
 struct Batch {
     PrimitiveShape shape = PrimitiveShape::Box;
-    int detail = 0;       // the mesh's detail level (see Meshes.h)
-    std::string texture;  // "" for plain white
+    int detail = 0;                   // the mesh's detail level (see Meshes.h)
+    std::string texture;              // "" for plain white
     std::vector<Instance> instances;  // in the camera's view
     std::vector<Instance> casters;    // in the shadow map's box (only while shadows are drawn)
 };

@@ -4,7 +4,8 @@
 // by a touch that began on it (one at a time, and only while the pointer does not steer it, as a
 // window's first finger is both), by W/S/Up/Down and A/D/Left/Right, and by scripts. While it is
 // dragged (pointer, touch, a movement key, or a script's drag) it has fired its drag-start
-// bindings; when the last of these lets go it fires its drag-end bindings. The sideways axis turns `turnTarget` about the world's Y.
+// bindings; when the last of these lets go it fires its drag-end bindings. The sideways axis
+// turns `turnTarget` about the world's Y.
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/UIBinding.h"
 #include "engine/ui/UIWidget.h"

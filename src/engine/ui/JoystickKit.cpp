@@ -32,7 +32,9 @@ Joystick* JoystickKit::first() const {
     return nullptr;
 }
 
-void JoystickKit::setHeldAxis(JoystickAxis axis, float raw) { held_[static_cast<int>(axis)] = std::clamp(raw, -1.0f, 1.0f); }
+void JoystickKit::setHeldAxis(JoystickAxis axis, float raw) {
+    held_[static_cast<int>(axis)] = std::clamp(raw, -1.0f, 1.0f);
+}
 
 namespace {
 float keyAxis(const Input& in, Key plus1, Key plus2, Key minus1, Key minus2) {

@@ -54,7 +54,8 @@ void JumpButton::update() {
 void JumpButton::onDisable() {
     // Switched off while held: the game still hears the release, once, unless the button is
     // being destroyed along with, perhaps, what its bindings reach.
-    if (held_ && !gameObject()->destroyPending()) fireBindings(onRelease, Value(), gameObject()->path() + ": JumpButton.onRelease");
+    if (held_ && !gameObject()->destroyPending())
+        fireBindings(onRelease, Value(), gameObject()->path() + ": JumpButton.onRelease");
     held_ = scriptHeld_ = pointerHeld_ = tap_ = false;
     touches_.clear();
 }

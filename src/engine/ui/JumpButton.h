@@ -1,7 +1,8 @@
 #pragma once
 // The jump button: its hold bindings are called every frame while it is held, its release
 // bindings once when it is let go. Held by the pointer on its rectangle, by any touch that began
-// on it (while another finger steers the stick), by Space, or by a script. A press and release within one frame still holds for that frame, then releases.
+// on it (while another finger steers the stick), by Space, or by a script. A press and release
+// within one frame still holds for that frame, then releases.
 #include "engine/ui/UIBinding.h"
 #include "engine/ui/UIWidget.h"
 
