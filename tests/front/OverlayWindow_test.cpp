@@ -38,22 +38,6 @@ protected:
         }
         return done();
     }
-    void click(int x, int y) {
-        pointerTo(x, y);
-        SDL_Event e{};
-        e.type = SDL_MOUSEBUTTONDOWN;
-        e.button.windowID = SDL_GetWindowID(front->window().sdl());
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = SDL_PRESSED;
-        e.button.x = x;
-        e.button.y = y;
-        front->handleEvent(e);
-        frames(1);
-        e.type = SDL_MOUSEBUTTONUP;
-        e.button.state = SDL_RELEASED;
-        front->handleEvent(e);
-        frames(2);
-    }
 };
 
 bool teal(Rgb p) { return p.r < 60 && p.g > 90 && p.g < 150 && p.b > 100 && p.b < 160; }

@@ -94,6 +94,9 @@ std::string startXvfb() {
 std::string ensureDisplay() {
     static const std::string why = [] {
         ::setenv("SDL_AUDIODRIVER", "dummy", 0);
+        // ctest runs many window tests at once, each drawing in software: a thread per core each
+        // would crowd out the display servers they wait on.
+        ::setenv("LP_NUM_THREADS", "2", 0);
         keepSoftwareDriverLoaded();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
             if (const char* v = std::getenv(name); v && *v) return std::string();

@@ -8,6 +8,7 @@
 #include "front/FrontEnd.h"
 
 #include <SDL.h>
+#include <imgui.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -45,17 +46,44 @@ protected:
             engine->frame(1.0 / 60.0);
         }
     }
-    // Moves the display's pointer into the window and waits until the display has said so: the
-    // GUI reads the pointer from there, and a busy display server takes a few frames.
+    // Gives the window the keyboard, moves the display's pointer into it, and waits until the
+    // display has said so: the GUI reads the pointer from there only while its window has the
+    // focus, and a busy display server takes a few frames.
     void pointerTo(int x, int y) {
-        SDL_WarpMouseInWindow(front->window().sdl(), x, y);
         for (int i = 0; i < 120; ++i) {
+            // Again each time: a warp into, or focus on, a window the display has not shown yet
+            // is lost.
+            SDL_SetWindowInputFocus(front->window().sdl());
+            SDL_WarpMouseInWindow(front->window().sdl(), x, y);
             frames(1);
             int px = -1, py = -1;
             SDL_GetMouseState(&px, &py);
-            if (px == x && py == y) break;
+            if (px == x && py == y && SDL_GetKeyboardFocus() == front->window().sdl()) break;
         }
         frames(2);
+    }
+    // A left click at (x, y) in window pixels, as the display would send it. Once more, at most
+    // five times, when the GUI lost the pointer meanwhile (a busy display server now and then
+    // takes the focus away for a moment, and the GUI reads no pointer without it).
+    void click(int x, int y) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            pointerTo(x, y);
+            SDL_Event e{};
+            e.type = SDL_MOUSEBUTTONDOWN;
+            e.button.windowID = SDL_GetWindowID(front->window().sdl());
+            e.button.button = SDL_BUTTON_LEFT;
+            e.button.state = SDL_PRESSED;
+            e.button.x = x;
+            e.button.y = y;
+            front->handleEvent(e);
+            frames(1);
+            const ImVec2 at = ImGui::GetIO().MousePos;
+            e.type = SDL_MOUSEBUTTONUP;
+            e.button.state = SDL_RELEASED;
+            front->handleEvent(e);
+            frames(2);
+            if (at.x == static_cast<float>(x) && at.y == static_cast<float>(y)) return;
+        }
     }
     Rgb pixel(int x, int y) const {
         const pb::front::Image& img = front->lastFrame();

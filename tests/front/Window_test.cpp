@@ -180,21 +180,9 @@ TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
     frames(2);
     // The sandbox's GUI probe draws a "Probe" button at (10, 10, 120, 30). The pointer goes
     // there for real (ImGui reads the pointer from the display), then the button is pressed.
-    pointerTo(70, 25);
     Log::instance().clearHistory();
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(front->window().sdl());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = 70;
-    e.button.y = 25;
-    front->handleEvent(e);
+    click(70, 25);
     frames(1);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    front->handleEvent(e);
-    frames(3);
     EXPECT_TRUE(Log::instance().contains("probe clicked")) << Log::instance().history();
     EXPECT_FALSE(Log::instance().contains("mark pressed"));
 }
@@ -203,20 +191,7 @@ TEST_F(WindowTest, AGuiTextFieldTakesTypedText) {
     auto* field = engine->createObject("Field")->addComponent<WtTextField>();
     frames(2);
     // Click into the field (the area's first row), then type.
-    pointerTo(380, 110);
-    SDL_Event e{};
-    e.type = SDL_MOUSEBUTTONDOWN;
-    e.button.windowID = SDL_GetWindowID(front->window().sdl());
-    e.button.button = SDL_BUTTON_LEFT;
-    e.button.state = SDL_PRESSED;
-    e.button.x = 380;
-    e.button.y = 110;
-    front->handleEvent(e);
-    frames(1);
-    e.type = SDL_MOUSEBUTTONUP;
-    e.button.state = SDL_RELEASED;
-    front->handleEvent(e);
-    frames(2);
+    click(380, 110);
     SDL_Event t{};
     t.type = SDL_TEXTINPUT;
     t.text.windowID = SDL_GetWindowID(front->window().sdl());
