@@ -187,7 +187,6 @@ std::string roomName(int r) { return fmt::format("bench {}", r); }
 struct Phases {
     std::atomic<int> phase{0};  // 0 join, 1 run, 2 drain, 3 stop
     std::atomic<int> joined{0};
-    double runEnd = 0;
 };
 
 // Runs the clients of [begin, end) on this thread: in `phase` order join, send for the run, drain.
@@ -282,7 +281,7 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
 
 struct Result {
     double relayedPerSecond = 0, p50 = 0, p99 = 0, max = 0;
-    uint64_t drops = 0;
+    uint64_t received = 0, drops = 0;
     double cpuPerMessageUs = 0;  // server CPU per message it sent out
     bool haveServer = false;
 };
@@ -292,6 +291,26 @@ double percentile(std::vector<double>& v, double p) {
     const size_t k = std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5));
     std::nth_element(v.begin(), v.begin() + static_cast<long>(k), v.end());
     return v[k];
+}
+
+// The threads' tallies together: rate, latency percentiles in milliseconds, and drops, which are
+// the expected stream updates that `heard` does not count.
+Result summarise(const std::vector<Tally>& tallies, double seconds, uint64_t Tally::*heard) {
+    Result r;
+    std::vector<double> all;
+    uint64_t got = 0, expected = 0;
+    for (const Tally& t : tallies) {
+        all.insert(all.end(), t.latencies.begin(), t.latencies.end());
+        r.received += t.received;
+        got += t.*heard;
+        expected += t.streamsExpected;
+    }
+    r.relayedPerSecond = static_cast<double>(r.received) / seconds;
+    r.p50 = percentile(all, 0.5) * 1000;
+    r.p99 = percentile(all, 0.99) * 1000;
+    r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
+    r.drops = expected > got ? expected - got : 0;
+    return r;
 }
 
 Result runRooms(const Options& o, const std::string& host, uint16_t port, const Child* child) {
@@ -358,23 +377,10 @@ Result runRooms(const Options& o, const std::string& host, uint16_t port, const 
     ph.phase = 3;
     for (auto& t : pool) t.join();
 
-    Result r;
-    std::vector<double> all;
-    uint64_t received = 0, heard = 0, expected = 0;
-    for (Tally& t : tallies) {
-        all.insert(all.end(), t.latencies.begin(), t.latencies.end());
-        received += t.received;
-        heard += t.streamsHeard;
-        expected += t.streamsExpected;
-    }
-    r.relayedPerSecond = received / o.seconds;
-    r.p50 = percentile(all, 0.5) * 1000;
-    r.p99 = percentile(all, 0.99) * 1000;
-    r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
-    r.drops = expected > heard ? expected - heard : 0;
+    Result r = summarise(tallies, o.seconds, &Tally::streamsHeard);
     if (child) {
         r.haveServer = true;
-        r.cpuPerMessageUs = received ? (cpu1 - cpu0) / static_cast<double>(received) * 1e6 : 0;
+        r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
         fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb: no clients {}, {} connected {}, in rooms {}; "
                    "idle_kb_per_client={:.2f}\n",
                    cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rssBefore, o.clients, rssConnected, rssIdle,
@@ -467,21 +473,9 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
     const double cpu1 = cpuOf(child.pid);
     phase = 3;
     for (auto& t : pool) t.join();
-    Result r;
-    std::vector<double> all;
-    uint64_t received = 0, expected = 0;
-    for (Tally& t : tallies) {
-        all.insert(all.end(), t.latencies.begin(), t.latencies.end());
-        received += t.received;
-        expected += t.streamsExpected;
-    }
-    r.relayedPerSecond = received / o.seconds;
-    r.p50 = percentile(all, 0.5) * 1000;
-    r.p99 = percentile(all, 0.99) * 1000;
-    r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
-    r.drops = expected > received ? expected - received : 0;
+    Result r = summarise(tallies, o.seconds, &Tally::received);  // every echo is a stream's
     r.haveServer = true;
-    r.cpuPerMessageUs = received ? (cpu1 - cpu0) / static_cast<double>(received) * 1e6 : 0;
+    r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
     fmt::print("echo server: cpu={:.2f}s ({:.0f}% of one core)\n", cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100);
     for (Raw& raw : raws) {
         enet_peer_disconnect_now(raw.peer, 0);

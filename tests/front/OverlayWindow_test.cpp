@@ -38,6 +38,14 @@ protected:
         }
         return done();
     }
+    // A simulated interstitial, loaded (or given up on after the wait) and not yet shown.
+    auto loadedInterstitial() {
+        auto ad = primaryAdNetwork(*engine).createInterstitial("sim-int-high");
+        ad->setEvents({.loaded = [] {}, .failedToLoad = [](const AdError&) {}, .opening = [] {}, .closed = [] {}});
+        ad->loadAd({});
+        framesUntil([&] { return ad->isLoaded(); });
+        return ad;
+    }
 };
 
 bool teal(Rgb p) { return p.r < 60 && p.g > 90 && p.g < 150 && p.b > 100 && p.b < 160; }
@@ -45,10 +53,8 @@ bool teal(Rgb p) { return p.r < 60 && p.g > 90 && p.g < 150 && p.b > 100 && p.b 
 TEST_F(OverlayWindowTest, AnInterstitialShowsAsAPanelAndItsCloseButtonClosesIt) {
     AdSimulation* sim = adSimulation(*engine);
     ASSERT_NE(sim, nullptr);
-    auto ad = primaryAdNetwork(*engine).createInterstitial("sim-int-high");
-    ad->setEvents({.loaded = [] {}, .failedToLoad = [](const AdError&) {}, .opening = [] {}, .closed = [] {}});
-    ad->loadAd({});
-    ASSERT_TRUE(framesUntil([&] { return ad->isLoaded(); }));
+    auto ad = loadedInterstitial();
+    ASSERT_TRUE(ad->isLoaded());
     frames(1);
     EXPECT_FALSE(teal(pixel(300, 360))) << "no panel before the ad shows";
 
@@ -79,10 +85,8 @@ TEST_F(OverlayWindowTest, GuiControlsUnderAShowingAdTakeNoClicks) {
     ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
     AdSimulation* sim = adSimulation(*engine);
     ASSERT_NE(sim, nullptr);
-    auto ad = primaryAdNetwork(*engine).createInterstitial("sim-int-high");
-    ad->setEvents({.loaded = [] {}, .failedToLoad = [](const AdError&) {}, .opening = [] {}, .closed = [] {}});
-    ad->loadAd({});
-    ASSERT_TRUE(framesUntil([&] { return ad->isLoaded(); }));
+    auto ad = loadedInterstitial();
+    ASSERT_TRUE(ad->isLoaded());
     ad->show();
     frames(2);
     ASSERT_TRUE(sim->showingAd());
