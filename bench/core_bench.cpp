@@ -28,9 +28,9 @@ static void BM_FramePerBehaviour(benchmark::State& state) {
     engine.finishBuild();
     engine.frame(1.0 / 60);  // starts
     for (auto _ : state) engine.frame(1.0 / 60);
-    state.counters["ns_per_behaviour"] = benchmark::Counter(
-        static_cast<double>(n) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_behaviour"] =
+        benchmark::Counter(static_cast<double>(n) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FramePerBehaviour)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

@@ -16,13 +16,13 @@ using namespace pb::bench;
 namespace {
 
 // Room centres and the doorways between them, on the level's main paths (x, z).
-constexpr std::array<Vec2, 14> kLoop{Vec2(7.5f, 2.5f), Vec2(5.0f, 2.5f), Vec2(2.5f, 2.5f), Vec2(5.0f, 2.5f),
+constexpr std::array<Vec2, 14> kLoop{Vec2(7.5f, 2.5f),  Vec2(5.0f, 2.5f),  Vec2(2.5f, 2.5f),  Vec2(5.0f, 2.5f),
                                      Vec2(10.0f, 2.5f), Vec2(12.5f, 2.5f), Vec2(12.5f, 5.0f), Vec2(12.5f, 7.0f),
-                                     Vec2(12.5f, 5.0f), Vec2(12.5f, 2.5f), Vec2(7.5f, 2.5f), Vec2(7.5f, 5.0f),
-                                     Vec2(7.5f, 7.0f), Vec2(7.5f, 5.0f)};
+                                     Vec2(12.5f, 5.0f), Vec2(12.5f, 2.5f), Vec2(7.5f, 2.5f),  Vec2(7.5f, 5.0f),
+                                     Vec2(7.5f, 7.0f),  Vec2(7.5f, 5.0f)};
 
 struct House : SceneBench {
-    GameObject* carrier = nullptr;  // the pet's carrier, which holds its character controller
+    GameObject* carrier = nullptr;     // the pet's carrier, which holds its character controller
     std::vector<Rigidbody*> tumblers;  // ten props that survive a fall: no breakables
     size_t next = 0;
     int reached = 0;  // waypoints reached so far

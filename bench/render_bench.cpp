@@ -22,8 +22,8 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
-#include <string>
 #include <memory>
+#include <string>
 
 using namespace pb;
 
@@ -72,8 +72,10 @@ void build2000(Engine& engine) {
         auto* r = engine.createObject("Shape")->addComponent<MeshRenderer>();
         r->shape = shapes[i % 5];
         r->mainTexture = textures[i % 3];
-        r->color = Color{0.3f + 0.7f * static_cast<float>(i % 7) / 7, 0.5f, 0.3f + 0.7f * static_cast<float>(i % 11) / 11, 1};
-        r->transform().setPosition(Vec3(static_cast<float>(i % 50) * 1.6f - 40, 0.5f, static_cast<float>(i / 50) * 1.6f - 10));
+        r->color =
+            Color{0.3f + 0.7f * static_cast<float>(i % 7) / 7, 0.5f, 0.3f + 0.7f * static_cast<float>(i % 11) / 11, 1};
+        r->transform().setPosition(
+            Vec3(static_cast<float>(i % 50) * 1.6f - 40, 0.5f, static_cast<float>(i / 50) * 1.6f - 10));
     }
 }
 

@@ -26,12 +26,15 @@ fs::path writeBigScene(int objects) {
     // Groups of ten: a parent with nine children, each with a probe and a few fields.
     out << "{\"objects\": [\n";
     for (int g = 0; g < objects / 10; ++g) {
-        out << (g ? ",\n" : "") << "{\"name\": \"Group " << g << "\", \"tag\": \"Group\", \"transform\": {\"position\": ["
-            << g << ", 0, 0]}, \"components\": [{\"type\": \"Probe\", \"count\": " << g << "}], \"children\": [";
+        out << (g ? ",\n" : "") << "{\"name\": \"Group " << g
+            << "\", \"tag\": \"Group\", \"transform\": {\"position\": [" << g
+            << ", 0, 0]}, \"components\": [{\"type\": \"Probe\", \"count\": " << g << "}], \"children\": [";
         for (int c = 0; c < 9; ++c) {
             out << (c ? ", " : "") << "{\"name\": \"Item " << c << "\", \"transform\": {\"position\": [0, " << c
-                << ", 0], \"rotation\": [0, " << c * 10 << ", 0]}, \"components\": [{\"type\": \"Probe\", \"text\": \"item\", "
-                << "\"value\": 0.5, \"offset\": [1, 2, 3], \"labels\": [\"a\", \"b\"], \"target\": \"@/Group " << g << "\"}]}";
+                << ", 0], \"rotation\": [0, " << c * 10
+                << ", 0]}, \"components\": [{\"type\": \"Probe\", \"text\": \"item\", "
+                << "\"value\": 0.5, \"offset\": [1, 2, 3], \"labels\": [\"a\", \"b\"], \"target\": \"@/Group " << g
+                << "\"}]}";
         }
         out << "]}";
     }

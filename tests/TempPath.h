@@ -1,10 +1,10 @@
 #pragma once
 // A path in the temporary folder that no other test process uses: ctest runs tests in parallel,
 // and other checkouts may run theirs at the same time.
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace pb::test {
 

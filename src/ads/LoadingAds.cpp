@@ -26,10 +26,8 @@ void LoadingAds::ShowNextScreen() {
         h->HideMediumBannerEvent();
         if (SmallBanner) h->ShowSmallBanner();
     }
-    if (IsTimeScaled)
-        gameObject()->setActive(false);
-    else
-        invoke("DisableLoading", 0.1);
+    if (IsTimeScaled) gameObject()->setActive(false);
+    else invoke("DisableLoading", 0.1);
     if (Notify) {
         // The callback may issue another ShowInt, which replaces Notify; run a copy.
         AfterLoading notify = Notify;

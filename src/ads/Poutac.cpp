@@ -39,7 +39,9 @@ void Poutac::reflect(TypeBuilder<Poutac>& t) {
         .op("poutacRandom", &Poutac::poutacRandom);
 }
 
-bool Poutac::shown(int i) const { return i >= 0 && i < static_cast<int>(poutac.size()) && poutac[static_cast<size_t>(i)]; }
+bool Poutac::shown(int i) const {
+    return i >= 0 && i < static_cast<int>(poutac.size()) && poutac[static_cast<size_t>(i)];
+}
 
 bool Poutac::allDisabled() {
     PrefStore& prefs = engine().prefs();

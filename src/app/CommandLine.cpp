@@ -3,8 +3,8 @@
 #include "engine/core/Time.h"
 #include "engine/scenario/ScriptValue.h"
 
-#include <CLI/CLI.hpp>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
 #include <charconv>
 #include <cmath>

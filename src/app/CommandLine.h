@@ -16,12 +16,12 @@ enum ExitCode : int {
 
 struct LaunchConfig {
     bool headless = false;
-    std::string scene;                  // empty: build index 0
+    std::string scene;  // empty: build index 0
     std::optional<int64_t> frames;
-    std::optional<double> seconds;      // game seconds
-    double dt = 1.0 / 60.0;             // the headless frame step
-    std::optional<uint64_t> seed;       // none: from the clock
-    std::string prefsPath;              // empty: PrefStore::defaultPath()
+    std::optional<double> seconds;  // game seconds
+    double dt = 1.0 / 60.0;         // the headless frame step
+    std::optional<uint64_t> seed;   // none: from the clock
+    std::string prefsPath;          // empty: PrefStore::defaultPath()
     std::string logPath;
     std::string dataDir;                // empty: findDataDir()
     std::vector<std::string> settings;  // --set key=value, in the order given

@@ -24,7 +24,7 @@ namespace pb::app {
 
 namespace {
 
-constexpr double kMaxRealDelta = 0.1;  // a stall (debugger, suspend) must not fling the game ahead
+constexpr double kMaxRealDelta = 0.1;      // a stall (debugger, suspend) must not fling the game ahead
 constexpr double kRealFrame = 1.0 / 60.0;  // the pace of a window without vsync
 
 // Ctrl-C and SIGTERM end the loop normally, so that saved state is committed. A script ends
@@ -49,9 +49,7 @@ private:
     void (*previousTerm_)(int);
 };
 
-uint64_t clockSeed() {
-    return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
-}
+uint64_t clockSeed() { return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()); }
 
 void loadSettings(Settings& settings, const LaunchConfig& c) {
     std::string why;
@@ -113,8 +111,8 @@ int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, st
         engine.frame(delta);
         ++frames;
         if (!window.window().vsync())
-            std::this_thread::sleep_until(now + std::chrono::duration_cast<Clock::duration>(
-                                                     std::chrono::duration<double>(kRealFrame)));
+            std::this_thread::sleep_until(
+                now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRealFrame)));
     }
     if (shotAsked) {
         std::error_code ec;
@@ -142,7 +140,8 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     }
     const bool windowed = !c.headless && c.script.empty();
     if (windowed && !front::displayAvailable()) {
-        err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without a "
+        err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without "
+               "a "
                "window\n";
         return kExitBadUsage;
     }

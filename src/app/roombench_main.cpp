@@ -9,20 +9,20 @@
 #include "rooms/Client.h"
 #include "rooms/Server.h"
 
-#include <CLI/CLI.hpp>
 #include <enet/enet.h>
 #include <fmt/format.h>
+#include <CLI/CLI.hpp>
 
+#include <sys/epoll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <fstream>
 #include <sstream>
-#include <sys/epoll.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
@@ -94,10 +94,12 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             int got = enet_host_service(host, &e, 5);
             while (got > 0) {
                 if (e.type == ENET_EVENT_TYPE_CONNECT)  // as the room server does: no throttling of streams
-                    enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                    enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                                 ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 if (e.type == ENET_EVENT_TYPE_RECEIVE) {
                     // Back to the sender as it came: one message in, one out.
-                    ENetPacket* back = enet_packet_create(e.packet->data, e.packet->dataLength, e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
+                    ENetPacket* back = enet_packet_create(e.packet->data, e.packet->dataLength,
+                                                          e.packet->flags & ENET_PACKET_FLAG_RELIABLE);
                     enet_peer_send(e.peer, e.channelID, back);
                     enet_packet_destroy(e.packet);
                 }
@@ -149,7 +151,7 @@ struct Tally {
     std::vector<double> latencies;  // seconds
     uint64_t received = 0;          // streams and calls heard
     uint64_t streamsHeard = 0;
-    uint64_t streamsExpected = 0;   // each stream sent, times the room's other members
+    uint64_t streamsExpected = 0;  // each stream sent, times the room's other members
 };
 
 struct Sim : ClientListener {
@@ -217,7 +219,8 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
                     const std::string name = roomName(s.room);
                     const auto& list = s.client.roomList();
                     if (s.index < o.rooms) s.client.createRoom(name, {o.clients, 0, true, true, true, {}});
-                    else if (std::any_of(list.begin(), list.end(), [&](const RoomListing& l) { return l.name == name; }))
+                    else if (std::any_of(list.begin(), list.end(),
+                                         [&](const RoomListing& l) { return l.name == name; }))
                         s.client.joinRoom(name);
                 }
                 if (s.client.inRoom() && !counted[i - begin]) {
@@ -356,8 +359,10 @@ Result runRooms(const Options& o, const std::string& host, uint16_t port, const 
         pool.emplace_back(clientThread, std::ref(sims), b, e, std::cref(o), std::ref(ph), std::ref(tallies[t]));
     }
     const double joinDeadline = now() + 30;
-    while (ph.joined.load() < o.clients && now() < joinDeadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (ph.joined.load() < o.clients) fmt::print(stderr, "roombench: only {} of {} clients joined\n", ph.joined.load(), o.clients);
+    while (ph.joined.load() < o.clients && now() < joinDeadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (ph.joined.load() < o.clients)
+        fmt::print(stderr, "roombench: only {} of {} clients joined\n", ph.joined.load(), o.clients);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // idle, everyone in a room
     const long rssIdle = child ? rssKbOf(child->pid) : 0;
     // Staggered first sends, so that the clients do not beat in step.
@@ -381,10 +386,11 @@ Result runRooms(const Options& o, const std::string& host, uint16_t port, const 
     if (child) {
         r.haveServer = true;
         r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
-        fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb: no clients {}, {} connected {}, in rooms {}; "
-                   "idle_kb_per_client={:.2f}\n",
-                   cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rssBefore, o.clients, rssConnected, rssIdle,
-                   o.clients ? static_cast<double>(rssConnected - rssBefore) / o.clients : 0.0);
+        fmt::print(
+            "server: cpu={:.2f}s ({:.0f}% of one core) rss_kb: no clients {}, {} connected {}, in rooms {}; "
+            "idle_kb_per_client={:.2f}\n",
+            cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rssBefore, o.clients, rssConnected, rssIdle,
+            o.clients ? static_cast<double>(rssConnected - rssBefore) / o.clients : 0.0);
     }
     for (Sim& s : sims) s.client.disconnect();
     for (int i = 0; i < 20; ++i)
@@ -423,7 +429,8 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
                 ENetEvent ev;
                 while (enet_host_service(r.host, &ev, 0) > 0) {
                     if (ev.type == ENET_EVENT_TYPE_CONNECT && !r.up) {
-                        enet_peer_throttle_configure(r.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                        enet_peer_throttle_configure(r.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                                     ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                         r.up = true;
                         ++up;
                     }
@@ -459,7 +466,8 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
     std::vector<std::thread> pool;
     const size_t per = (raws.size() + threads - 1) / threads;
     for (int t = 0; t < threads; ++t)
-        pool.emplace_back(work, std::min(raws.size(), per * t), std::min(raws.size(), per * (t + 1)), std::ref(tallies[t]));
+        pool.emplace_back(work, std::min(raws.size(), per * t), std::min(raws.size(), per * (t + 1)),
+                          std::ref(tallies[t]));
     const double deadline = now() + 30;
     while (up.load() < o.clients && now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -476,7 +484,8 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
     Result r = summarise(tallies, o.seconds, &Tally::received);  // every echo is a stream's
     r.haveServer = true;
     r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
-    fmt::print("echo server: cpu={:.2f}s ({:.0f}% of one core)\n", cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100);
+    fmt::print("echo server: cpu={:.2f}s ({:.0f}% of one core)\n", cpu1 - cpu0,
+               (cpu1 - cpu0) / (o.seconds + 0.5) * 100);
     for (Raw& raw : raws) {
         enet_peer_disconnect_now(raw.peer, 0);
         enet_host_destroy(raw.host);
@@ -486,12 +495,13 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
 
 void report(const char* mode, const Options& o, const Result& r) {
     fmt::print("{}: max_ms={:.3f}{}\n", mode, r.max,
-               r.haveServer ? fmt::format(" cpu_us_per_msg={:.3f}", r.cpuPerMessageUs) : std::string(" (server figures: n/a)"));
+               r.haveServer ? fmt::format(" cpu_us_per_msg={:.3f}", r.cpuPerMessageUs)
+                            : std::string(" (server figures: n/a)"));
 }
 
 std::string line(const Options& o, const Result& r) {
-    return fmt::format("clients={} rooms={} relayed/s={:.0f} p50_ms={:.3f} p99_ms={:.3f} drops={}", o.clients, o.echo ? 0 : o.rooms,
-                       r.relayedPerSecond, r.p50, r.p99, r.drops);
+    return fmt::format("clients={} rooms={} relayed/s={:.0f} p50_ms={:.3f} p99_ms={:.3f} drops={}", o.clients,
+                       o.echo ? 0 : o.rooms, r.relayedPerSecond, r.p50, r.p99, r.drops);
 }
 
 }  // namespace
@@ -502,8 +512,12 @@ int main(int argc, char** argv) {
     app.add_option("--server", o.server, "HOST:PORT of a running server (default: one in a child process)");
     app.add_option("--clients", o.clients, "simulated clients")->capture_default_str()->check(CLI::Range(1, 4000));
     app.add_option("--rooms", o.rooms, "rooms they share")->capture_default_str()->check(CLI::Range(1, 4000));
-    app.add_option("--hz", o.hz, "stream updates per second per client")->capture_default_str()->check(CLI::Range(0.1, 1000.0));
-    app.add_option("--seconds", o.seconds, "length of the measured run")->capture_default_str()->check(CLI::Range(0.5, 3600.0));
+    app.add_option("--hz", o.hz, "stream updates per second per client")
+        ->capture_default_str()
+        ->check(CLI::Range(0.1, 1000.0));
+    app.add_option("--seconds", o.seconds, "length of the measured run")
+        ->capture_default_str()
+        ->check(CLI::Range(0.5, 3600.0));
     app.add_option("--threads", o.threads, "client threads")->capture_default_str()->check(CLI::Range(1, 64));
     app.add_flag("--echo", o.echo, "a bare ENet echo server and clients instead of the room server");
     app.add_flag("--compare", o.compare, "the room server, then the echo, and the ratio of their costs per message");
@@ -537,7 +551,8 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "roombench: --server is HOST:PORT\n");
             return 2;
         }
-        relay = runRooms(o, o.server.substr(0, colon), static_cast<uint16_t>(std::stoi(o.server.substr(colon + 1))), nullptr);
+        relay = runRooms(o, o.server.substr(0, colon), static_cast<uint16_t>(std::stoi(o.server.substr(colon + 1))),
+                         nullptr);
     } else {
         Child c = startChild(false, maxPeers, maxRate);
         if (!c.port) {

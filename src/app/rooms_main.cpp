@@ -23,29 +23,46 @@ int main(int argc, char** argv) {
     app.add_option("--port", config.port, "UDP port (0: any free one, logged)")->capture_default_str();
     app.add_option("--max-rooms", config.maxRooms, "rooms at once")->capture_default_str()->check(CLI::PositiveNumber);
     app.add_option("--max-players-per-room", config.maxPlayersPerRoom, "the most players a room takes")
-        ->capture_default_str()->check(CLI::Range(1, 4096));
-    app.add_option("--max-peers", config.maxPeers, "connections at once")->capture_default_str()->check(CLI::Range(1, 4095));
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
+    app.add_option("--max-peers", config.maxPeers, "connections at once")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4095));
     app.add_option("--max-rate", config.maxRate, "messages per second per connection, sustained")
-        ->capture_default_str()->check(CLI::PositiveNumber);
-    app.add_option("--rate-burst", config.rateBurst, "messages in one burst")->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    app.add_option("--rate-burst", config.rateBurst, "messages in one burst")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-message-bytes", config.limits.maxMessageBytes, "size of one message")
-        ->capture_default_str()->check(CLI::Range(64, 1 << 20));
-    app.add_option("--max-string", config.limits.maxString, "bytes of one string")->capture_default_str()->check(CLI::Range(16, 1 << 16));
+        ->capture_default_str()
+        ->check(CLI::Range(64, 1 << 20));
+    app.add_option("--max-string", config.limits.maxString, "bytes of one string")
+        ->capture_default_str()
+        ->check(CLI::Range(16, 1 << 16));
     app.add_option("--max-table", config.limits.maxTable, "entries of one property table")
-        ->capture_default_str()->check(CLI::Range(1, 4096));
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4096));
     app.add_option("--max-args", config.limits.maxArgs, "values of one call or stream update")
-        ->capture_default_str()->check(CLI::Range(1, 1024));
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1024));
     app.add_option("--max-buffered", config.maxBuffered, "buffered calls and objects per room")
-        ->capture_default_str()->check(CLI::PositiveNumber);
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-buffered-bytes", config.maxBufferedBytes, "bytes of buffered calls and objects per room")
-        ->capture_default_str()->check(CLI::Range(size_t{1024}, size_t{1} << 30));
-    app.add_option("--master-only", config.masterOnlyKeys, "room properties only the master writes")->capture_default_str();
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{1024}, size_t{1} << 30));
+    app.add_option("--master-only", config.masterOnlyKeys, "room properties only the master writes")
+        ->capture_default_str();
     app.add_option("--max-player-ttl-ms", config.maxPlayerTtlMs, "caps a room's player time-to-live")
-        ->capture_default_str()->check(CLI::NonNegativeNumber);
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--peer-timeout-ms", config.peerTimeoutMs, "a silent connection is lost after this (0: ENet's own)")
-        ->capture_default_str()->check(CLI::NonNegativeNumber);
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
-        ->capture_default_str()->check(CLI::NonNegativeNumber);
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
     CLI11_PARSE(app, argc, argv);
 
     pb::rooms::Server server(config);

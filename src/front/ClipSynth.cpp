@@ -128,7 +128,8 @@ void music(std::vector<float>& out, int rate) {
         lead += f / rate;
         low += b / rate;
         double env = f > 0 ? envelope(inStep, 0.01, step * 0.6) : 0;
-        double v = 0.22 * square(lead) * env + 0.3 * std::sin(kTau * low) * envelope(std::fmod(t, step * 2), 0.01, step);
+        double v =
+            0.22 * square(lead) * env + 0.3 * std::sin(kTau * low) * envelope(std::fmod(t, step * 2), 0.01, step);
         // Fade the last few milliseconds so that the loop point does not click.
         double edge = std::min(t, total - t);
         out[i] = static_cast<float>(v * std::min(1.0, edge / 0.005));

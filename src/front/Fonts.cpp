@@ -21,12 +21,10 @@ struct FaceFile {
     const char* file;
     FontFace borrow;
 };
-const FaceFile kFiles[] = {{"DejaVuSans.ttf", FontFace::Count},
-                           {"DejaVuSans-Bold.ttf", FontFace::Sans},
-                           {"DejaVuSans-Oblique.ttf", FontFace::Sans},
-                           {"DejaVuSans-BoldOblique.ttf", FontFace::SansBold},
-                           {"DejaVuSansMono.ttf", FontFace::Sans},
-                           {"DejaVuSerif.ttf", FontFace::Sans}};
+const FaceFile kFiles[] = {
+    {"DejaVuSans.ttf", FontFace::Count},        {"DejaVuSans-Bold.ttf", FontFace::Sans},
+    {"DejaVuSans-Oblique.ttf", FontFace::Sans}, {"DejaVuSans-BoldOblique.ttf", FontFace::SansBold},
+    {"DejaVuSansMono.ttf", FontFace::Sans},     {"DejaVuSerif.ttf", FontFace::Sans}};
 
 }  // namespace
 

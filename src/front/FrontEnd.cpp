@@ -48,8 +48,7 @@ bool FrontEnd::open(const FrontEndOptions& o, std::string& error) {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (!window_.open(o.window, error)) return false;
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        logf("front: no game controllers: {}", SDL_GetError());
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) logf("front: no game controllers: {}", SDL_GetError());
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -94,9 +93,8 @@ void FrontEnd::pumpEvents() {
 
 void FrontEnd::handleEvent(const SDL_Event& e) {
     if (imgui_) ImGui_ImplSDL2_ProcessEvent(&e);
-    if (e.type == SDL_QUIT ||
-        (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
-         e.window.windowID == SDL_GetWindowID(window_.sdl()))) {
+    if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+                               e.window.windowID == SDL_GetWindowID(window_.sdl()))) {
         engine_.quit();
         return;
     }
@@ -118,7 +116,8 @@ void FrontEnd::paintLoading(const Canvas& canvas) {
     Rect bar = canvas.toWindow(Rect{390, 400, 500, 28});
     float p = std::clamp(op->progress, 0.0f, 1.0f);
     dl.AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.width, bar.y + bar.height), IM_COL32(40, 40, 48, 255), 6);
-    dl.AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.width * p, bar.y + bar.height), IM_COL32(240, 180, 60, 255), 6);
+    dl.AddRectFilled(ImVec2(bar.x, bar.y), ImVec2(bar.x + bar.width * p, bar.y + bar.height),
+                     IM_COL32(240, 180, 60, 255), 6);
     std::string text = fmt::format("Loading {}%", static_cast<int>(p * 100 + 0.5f));
     ImFont* font = fonts_->face(FontFace::SansBold);
     float px = 28 * canvas.scale;
@@ -137,8 +136,7 @@ void FrontEnd::writeScreenshots() {
         if (!parent.empty()) std::filesystem::create_directories(parent, ec);
         if (img.width > 0 && stbi_write_png(path.c_str(), img.width, img.height, 4, img.rgba.data(), img.width * 4))
             logf("screenshot saved {}", path);
-        else
-            logf("screenshot: cannot write {}", path);
+        else logf("screenshot: cannot write {}", path);
     }
 }
 

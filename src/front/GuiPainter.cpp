@@ -115,7 +115,8 @@ void GuiPainter::paint(const Canvas& canvas) {
     };
     auto rectOf = [&](const Rect& r) {
         ImVec2 o = frames.back().origin;
-        return std::pair{ImVec2(o.x + r.x * s, o.y + r.y * s), ImVec2(o.x + (r.x + r.width) * s, o.y + (r.y + r.height) * s)};
+        return std::pair{ImVec2(o.x + r.x * s, o.y + r.y * s),
+                         ImVec2(o.x + (r.x + r.width) * s, o.y + (r.y + r.height) * s)};
     };
     auto close = [&](GuiCall end) {
         if (frames.size() < 2 || frames.back().closes != end) return;
@@ -151,7 +152,9 @@ void GuiPainter::paint(const Canvas& canvas) {
                 ImGui::PopID();
                 auto [min, max] = rectOf(c.rect);
                 if (c.call == GuiCall::Box)
-                    dl.AddRectFilled(min, max, ImGui::GetColorU32(mix(Color{0.1f, 0.1f, 0.12f, 0.75f}, c.backgroundColor, c.color)), 4 * s);
+                    dl.AddRectFilled(
+                        min, max, ImGui::GetColorU32(mix(Color{0.1f, 0.1f, 0.12f, 0.75f}, c.backgroundColor, c.color)),
+                        4 * s);
                 ImVec2 extent = ImGui::CalcTextSize(c.text.c_str());
                 dl.AddText(textAt(c.alignment, min, max, extent), ImGui::GetColorU32(ImGuiCol_Text), c.text.c_str());
                 break;
@@ -199,7 +202,8 @@ void GuiPainter::paint(const Canvas& canvas) {
             case GuiCall::BeginArea: {
                 auto [min, max] = rectOf(c.rect);
                 ImGui::SetCursorScreenPos(min);
-                ImGui::BeginChild(("##area" + tag).c_str(), ImVec2(std::max(1.0f, max.x - min.x), std::max(1.0f, max.y - min.y)), false,
+                ImGui::BeginChild(("##area" + tag).c_str(),
+                                  ImVec2(std::max(1.0f, max.x - min.x), std::max(1.0f, max.y - min.y)), false,
                                   ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoScrollbar);
                 Frame f{Flow::Vertical, min};
                 f.closes = GuiCall::EndArea;

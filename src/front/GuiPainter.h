@@ -6,7 +6,6 @@
 #include "front/Canvas.h"
 #include "front/Fonts.h"
 
-
 namespace pb {
 class Engine;
 class GuiRecorder;

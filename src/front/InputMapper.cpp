@@ -21,7 +21,8 @@ std::optional<Key> keyFromScancode(int code) {
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) return k(Key::F1, code - SDL_SCANCODE_F1);
     switch (code) {
         case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Enter;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
         case SDL_SCANCODE_ESCAPE: return Key::Escape;
         case SDL_SCANCODE_TAB: return Key::Tab;
         case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
@@ -127,12 +128,14 @@ bool InputMapper::handle(const SDL_Event& e) {
         }
         case SDL_MOUSEMOTION:
             if (e.motion.which == SDL_TOUCH_MOUSEID) return true;  // fingers are handled as fingers
-            feed_.pointerMove(canvas_.toReference(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
+            feed_.pointerMove(
+                canvas_.toReference(Vec2(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))));
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.which == SDL_TOUCH_MOUSEID) return true;
-            feed_.pointerMove(canvas_.toReference(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
+            feed_.pointerMove(
+                canvas_.toReference(Vec2(static_cast<float>(e.button.x), static_cast<float>(e.button.y))));
             pointerButton(pointerButtonOf(e.button.button), e.type == SDL_MOUSEBUTTONDOWN);
             return true;
         case SDL_MOUSEWHEEL:
@@ -190,9 +193,7 @@ bool InputMapper::handle(const SDL_Event& e) {
             }
             return true;
         }
-        case SDL_CONTROLLERAXISMOTION:
-            stickAxis(e.caxis.axis, e.caxis.value);
-            return true;
+        case SDL_CONTROLLERAXISMOTION: stickAxis(e.caxis.axis, e.caxis.value); return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:
             if (auto k = keyFromButton(e.cbutton.button)) feed_.key(*k, e.type == SDL_CONTROLLERBUTTONDOWN);

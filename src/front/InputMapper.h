@@ -10,8 +10,8 @@
 //   controller  left stick on the stick's axes (and drags it while deflected), the south button is
 //               Space (jump), start is Escape
 //               (pause), the d-pad the arrow keys; controllers come and go while the game runs
-#include "front/Canvas.h"
 #include "engine/input/Keys.h"
+#include "front/Canvas.h"
 
 #include <map>
 #include <optional>

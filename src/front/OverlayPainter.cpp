@@ -23,8 +23,7 @@ ImVec2 at(Vec2 v) { return ImVec2(v.x, v.y); }
 void centredText(ImDrawList& dl, ImFont* font, float px, ImVec2 centre, ImU32 colour, const std::string& text,
                  float wrap = 0) {
     ImVec2 extent = font->CalcTextSizeA(px, FLT_MAX, wrap, text.c_str());
-    dl.AddText(font, px, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.c_str(), nullptr,
-               wrap);
+    dl.AddText(font, px, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.c_str(), nullptr, wrap);
 }
 
 }  // namespace
@@ -66,8 +65,8 @@ bool OverlayPainter::paint(const Canvas& canvas) {
         const double turn = std::fmod(ImGui::GetTime(), 1.0);
         for (int i = 0; i < 8; ++i) {
             const float angle = static_cast<float>(i) * std::numbers::pi_v<float> / 4;
-            ImVec2 dot(centre.x + std::cos(angle) * 28 * canvas.scale, centre.y + 40 * canvas.scale +
-                                                                               std::sin(angle) * 28 * canvas.scale);
+            ImVec2 dot(centre.x + std::cos(angle) * 28 * canvas.scale,
+                       centre.y + 40 * canvas.scale + std::sin(angle) * 28 * canvas.scale);
             const int lead = static_cast<int>(turn * 8);
             const int behind = (lead - i + 8) % 8;
             dl.AddCircleFilled(dot, 6 * canvas.scale, IM_COL32(255, 255, 255, 255 - behind * 28), 12);

@@ -46,8 +46,7 @@ void SoundPlayer::postMix(void* self, uint8_t* stream, int bytes) {
     int peak = 0;
     for (int i = 0; i < bytes / 2; ++i) peak = std::max(peak, std::abs(static_cast<int>(samples[i])));
     int seen = player->peak_.load();
-    while (peak > seen && !player->peak_.compare_exchange_weak(seen, peak)) {
-    }
+    while (peak > seen && !player->peak_.compare_exchange_weak(seen, peak)) {}
 }
 
 Mix_Chunk* SoundPlayer::chunkFor(const std::string& name, float length) {
@@ -70,7 +69,8 @@ void SoundPlayer::sync() {
     if (mixer) {
         for (const Voice& v : mixer->voices()) {
             live.insert(v.id);
-            int volume = static_cast<int>(std::lround(std::clamp(mixer->effectiveVolume(v), 0.0f, 1.0f) * MIX_MAX_VOLUME));
+            int volume =
+                static_cast<int>(std::lround(std::clamp(mixer->effectiveVolume(v), 0.0f, 1.0f) * MIX_MAX_VOLUME));
             auto it = channels_.find(v.id);
             if (it == channels_.end()) {
                 Mix_Chunk* chunk = chunkFor(v.clip, v.length);

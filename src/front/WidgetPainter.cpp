@@ -115,7 +115,8 @@ void WidgetPainter::paint(const Canvas& canvas) {
             auto* btn = static_cast<UIButton*>(c);
             bool held = false;
             ImVec2 mouse = ImGui::GetIO().MousePos;
-            if (ImGui::IsMouseDown(0) && mouse.x >= b.min.x && mouse.x < b.max.x && mouse.y >= b.min.y && mouse.y < b.max.y)
+            if (ImGui::IsMouseDown(0) && mouse.x >= b.min.x && mouse.x < b.max.x && mouse.y >= b.min.y &&
+                mouse.y < b.max.y)
                 held = true;
             float shade = !btn->interactable ? 0.35f : (held ? 0.75f : 0.55f);
             dl.AddRectFilled(b.min, b.max, rgba(0.18f, 0.42f, shade, 0.92f), round);
@@ -127,7 +128,8 @@ void WidgetPainter::paint(const Canvas& canvas) {
             float x = b.min.x + (b.max.x - b.min.x) * v;
             dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(b.max.x, mid + half), rgba(0, 0, 0, 0.45f), half);
             dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(x, mid + half), rgba(0.95f, 0.7f, 0.2f, 1), half);
-            dl.AddCircleFilled(ImVec2(x, mid), (b.max.y - b.min.y) / 2, rgba(1, 1, 1, s->interactable ? 1.0f : 0.5f), 24);
+            dl.AddCircleFilled(ImVec2(x, mid), (b.max.y - b.min.y) / 2, rgba(1, 1, 1, s->interactable ? 1.0f : 0.5f),
+                               24);
         } else if (type.isA(typeOf<UIToggle>())) {
             auto* t = static_cast<UIToggle*>(c);
             float side = std::min(b.max.x - b.min.x, b.max.y - b.min.y);
@@ -136,10 +138,10 @@ void WidgetPainter::paint(const Canvas& canvas) {
             dl.AddRect(b.min, max, rgba(1, 1, 1, 0.8f), round / 2, 0, 2 * canvas.scale);
             if (t->value) {
                 float k = side;
-                dl.AddLine(ImVec2(b.min.x + 0.2f * k, b.min.y + 0.55f * k), ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k),
-                           rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
-                dl.AddLine(ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k), ImVec2(b.min.x + 0.82f * k, b.min.y + 0.25f * k),
-                           rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
+                dl.AddLine(ImVec2(b.min.x + 0.2f * k, b.min.y + 0.55f * k),
+                           ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k), rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
+                dl.AddLine(ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k),
+                           ImVec2(b.min.x + 0.82f * k, b.min.y + 0.25f * k), rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
             }
         } else if (type.isA(typeOf<Joystick>())) {
             auto* j = static_cast<Joystick*>(c);

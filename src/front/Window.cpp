@@ -82,7 +82,8 @@ Image Window::readPixels() const {
     // OpenGL's rows run bottom up.
     img.rgba.resize(flipped.size());
     for (int y = 0; y < img.height; ++y)
-        std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &flipped[static_cast<size_t>(img.height - 1 - y) * row], row);
+        std::memcpy(&img.rgba[static_cast<size_t>(y) * row], &flipped[static_cast<size_t>(img.height - 1 - y) * row],
+                    row);
     for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window is opaque
     return img;
 }

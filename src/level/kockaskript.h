@@ -36,35 +36,35 @@ public:
     void update() override;
 
     // ---- Movement and jumping (kockaskript_controller.cpp) -------------------------------------
-    Ref<Joystick> joystick;     // forward axis; its vertical speed is the forward speed factor
-    Ref<UISlider> skokSlider;   // shows the jump charge
-    Ref<UISlider> SliderSkok;   // second charge display; may be absent
+    Ref<Joystick> joystick;               // forward axis; its vertical speed is the forward speed factor
+    Ref<UISlider> skokSlider;             // shows the jump charge
+    Ref<UISlider> SliderSkok;             // second charge display; may be absent
     Ref<CharacterController> controller;  // the carrier's, found when the pet is created
-    float silaSkoku = 0;        // jump charge, 0..1
-    bool skokk = false;         // launched and not landed
-    bool skokkk = false;        // requested; blocks charging and a second request until landing
-    bool skakani = false;       // jump pressed and not landed since (read by the online sync)
+    float silaSkoku = 0;                  // jump charge, 0..1
+    bool skokk = false;                   // launched and not landed
+    bool skokkk = false;                  // requested; blocks charging and a second request until landing
+    bool skakani = false;                 // jump pressed and not landed since (read by the online sync)
     bool skakani2 = false;
-    bool movement = false;      // the stick is dragged (read by the online sync)
-    float jumpSpeedNew = 6;     // launch speed of the next jump
-    float gravity = 2;          // per-level gravity factor
-    Vec3 moveDirection{0};      // own velocity; y is the vertical speed
-    float speedCoefficient = 0; // forward multiplier, 1..2.7 after the first frame
+    bool movement = false;       // the stick is dragged (read by the online sync)
+    float jumpSpeedNew = 6;      // launch speed of the next jump
+    float gravity = 2;           // per-level gravity factor
+    Vec3 moveDirection{0};       // own velocity; y is the vertical speed
+    float speedCoefficient = 0;  // forward multiplier, 1..2.7 after the first frame
     float accelerationSpeed = 0.6f;
-    float speed = 0.6f;         // kept for level data; no effect
-    float jumpSpeed = 0.8f;     // kept for level data; no effect
-    DurationTimer Jumptimer;    // 0.2 s from each launch request
-    bool trampoline = false;    // bounce mode
-    bool kolotoc = false;       // riding the carousel
-    bool naSkatu = false;       // riding a skateboard
-    bool SkateRPCStart = true;  // within the first 0.5 s after creation
-    Ref<GameObject> kocka;      // the body, tilted and re-parented on the carousel
-    Ref<GameObject> rootKocka;  // online: the networked player's root
+    float speed = 0.6f;               // kept for level data; no effect
+    float jumpSpeed = 0.8f;           // kept for level data; no effect
+    DurationTimer Jumptimer;          // 0.2 s from each launch request
+    bool trampoline = false;          // bounce mode
+    bool kolotoc = false;             // riding the carousel
+    bool naSkatu = false;             // riding a skateboard
+    bool SkateRPCStart = true;        // within the first 0.5 s after creation
+    Ref<GameObject> kocka;            // the body, tilted and re-parented on the carousel
+    Ref<GameObject> rootKocka;        // online: the networked player's root
     Ref<GameObject> skluzavkaObjekt;  // online garden: the slide
     Ref<Animator> animation;
 
-    void controllerAwake();   // when the pet is created
-    void controllerStart();   // the controller's share of the level start
+    void controllerAwake();  // when the pet is created
+    void controllerStart();  // the controller's share of the level start
     // The movement step, once a frame, in two halves: the level's own per-frame work
     // (completion test, countdown) runs between them.
     void controllerMove();
@@ -85,9 +85,9 @@ public:
     // ---- Scratching (kockaskript_scratch.cpp) ---------------------------------------------------
     std::vector<Ref<GameObject>> kamery;  // [0] the normal camera, [1] the action close-up
 
-    void skrabani();    // scratch or eat at the offered object: the scratch button
-    void skrabani2();   // the finisher, 5 s later: counts the quest and restores the view
-    void zrhaniZvuk();  // the scratching sound, every 2 s while scratching
+    void skrabani();        // scratch or eat at the offered object: the scratch button
+    void skrabani2();       // the finisher, 5 s later: counts the quest and restores the view
+    void zrhaniZvuk();      // the scratching sound, every 2 s while scratching
     void closeUp(bool on);  // switches between the normal and the close-up camera
     // ---- end of scratching ----------------------------------------------------------------------
 
@@ -144,15 +144,15 @@ public:
     bool skladDone = false;
 
     // The Christmas countdown.
-    float timer = 240;  // seconds left
-    std::string cass;   // the last time text, "4:00"
-    bool konec = false; // the level has ended: set before the level end runs, so it runs once
+    float timer = 240;   // seconds left
+    std::string cass;    // the last time text, "4:00"
+    bool konec = false;  // the level has ended: set before the level end runs, so it runs once
 
     // Board objects, provided by the level.
     std::vector<Ref<UILabel>> questy;    // six caption rows
     std::vector<Ref<UILabel>> questyRU;  // the Russian board: captions live in its labels
-    std::vector<Ref<UILabel>> labelyENG, labelyRU, labelyBRA, labelyESP, labelyTUR, labelyPOL, labelyITA,
-        labelyGER, labelyIND, labelyFRA;  // the fixed labels, one array per language
+    std::vector<Ref<UILabel>> labelyENG, labelyRU, labelyBRA, labelyESP, labelyTUR, labelyPOL, labelyITA, labelyGER,
+        labelyIND, labelyFRA;  // the fixed labels, one array per language
     // Cosmetic slots by saved index; all inactive in the level data.
     std::vector<Ref<GameObject>> Cepice, Vlajky, brejle, obojky, privesky;
     // Coats and overlays: texture names.
@@ -162,8 +162,8 @@ public:
     Ref<GameObject> UIRoot;
     std::vector<Ref<GameObject>> reklamy;  // objects tagged "zorvexads", "applovin", "chartboost"
 
-    void boardStart();       // the level start step; it runs the controller's share at step 2
-    void nastavitJazyky();   // show the fixed labels of `lang` only
+    void boardStart();      // the level start step; it runs the controller's share at step 2
+    void nastavitJazyky();  // show the fixed labels of `lang` only
     // Caption builders: every row of the board from the prefixes of one language, in board order.
     void mimozahradu(std::span<const std::string_view> prefixes);
     void vzahrade(std::span<const std::string_view> prefixes);
@@ -171,40 +171,56 @@ public:
     void vKancelari(std::span<const std::string_view> prefixes);
     // One quest of the board, wherever it sits.
     enum class Quest {
-        Carpets, Mice, Vases, Food, Armchairs,                    // houses
-        BallSlides, Balloons, Rides, Trampoline, BallPool,        // the garden (with Food)
-        Money, Billboards, TrashCans, Poles, SecretFood,          // the market (with Mice)
-        Water, Spiders, Monitors, Printers, Warehouse,            // the offices (with Armchairs)
+        Carpets,
+        Mice,
+        Vases,
+        Food,
+        Armchairs,  // houses
+        BallSlides,
+        Balloons,
+        Rides,
+        Trampoline,
+        BallPool,  // the garden (with Food)
+        Money,
+        Billboards,
+        TrashCans,
+        Poles,
+        SecretFood,  // the market (with Mice)
+        Water,
+        Spiders,
+        Monitors,
+        Printers,
+        Warehouse,  // the offices (with Armchairs)
     };
     // counter += 1; the first time it reaches its maximum: done, popup, ads; then the clamp.
     void questStep(Quest q);
-    void questDone(Quest q);       // the done flag, the popup and the ad requests
+    void questDone(Quest q);  // the done flag, the popup and the ad requests
     int& counter(Quest q);
     int maximum(Quest q) const;
     bool& done(Quest q);
-    int row(Quest q) const;        // its position on the board
-    void pulseRow(int p);          // play the default animation of questy[p]
-    void refreshRow(Quest q);      // the caption refresh of the quest's row, in `lang`
-    void vanoceCountdown();        // the Christmas countdown, once a frame
-    void completionTest();         // ends the level once the kind's quests are all done
-    void levelKindStep();          // the frame step's level-kind work: completion test or countdown
+    int row(Quest q) const;    // its position on the board
+    void pulseRow(int p);      // play the default animation of questy[p]
+    void refreshRow(Quest q);  // the caption refresh of the quest's row, in `lang`
+    void vanoceCountdown();    // the Christmas countdown, once a frame
+    void completionTest();     // ends the level once the kind's quests are all done
+    void levelKindStep();      // the frame step's level-kind work: completion test or countdown
     std::string validateLoaded() const override;
     // Shared by the board, events and end files.
     const std::string& sceneName() const;  // the active scene's name: it decides the level kind
     bool isSingle() const;                 // saved "single" is 1
     static void setShown(const std::vector<Ref<GameObject>>& list, size_t i, bool on);
-    void dress();            // the saved coat
+    void dress();  // the saved coat
     std::vector<Renderer*> coatTargets() const;
-    void russianBoard();     // the Russian board at level start
+    void russianBoard();  // the Russian board at level start
     // ---- end of level set-up and quest board ----------------------------------------------------
 
     // ---- Quest events (kockaskript_events.cpp) --------------------------------------------------
-    int skore = 0;                        // level score
-    Ref<UILabel> scoreLabel;              // shows skore; pulses
-    Ref<GameObject> kolidujiciObjekt;     // where an action is offered
+    int skore = 0;                     // level score
+    Ref<UILabel> scoreLabel;           // shows skore; pulses
+    Ref<GameObject> kolidujiciObjekt;  // where an action is offered
     bool koberec = false, kreslo = false, kopirkaTrigger = false, CoolerTrigger = false, pokladna = false;
-    bool cooldownNaLidi = false;          // the people-reaction cooldown is running
-    bool konecS = false;                  // the carousel's scoring volume has closed
+    bool cooldownNaLidi = false;             // the people-reaction cooldown is running
+    bool konecS = false;                     // the carousel's scoring volume has closed
     std::vector<Ref<GameObject>> ovladani;   // [0] scratch, [1] [2] movement, [3] water / till
     std::vector<Ref<GameObject>> middleGUI;  // [0] quest-done popup, [1] [3] level won, [2] double
     std::vector<std::string> klipy;          // sound clips of the pet
@@ -214,10 +230,10 @@ public:
     void onCollisionEnter(const Collision& c) override;
 
     // Score awards and quest steps, the common rules.
-    void scoreAward(int r);    // skore += r, coins += skore, show it
+    void scoreAward(int r);  // skore += r, coins += skore, show it
     void showScore();
     void pulseScore();
-    void playClip(int i);      // klipy[i] on the pet's audio source
+    void playClip(int i);  // klipy[i] on the pet's audio source
 
     void odmena();
     void odmenaTV();
@@ -241,7 +257,7 @@ public:
 
     // The rides and actions that contacts offer (kockaskript_rides.cpp): skateboards, the
     // carousel, slides, the water cooler and the till.
-    std::string SkateName = "Zadnyskate";       // the offered or ridden board's tag
+    std::string SkateName = "Zadnyskate";        // the offered or ridden board's tag
     std::vector<Ref<GameObject>> skateTlacitka;  // [0] mount button, [1] dismount button
     std::vector<Ref<GameObject>> skateObjekty;   // [0] the board under the pet, [1] the free board
     bool skluzavka = false;                      // on a slide
@@ -279,13 +295,13 @@ public:
     // ---- end of quest events --------------------------------------------------------------------
 
     // ---- Level end and rewards (kockaskript_end.cpp) --------------------------------------------
-    std::vector<Ref<UISprite>> hvezdy;   // the result panel's three star slots
-    Ref<GameObject> label;               // the no-star label
-    Ref<GameObject> controls;            // the root of the in-level controls
+    std::vector<Ref<UISprite>> hvezdy;      // the result panel's three star slots
+    Ref<GameObject> label;                  // the no-star label
+    Ref<GameObject> controls;               // the root of the in-level controls
     std::vector<Ref<GameObject>> pauseObj;  // [0] pause menu, [1] pause button
     bool pauzaBool = false;
-    bool Reklama = false;   // the pet's ad gate
-    bool reklama2 = true;   // the first pause sets the gate once
+    bool Reklama = false;  // the pet's ad gate
+    bool reklama2 = true;  // the first pause sets the gate once
 
     void ukazKonec();
     void setPlayerprefs(int c);

@@ -27,53 +27,88 @@ using Prefixes = std::array<std::string_view, kRows>;
 // Caption prefixes by board, language and row. Russian has none: its captions live in the
 // Russian board's labels.
 constexpr std::array<std::array<Prefixes, kLanguages>, kBoards> kPrefixes{{
-    {{  // House: carpets, mice, vases, food, armchairs
+    {{
+        // House: carpets, mice, vases, food, armchairs
         {"SCRATCH CARPETS:  ", "MICE CAUGHT:  ", "VASES DESTROID:  ", "MESS FOOD:  ", "SCRATCH ARMCHAIR:  "},
         {},
-        {"TAPETES RISCO:  ", "RATOS TRAVADO:  ", "BASES DESTRUIDAS:  ", "ALIMENTOS CONFUSAO:  ", "POLTRONAS SCRATCH:  "},
-        {"ALFOMBRAS SCRATCH:  ", "CAPTURADO RATONES:  ", "BASES DESTRUIDAS:  ", "ALIMENTOS LIO:  ", "SILLONES SCRATCH:  "},
+        {"TAPETES RISCO:  ", "RATOS TRAVADO:  ", "BASES DESTRUIDAS:  ", "ALIMENTOS CONFUSAO:  ",
+         "POLTRONAS SCRATCH:  "},
+        {"ALFOMBRAS SCRATCH:  ", "CAPTURADO RATONES:  ", "BASES DESTRUIDAS:  ", "ALIMENTOS LIO:  ",
+         "SILLONES SCRATCH:  "},
         {"KARALAMA HALI:  ", "FARELER YAKALANDI:  ", "BAZLAR IMHA:  ", "KARISIKLIK GIDA:  ", "KARALAMA KOLTUK:  "},
-        {"DYWANY SCRATCH:  ", "MYSZY ZLAPANY:  ", "PODSTAWY ZNISZCZONE:  ", "BALAGAN ZYWNOSCI:  ", "FOTEL NA ZARYSOWANIA:  "},
+        {"DYWANY SCRATCH:  ", "MYSZY ZLAPANY:  ", "PODSTAWY ZNISZCZONE:  ", "BALAGAN ZYWNOSCI:  ",
+         "FOTEL NA ZARYSOWANIA:  "},
         {"TAPPETI E VINCI:  ", "TOPI CATTURATI:  ", "BASI DISTRUTTE:  ", "CIBO MENSA:  ", "POLTRONA ZERO:  "},
         {"KRATZEN TEPPICHE:  ", "MAUSE GEFANGEN:  ", "BASEN ZERSTORT:  ", "CHAOS ESSEN:  ", "KRATZEN SESSEL:  "},
         {"AWAL KARPET:  ", "TIKUS TERTANGKAP:  ", "BASA HANCUR:  ", "BERANTAKAN MAKANAN:  ", "AWAL KURSI:  "},
-        {"TAPIS A GRATTER:  ", "SAURIS ATTRAPE:  ", "BASES DETRUITES:  ", "NOURRITURE DU MESS:  ", "FAUTEUIL A GRATTER:  "},
+        {"TAPIS A GRATTER:  ", "SAURIS ATTRAPE:  ", "BASES DETRUITES:  ", "NOURRITURE DU MESS:  ",
+         "FAUTEUIL A GRATTER:  "},
     }},
-    {{  // Garden: balls from slides, balloons, carousel rides, food, trampoline, ball pool
-        {"PUSH BALLS FROM SLIDES:  ", "POP BALLOONS:  ", "RIDE ON CAROUSEL:  ", "MESS FOOD:  ", "JUMP ON TRAMPOLINE:  ", "PUSH BALLS TO POOL:  "},
+    {{
+        // Garden: balls from slides, balloons, carousel rides, food, trampoline, ball pool
+        {"PUSH BALLS FROM SLIDES:  ", "POP BALLOONS:  ", "RIDE ON CAROUSEL:  ", "MESS FOOD:  ", "JUMP ON TRAMPOLINE:  ",
+         "PUSH BALLS TO POOL:  "},
         {},
-        {"EMPUJAR LAS BOLAS DE DESLIZA:  ", "ESTALLAR LOS GLOBOS:  ", "MONTAR EN \u00CBL CARRUSEL:  ", "ALIMENTOS CONFUSAO:  ", "SALTAR EN EL TRAMPOLIN:  ", "EMPUJAR LAS BOLAS A LA PISCINA:  "},
-        {"EMPUJAR LAS BOLAS DE SLIDES:  ", "BALOES POP:  ", "PASSEIO NO CARROSSEL:  ", "ALIMENTOS LIO:  ", "SALTAR NO TRAMPOLIM:  ", "EMPURRAR BOLAS PARA A PISCINA:  "},
-        {"SLAYTLAR TOPLARI ITMEK:  ", "POP BALONLAR:  ", "ATLIKARINCA BINMEK:  ", "KARISIKLIK GIDA:  ", "TRAMPLEN ATLAMA:  ", "HAVUZ TOPU ITMEK:  "},
-        {"WCISNAC KULKI ZE ZJEZDZALNIAMI:  ", "BALONY POP:  ", "JEZDZIC NA KARUZELI:  ", "BALAGAN ZYWNOSCI:  ", "SKAKAC NA TRAMPOLINIE:  ", "POPCHNAC PILKE DO BASENU:  "},
-        {"SPINGERE LE PALLE DA DIAPOSITIVE:  ", "PALLONCINI POP:  ", "CAVALCARE SUL CAROSELLO:  ", "CIBO MENSA:  ", "SALTARE SUL TRAMPOLINO:  ", "SPINGERE LA SFERA DI METTERE IN COMUNE:  "},
-        {"PUSHKUGELN VON DIAS:  ", "KNALBALLONE:  ", "FAHRT AUF KARUSSELL:  ", "CHAOS ESSEN:  ", "SPRINGEN AUF TRAMPOLIN:  ", "PUSH BALL POOL:  "},
-        {"MENDORONG BOLA DARI SLIDE:  ", "BALON POP:  ", "NAIK KORSEL:  ", "BERANTAKAN MAKANAN:  ", "MELOMPAT DI TRAMPOLIN:  ", "MENDORONG BOLA KE POOL:  "},
-        {"POUSSER DES BALLES DE DIAPOSITIVES:  ", "BALLONS POP:  ", "MONTER SUR LE CARROUSEL:  ", "NOURRITURE DU MESS:  ", "SAUTER SUR LE TRAMPOLINE:  ", "POUSSER LA BALLE A LA PISCINE:  "},
+        {"EMPUJAR LAS BOLAS DE DESLIZA:  ", "ESTALLAR LOS GLOBOS:  ", "MONTAR EN \u00CBL CARRUSEL:  ",
+         "ALIMENTOS CONFUSAO:  ", "SALTAR EN EL TRAMPOLIN:  ", "EMPUJAR LAS BOLAS A LA PISCINA:  "},
+        {"EMPUJAR LAS BOLAS DE SLIDES:  ", "BALOES POP:  ", "PASSEIO NO CARROSSEL:  ", "ALIMENTOS LIO:  ",
+         "SALTAR NO TRAMPOLIM:  ", "EMPURRAR BOLAS PARA A PISCINA:  "},
+        {"SLAYTLAR TOPLARI ITMEK:  ", "POP BALONLAR:  ", "ATLIKARINCA BINMEK:  ", "KARISIKLIK GIDA:  ",
+         "TRAMPLEN ATLAMA:  ", "HAVUZ TOPU ITMEK:  "},
+        {"WCISNAC KULKI ZE ZJEZDZALNIAMI:  ", "BALONY POP:  ", "JEZDZIC NA KARUZELI:  ", "BALAGAN ZYWNOSCI:  ",
+         "SKAKAC NA TRAMPOLINIE:  ", "POPCHNAC PILKE DO BASENU:  "},
+        {"SPINGERE LE PALLE DA DIAPOSITIVE:  ", "PALLONCINI POP:  ", "CAVALCARE SUL CAROSELLO:  ", "CIBO MENSA:  ",
+         "SALTARE SUL TRAMPOLINO:  ", "SPINGERE LA SFERA DI METTERE IN COMUNE:  "},
+        {"PUSHKUGELN VON DIAS:  ", "KNALBALLONE:  ", "FAHRT AUF KARUSSELL:  ", "CHAOS ESSEN:  ",
+         "SPRINGEN AUF TRAMPOLIN:  ", "PUSH BALL POOL:  "},
+        {"MENDORONG BOLA DARI SLIDE:  ", "BALON POP:  ", "NAIK KORSEL:  ", "BERANTAKAN MAKANAN:  ",
+         "MELOMPAT DI TRAMPOLIN:  ", "MENDORONG BOLA KE POOL:  "},
+        {"POUSSER DES BALLES DE DIAPOSITIVES:  ", "BALLONS POP:  ", "MONTER SUR LE CARROUSEL:  ",
+         "NOURRITURE DU MESS:  ", "SAUTER SUR LE TRAMPOLINE:  ", "POUSSER LA BALLE A LA PISCINE:  "},
     }},
-    {{  // Market: money, mice, billboards, trash cans, poles, secret food
-        {"GET MONEY:  ", "MICE CAUGHT:  ", "KNOCK BILLBOARD:  ", "KNOCK TRASHCAN:  ", "KNOCK POLE:  ", "SECRET FOOD:  "},
+    {{
+        // Market: money, mice, billboards, trash cans, poles, secret food
+        {"GET MONEY:  ", "MICE CAUGHT:  ", "KNOCK BILLBOARD:  ", "KNOCK TRASHCAN:  ", "KNOCK POLE:  ",
+         "SECRET FOOD:  "},
         {},
-        {"OBTENER DINERO:  ", "RATOS TRAVADO:  ", "GOLPEE LA CARTELERA:  ", "GOLPEE EL BOTE DE BASURA:  ", "GOLPEE CAMPO:  ", "ALIMENTOS SECRETA:  "},
-        {"OBTER DINHEIRO:  ", "CAPTURADO RATONES:  ", "BATER BILLBOARD:  ", "BATE LATA DE LIXO:  ", "CAMPO DE BATER:  ", "ALIMENTOS SEGRADO:  "},
-        {"PARA ALMAK:  ", "FARELER YAKALANDI:  ", "BILLBOARD VURMAK:  ", "COP TENEKESI CALMAK:  ", "ALAN VURMAK:  ", "GIZLI GIDA:  "},
-        {"DOSTAC PIENIADZE:  ", "MYSZY ZLAPANY:  ", "PUK BILLBOARD:  ", "PUK KOSZA:  ", "DOMINA POLE:  ", "SEKRET ZYWNOSCI:  "},
-        {"OTTENERE I SOLDI:  ", "TOPI CATTURATI:  ", "BATTERE CARTELLONE:  ", "BATTERE CESTINO:  ", "BATTERE CAMPO:  ", "CIBO SEGRETO:  "},
-        {"BEKOMMEN GELD:  ", "MAUSE GEFANGEN:  ", "KLOPFEN PLAKATWAND:  ", "KLOPFEN MULLEIMER:  ", "KLOPFEN FELD:  ", "GEHEIMNIS ESSEN:  "},
-        {"MENDAPAT UANG:  ", "TIKUS TERTANGKAP:  ", "MENGETUK BILLBOARD:  ", "MENGETUK SAMPAH:  ", "MENGETUK BIDANG:  ", "MAKANAN RAHASIA:  "},
-        {"OBTENIR DE LARGENT:  ", "SAURIS ATTRAPE:  ", "FRAPPER PANNEAU:  ", "FRAPPER POUBELLE:  ", "FRAPPER CHAMP:  ", "NOURRITURE SECRETE:  "},
+        {"OBTENER DINERO:  ", "RATOS TRAVADO:  ", "GOLPEE LA CARTELERA:  ", "GOLPEE EL BOTE DE BASURA:  ",
+         "GOLPEE CAMPO:  ", "ALIMENTOS SECRETA:  "},
+        {"OBTER DINHEIRO:  ", "CAPTURADO RATONES:  ", "BATER BILLBOARD:  ", "BATE LATA DE LIXO:  ", "CAMPO DE BATER:  ",
+         "ALIMENTOS SEGRADO:  "},
+        {"PARA ALMAK:  ", "FARELER YAKALANDI:  ", "BILLBOARD VURMAK:  ", "COP TENEKESI CALMAK:  ", "ALAN VURMAK:  ",
+         "GIZLI GIDA:  "},
+        {"DOSTAC PIENIADZE:  ", "MYSZY ZLAPANY:  ", "PUK BILLBOARD:  ", "PUK KOSZA:  ", "DOMINA POLE:  ",
+         "SEKRET ZYWNOSCI:  "},
+        {"OTTENERE I SOLDI:  ", "TOPI CATTURATI:  ", "BATTERE CARTELLONE:  ", "BATTERE CESTINO:  ", "BATTERE CAMPO:  ",
+         "CIBO SEGRETO:  "},
+        {"BEKOMMEN GELD:  ", "MAUSE GEFANGEN:  ", "KLOPFEN PLAKATWAND:  ", "KLOPFEN MULLEIMER:  ", "KLOPFEN FELD:  ",
+         "GEHEIMNIS ESSEN:  "},
+        {"MENDAPAT UANG:  ", "TIKUS TERTANGKAP:  ", "MENGETUK BILLBOARD:  ", "MENGETUK SAMPAH:  ", "MENGETUK BIDANG:  ",
+         "MAKANAN RAHASIA:  "},
+        {"OBTENIR DE LARGENT:  ", "SAURIS ATTRAPE:  ", "FRAPPER PANNEAU:  ", "FRAPPER POUBELLE:  ", "FRAPPER CHAMP:  ",
+         "NOURRITURE SECRETE:  "},
     }},
-    {{  // Offices: water, spiders, monitors, printers, armchairs, warehouse
-        {"OPEN WATER:  ", "SPIDER KILLED:  ", "DESTROY MONITORS:  ", "DESTROY PRINTERS:  ", "SCRATCH ARMCHAIR:  ", "BURN WAREHOUSE:  "},
+    {{
+        // Offices: water, spiders, monitors, printers, armchairs, warehouse
+        {"OPEN WATER:  ", "SPIDER KILLED:  ", "DESTROY MONITORS:  ", "DESTROY PRINTERS:  ", "SCRATCH ARMCHAIR:  ",
+         "BURN WAREHOUSE:  "},
         {},
-        {"AGUAS ABERTAS:  ", "ARANHA MATADA:  ", "DESTRUIR O MONITORES:  ", "DESTRUIR IMPRESSORAS:  ", "POLTRONAS SCRATCH:  ", "QUEIMAR O ARMAZEM:  "},
-        {"AGUA ABIERTA:  ", "ARANA ASESINADA:  ", "DESTRUIR EL MONITORES:  ", "DESTRUIR IMPRESORAS:  ", "SILLONES SCRATCH:  ", "QUEMAR EL ALMACEN:  "},
-        {"ACIK SU:  ", "OLUMSEN OLDUREN:  ", "TAHLIYE MONITORLERI:  ", "YAZICILARI YOK ET:  ", "KARALAMA KOLTUK:  ", "DEPOYU YAKMAK:  "},
-        {"OTWARTA WODA:  ", "PAJAK ZABIJANY:  ", "ZNISZCZYC MONITORY:  ", "ZNISZCZYC DRUKARKI:  ", "FOTEL NA ZARYSOWANIA:  ", "SPALIC MAGAZYN:  "},
-        {"ACQUA APERTA:  ", "RAGNO UCCISO:  ", "DISTRUGGERE IL MONITORS:  ", "DISTRUGGERE LE STAMPANTI:  ", "POLTRONA ZERO:  ", "BRUCIARE IL MAGAZZINO:  "},
-        {"OFFENES WASSER:  ", "SPINNE GETOTET:  ", "MONITORE ZERSTOREN:  ", "DRUCKER ZERSTOREN:  ", "KRATZEN SESSEL:  ", "DAS LAGER BRENNEN:  "},
-        {"PERAIRAN TERBUKA:  ", "LABA-LABA TERBUNUH:  ", "HANCURKAN MONITOR:  ", "MENGHANCURKAN PRINTER:  ", "AWAL KURSI:  ", "MEMBAKAR GUDANG:  "},
-        {"EAU LIBRE:  ", "ARAIGNEE TUEE:  ", "DETRUIRE LES MONITEURS:  ", "DETRUIRE LES IMPRIMANTES:  ", "FAUTEUIL A GRATTER:  ", "BRULER L ENTREPOT:  "},
+        {"AGUAS ABERTAS:  ", "ARANHA MATADA:  ", "DESTRUIR O MONITORES:  ", "DESTRUIR IMPRESSORAS:  ",
+         "POLTRONAS SCRATCH:  ", "QUEIMAR O ARMAZEM:  "},
+        {"AGUA ABIERTA:  ", "ARANA ASESINADA:  ", "DESTRUIR EL MONITORES:  ", "DESTRUIR IMPRESORAS:  ",
+         "SILLONES SCRATCH:  ", "QUEMAR EL ALMACEN:  "},
+        {"ACIK SU:  ", "OLUMSEN OLDUREN:  ", "TAHLIYE MONITORLERI:  ", "YAZICILARI YOK ET:  ", "KARALAMA KOLTUK:  ",
+         "DEPOYU YAKMAK:  "},
+        {"OTWARTA WODA:  ", "PAJAK ZABIJANY:  ", "ZNISZCZYC MONITORY:  ", "ZNISZCZYC DRUKARKI:  ",
+         "FOTEL NA ZARYSOWANIA:  ", "SPALIC MAGAZYN:  "},
+        {"ACQUA APERTA:  ", "RAGNO UCCISO:  ", "DISTRUGGERE IL MONITORS:  ", "DISTRUGGERE LE STAMPANTI:  ",
+         "POLTRONA ZERO:  ", "BRUCIARE IL MAGAZZINO:  "},
+        {"OFFENES WASSER:  ", "SPINNE GETOTET:  ", "MONITORE ZERSTOREN:  ", "DRUCKER ZERSTOREN:  ", "KRATZEN SESSEL:  ",
+         "DAS LAGER BRENNEN:  "},
+        {"PERAIRAN TERBUKA:  ", "LABA-LABA TERBUNUH:  ", "HANCURKAN MONITOR:  ", "MENGHANCURKAN PRINTER:  ",
+         "AWAL KURSI:  ", "MEMBAKAR GUDANG:  "},
+        {"EAU LIBRE:  ", "ARAIGNEE TUEE:  ", "DETRUIRE LES MONITEURS:  ", "DETRUIRE LES IMPRIMANTES:  ",
+         "FAUTEUIL A GRATTER:  ", "BRULER L ENTREPOT:  "},
     }},
 }};
 constexpr std::array<int, kBoards> kBoardRows{5, 6, 6, 6};
@@ -168,26 +203,66 @@ void kockaskript::reflectBoard(TypeBuilder<kockaskript>& t) {
         .field("typhry", &kockaskript::typhry)
         .field("lang", &kockaskript::lang)
         .field("qualityLevel", &kockaskript::qualityLevel);
-    t.field("koberce", &kockaskript::koberce).field("koberceMax", &kockaskript::koberceMax).field("koberceDone", &kockaskript::koberceDone)
-        .field("mysi", &kockaskript::mysi).field("mysiMax", &kockaskript::mysiMax).field("mysiDone", &kockaskript::mysiDone)
-        .field("vases", &kockaskript::vases).field("maxVases", &kockaskript::maxVases).field("vaseDone", &kockaskript::vaseDone)
-        .field("food", &kockaskript::food).field("foodMax", &kockaskript::foodMax).field("foodDone", &kockaskript::foodDone)
-        .field("armchair", &kockaskript::armchair).field("armchairMax", &kockaskript::armchairMax).field("armChairDone", &kockaskript::armChairDone)
-        .field("ballActual", &kockaskript::ballActual).field("ballMax", &kockaskript::ballMax).field("ballDone", &kockaskript::ballDone)
-        .field("popActual", &kockaskript::popActual).field("popMax", &kockaskript::popMax).field("popDone", &kockaskript::popDone)
-        .field("rideActual", &kockaskript::rideActual).field("rideMax", &kockaskript::rideMax).field("rideDone", &kockaskript::rideDone)
-        .field("trampolineActual", &kockaskript::trampolineActual).field("trampolineMax", &kockaskript::trampolineMax).field("trampolineDone", &kockaskript::trampolineDone)
-        .field("ballPoolActual", &kockaskript::ballPoolActual).field("ballPoolMax", &kockaskript::ballPoolMax).field("ballPoolDone", &kockaskript::ballPoolDone)
-        .field("pokladnyCount", &kockaskript::pokladnyCount).field("pokladnyCountMax", &kockaskript::pokladnyCountMax).field("pokladnyDone", &kockaskript::pokladnyDone)
-        .field("cedule", &kockaskript::cedule).field("ceduleMax", &kockaskript::ceduleMax).field("ceduleDone", &kockaskript::ceduleDone)
-        .field("kose", &kockaskript::kose).field("koseMax", &kockaskript::koseMax).field("koseDone", &kockaskript::koseDone)
-        .field("tyce", &kockaskript::tyce).field("tyceMax", &kockaskript::tyceMax).field("tyceDone", &kockaskript::tyceDone)
-        .field("secretFood", &kockaskript::secretFood).field("secretFoodMax", &kockaskript::secretFoodMax).field("secretFoodDone", &kockaskript::secretFoodDone)
-        .field("Cooler", &kockaskript::Cooler).field("CoolerMax", &kockaskript::CoolerMax).field("CoolerDone", &kockaskript::CoolerDone)
-        .field("pavouci", &kockaskript::pavouci).field("pavouciMax", &kockaskript::pavouciMax).field("pavouciDone", &kockaskript::pavouciDone)
-        .field("monitor", &kockaskript::monitor).field("monitorMax", &kockaskript::monitorMax).field("monitorDone", &kockaskript::monitorDone)
-        .field("kopirka", &kockaskript::kopirka).field("kopirkaMax", &kockaskript::kopirkaMax).field("kopirkaDone", &kockaskript::kopirkaDone)
-        .field("sklad", &kockaskript::sklad).field("skladMax", &kockaskript::skladMax).field("skladDone", &kockaskript::skladDone);
+    t.field("koberce", &kockaskript::koberce)
+        .field("koberceMax", &kockaskript::koberceMax)
+        .field("koberceDone", &kockaskript::koberceDone)
+        .field("mysi", &kockaskript::mysi)
+        .field("mysiMax", &kockaskript::mysiMax)
+        .field("mysiDone", &kockaskript::mysiDone)
+        .field("vases", &kockaskript::vases)
+        .field("maxVases", &kockaskript::maxVases)
+        .field("vaseDone", &kockaskript::vaseDone)
+        .field("food", &kockaskript::food)
+        .field("foodMax", &kockaskript::foodMax)
+        .field("foodDone", &kockaskript::foodDone)
+        .field("armchair", &kockaskript::armchair)
+        .field("armchairMax", &kockaskript::armchairMax)
+        .field("armChairDone", &kockaskript::armChairDone)
+        .field("ballActual", &kockaskript::ballActual)
+        .field("ballMax", &kockaskript::ballMax)
+        .field("ballDone", &kockaskript::ballDone)
+        .field("popActual", &kockaskript::popActual)
+        .field("popMax", &kockaskript::popMax)
+        .field("popDone", &kockaskript::popDone)
+        .field("rideActual", &kockaskript::rideActual)
+        .field("rideMax", &kockaskript::rideMax)
+        .field("rideDone", &kockaskript::rideDone)
+        .field("trampolineActual", &kockaskript::trampolineActual)
+        .field("trampolineMax", &kockaskript::trampolineMax)
+        .field("trampolineDone", &kockaskript::trampolineDone)
+        .field("ballPoolActual", &kockaskript::ballPoolActual)
+        .field("ballPoolMax", &kockaskript::ballPoolMax)
+        .field("ballPoolDone", &kockaskript::ballPoolDone)
+        .field("pokladnyCount", &kockaskript::pokladnyCount)
+        .field("pokladnyCountMax", &kockaskript::pokladnyCountMax)
+        .field("pokladnyDone", &kockaskript::pokladnyDone)
+        .field("cedule", &kockaskript::cedule)
+        .field("ceduleMax", &kockaskript::ceduleMax)
+        .field("ceduleDone", &kockaskript::ceduleDone)
+        .field("kose", &kockaskript::kose)
+        .field("koseMax", &kockaskript::koseMax)
+        .field("koseDone", &kockaskript::koseDone)
+        .field("tyce", &kockaskript::tyce)
+        .field("tyceMax", &kockaskript::tyceMax)
+        .field("tyceDone", &kockaskript::tyceDone)
+        .field("secretFood", &kockaskript::secretFood)
+        .field("secretFoodMax", &kockaskript::secretFoodMax)
+        .field("secretFoodDone", &kockaskript::secretFoodDone)
+        .field("Cooler", &kockaskript::Cooler)
+        .field("CoolerMax", &kockaskript::CoolerMax)
+        .field("CoolerDone", &kockaskript::CoolerDone)
+        .field("pavouci", &kockaskript::pavouci)
+        .field("pavouciMax", &kockaskript::pavouciMax)
+        .field("pavouciDone", &kockaskript::pavouciDone)
+        .field("monitor", &kockaskript::monitor)
+        .field("monitorMax", &kockaskript::monitorMax)
+        .field("monitorDone", &kockaskript::monitorDone)
+        .field("kopirka", &kockaskript::kopirka)
+        .field("kopirkaMax", &kockaskript::kopirkaMax)
+        .field("kopirkaDone", &kockaskript::kopirkaDone)
+        .field("sklad", &kockaskript::sklad)
+        .field("skladMax", &kockaskript::skladMax)
+        .field("skladDone", &kockaskript::skladDone);
     t.field("timer", &kockaskript::timer)
         .field("cass", &kockaskript::cass)
         .field("konec", &kockaskript::konec)
@@ -262,7 +337,8 @@ void kockaskript::boardStart() {
             if (c == 0) {
                 m.setTexture("_BlendTex1", "");
                 m.setTexture("_BlendTex2", "");
-            } else if (c > 0 && static_cast<size_t>(c) < TexturyOblecky.size() && static_cast<size_t>(c) < TexturyPonozky.size()) {
+            } else if (c > 0 && static_cast<size_t>(c) < TexturyOblecky.size() &&
+                       static_cast<size_t>(c) < TexturyPonozky.size()) {
                 m.setTexture("_BlendTex1", TexturyOblecky[static_cast<size_t>(c)]);
                 m.setTexture("_BlendTex2", TexturyPonozky[static_cast<size_t>(c)]);
             } else {
@@ -355,8 +431,9 @@ void kockaskript::dress() {
 }
 
 void kockaskript::nastavitJazyky() {
-    const std::array<const std::vector<Ref<UILabel>>*, kLanguages> all{
-        &labelyENG, &labelyRU, &labelyBRA, &labelyESP, &labelyTUR, &labelyPOL, &labelyITA, &labelyGER, &labelyIND, &labelyFRA};
+    const std::array<const std::vector<Ref<UILabel>>*, kLanguages> all{&labelyENG, &labelyRU,  &labelyBRA, &labelyESP,
+                                                                       &labelyTUR, &labelyPOL, &labelyITA, &labelyGER,
+                                                                       &labelyIND, &labelyFRA};
     for (int i = 0; i < static_cast<int>(labelyENG.size()); ++i)
         for (const auto* list : all) showLabel(at(*list, i), false);
     if (lang < 0 || lang >= kLanguages) return;

@@ -11,7 +11,7 @@ namespace pb {
 namespace {
 
 constexpr float kRestJumpSpeed = 6;
-constexpr float kGroundedFall = -2;      // keeps the capsule pressed to the floor
+constexpr float kGroundedFall = -2;  // keeps the capsule pressed to the floor
 constexpr float kGravityScale = -1.2f;
 constexpr float kJumpTimer = 0.2f;       // a launch is not a landing for this long
 constexpr float kChargeRate = 1.2f;      // charge per second while the jump is held

@@ -20,10 +20,11 @@ constexpr int kRewardLabel = 12;  // element of labelyENG
 constexpr double kAdGateTime = 5;
 
 // The reward word of the reward label, by language.
-constexpr std::array<std::string_view, 10> kRewardWords{
-    "REWARD: ", "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: ", "RECOMPENSA: ", "RECOMPENSA: ", "ODUL: ",
-    "NAGRODA: ", "RICOMPENSA: ", "BELOHNUNG: ", "PENGHARGAAN: ", "RECOMPENSE: "};
-
+constexpr std::array<std::string_view, 10> kRewardWords{"REWARD: ",      "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: ",
+                                                        "RECOMPENSA: ",  "RECOMPENSA: ",
+                                                        "ODUL: ",        "NAGRODA: ",
+                                                        "RICOMPENSA: ",  "BELOHNUNG: ",
+                                                        "PENGHARGAAN: ", "RECOMPENSE: "};
 
 void show(const Ref<GameObject>& obj, bool on) {
     if (obj) obj->setActive(on);
@@ -61,7 +62,11 @@ void kockaskript::ukazKonec() {
     setShown(ovladani, 2, false);
     if (Handler* ads = Handler::find(engine())) {
         Ref<kockaskript> self(this);
-        ads->ShowInt([self] { if (self) self->GameWon(); }, false, false, false);
+        ads->ShowInt(
+            [self] {
+                if (self) self->GameWon();
+            },
+            false, false, false);
     } else {
         GameWon();  // no ad manager to call it back: a level would end without its panels
     }

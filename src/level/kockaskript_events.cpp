@@ -268,8 +268,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         refreshRow(Quest::Rides);
     }
     if (obj.compareTag("Trampolina")) trampolineEntry(obj);
-    if (obj.compareTag("skate1") || obj.compareTag("skate2") || (obj.compareTag("skate3") && !naSkatu))
-        skateOffer(obj);
+    if (obj.compareTag("skate1") || obj.compareTag("skate2") || (obj.compareTag("skate3") && !naSkatu)) skateOffer(obj);
 }
 
 void kockaskript::onTriggerExit(Collider& other) {

@@ -38,9 +38,7 @@ void MainPanel::Dog_Select() {
     if (Selection) Selection->setActive(true);
 }
 
-void MainPanel::RateUs() {
-    device(engine()).openLink(appStorePage(engine()));
-}
+void MainPanel::RateUs() { device(engine()).openLink(appStorePage(engine())); }
 
 void MainPanel::MoreGames() {
     // The same developer page, in its English-language form.

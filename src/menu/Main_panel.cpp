@@ -46,9 +46,7 @@ void Main_panel::DogPendants() {
     only(dogPendants);
 }
 
-void Main_panel::Rate_Us() {
-    device(engine()).openLink(appStorePage(engine()));
-}
+void Main_panel::Rate_Us() { device(engine()).openLink(appStorePage(engine())); }
 
 void Main_panel::More_Games() { device(engine()).openLink(engine().settings().getString("links.developer_page")); }
 

@@ -8,10 +8,10 @@
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
 #include "platform/device/Device.h"
-#include "shell/SavedState.h"
 #include "shell/Language.h"
 #include "shell/LevelCatalogue.h"
 #include "shell/MusicPlayer.h"
+#include "shell/SavedState.h"
 
 #include <array>
 
@@ -49,8 +49,8 @@ const std::vector<ScreenRow>& screenRows() {
 }
 
 // The six menu poses; draw i of the random animation sets pose i (draw 2 also stands the pet up).
-constexpr std::array<const char*, 6> kPoses{"menu_wriggle", "menu_idle1", "menu_idle2", "menu_picks", "menu_massage",
-                                            "menu_play"};
+constexpr std::array<const char*, 6> kPoses{"menu_wriggle", "menu_idle1",   "menu_idle2",
+                                            "menu_picks",   "menu_massage", "menu_play"};
 
 }  // namespace
 
@@ -179,8 +179,7 @@ void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
     for (const LevelEntry& l : levelCatalogue())
         if (l.number > 0) t.op(std::string(l.button), [n = l.number](mainmenu& m) { m.level(n); });
     // The online map choice, checkbox1 .. checkbox7.
-    for (int i = 0; i < 7; ++i)
-        t.op("checkbox" + std::to_string(i + 1), [i](mainmenu& m) { m.indexCheckboxu = i; });
+    for (int i = 0; i < 7; ++i) t.op("checkbox" + std::to_string(i + 1), [i](mainmenu& m) { m.indexCheckboxu = i; });
     // The ten language buttons.
     for (const LanguageEntry& l : languages())
         t.op(std::string(l.button), [i = l.index](mainmenu& m) { m.chooseLanguage(i); });

@@ -32,15 +32,15 @@ public:
     Ref<Animator> kockaAnimPostavi;
     std::vector<std::string> textury;  // coat textures, by coat index
     Ref<GameObject> main_menus, DogSelection, sceneSelection;
-    Objects tlacitka;      // 31 buttons and panels; 7 the language panel, 23 the options panel
-    Objects tlacitkaBuy;   // 14: a choose (or owned marker) and a buy button per catalogue
-    Objects tlacitkaSipky; // 14: an arrow pair per catalogue
-    Objects okno;          // 0 the main window, 1 the level window, 2 the language window
+    Objects tlacitka;       // 31 buttons and panels; 7 the language panel, 23 the options panel
+    Objects tlacitkaBuy;    // 14: a choose (or owned marker) and a buy button per catalogue
+    Objects tlacitkaSipky;  // 14: an arrow pair per catalogue
+    Objects okno;           // 0 the main window, 1 the level window, 2 the language window
     Ref<GameObject> partikly;
     std::vector<std::string> klipy;  // 0 purchase done, 1 item chosen, 2 not enough coins
     Ref<UILabel> Mycoins;
-    Labels labelyENG, labelyRU, labelyBRA, labelyESP, labelyTUR, labelyPOL, labelyITA, labelyGER, labelyIND,
-        labelyFRA, labelyProRu;
+    Labels labelyENG, labelyRU, labelyBRA, labelyESP, labelyTUR, labelyPOL, labelyITA, labelyGER, labelyIND, labelyFRA,
+        labelyProRu;
     Ref<UISlider> SetQualityLevelSlider, SetSoundLevelSlider, SetMusicLevelSlider;
     Objects klobouky, brejle, flags, collars, pendants, kociciDomecky;
     Ref<Animation> AnimaceNaKamere;
@@ -96,16 +96,16 @@ public:
     struct Catalogue {
         std::string_view name;
         int count;
-        int freeBelow;              // items below this index are free
-        std::string_view ownPrefix; // ownership key = prefix + index (coats: the bare index)
-        std::string_view wornKey;   // "" for pet houses, which are not worn
+        int freeBelow;               // items below this index are free
+        std::string_view ownPrefix;  // ownership key = prefix + index (coats: the bare index)
+        std::string_view wornKey;    // "" for pet houses, which are not worn
         int price;
-        int choosePair;             // tlacitkaBuy index of the choose button (pet houses: owned marker)
-        int arrowPair;              // tlacitkaSipky index of the first arrow
+        int choosePair;  // tlacitkaBuy index of the choose button (pet houses: owned marker)
+        int arrowPair;   // tlacitkaSipky index of the first arrow
         int mainmenu::*browsing;
-        Objects mainmenu::*items;   // null for coats, which are textures
+        Objects mainmenu::*items;                          // null for coats, which are textures
         std::string_view open, right, left, buy, confirm;  // the button operations
-        std::string_view reaction;  // the pet's animator state on confirming
+        std::string_view reaction;                         // the pet's animator state on confirming
         enum class Pose { RandomRestart, Idle1ZoomOut, Idle2ZoomIn, HouseView } pose;
     };
     static std::span<const Catalogue> catalogues();

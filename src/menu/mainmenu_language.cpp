@@ -10,10 +10,9 @@ namespace pb {
 
 Labels* mainmenu::labelList(int language) {
     // In language index order (see shell/Language.h).
-    Labels mainmenu::*const lists[] = {&mainmenu::labelyENG, &mainmenu::labelyRU,  &mainmenu::labelyBRA,
-                                       &mainmenu::labelyESP, &mainmenu::labelyTUR, &mainmenu::labelyPOL,
-                                       &mainmenu::labelyITA, &mainmenu::labelyGER, &mainmenu::labelyIND,
-                                       &mainmenu::labelyFRA};
+    Labels mainmenu::*const lists[] = {
+        &mainmenu::labelyENG, &mainmenu::labelyRU,  &mainmenu::labelyBRA, &mainmenu::labelyESP, &mainmenu::labelyTUR,
+        &mainmenu::labelyPOL, &mainmenu::labelyITA, &mainmenu::labelyGER, &mainmenu::labelyIND, &mainmenu::labelyFRA};
     return languageAt(language) ? &(this->*lists[language]) : nullptr;
 }
 

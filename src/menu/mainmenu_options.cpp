@@ -62,7 +62,8 @@ void mainmenu::QualitySoundSlider() {
 
 void mainmenu::QualityMusicSlider() {
     if (!SetMusicLevelSlider) return;
-    if (MusicPlayer* music = MusicPlayer::_instance; music && music->audio) music->audio->volume = SetMusicLevelSlider->value;
+    if (MusicPlayer* music = MusicPlayer::_instance; music && music->audio)
+        music->audio->volume = SetMusicLevelSlider->value;
     engine().prefs().setFloat("SetMusic", SetMusicLevelSlider->value);
 }
 

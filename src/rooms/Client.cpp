@@ -8,8 +8,8 @@
 namespace pb::rooms {
 
 namespace {
-constexpr double kPingInterval = 1.0;   // seconds between clock samples once settled
-constexpr int kQuickPings = 5;          // sent at a quarter of the interval after connecting
+constexpr double kPingInterval = 1.0;  // seconds between clock samples once settled
+constexpr int kQuickPings = 5;         // sent at a quarter of the interval after connecting
 // A server that does not answer is reported within a few seconds, not ENet's thirty.
 constexpr uint32_t kConnectTimeoutMs = 2000;
 }  // namespace
@@ -42,7 +42,9 @@ void Client::close() {
     peer_ = nullptr;
 }
 
-double Client::localTime() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count(); }
+double Client::localTime() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
+}
 
 bool Client::connect(const std::string& host, uint16_t port, std::string version, std::string nickname) {
     if (peer_) return false;
@@ -113,7 +115,8 @@ void Client::pump() {
                 if (state_ == ClientState::Connecting) state_ = ClientState::Initialising;
                 enet_peer_timeout(peer_, 0, 0, 0);  // ENet's defaults once connected
                 // Never thin out streams on a wobbling round trip (ENet's throttle drops them).
-                enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 Message h;
                 h.type = MsgType::Hello;
                 h.version = version_;
@@ -206,7 +209,8 @@ void Client::apply(Inbound& in, ClientListener& l) {
     Message& m = in.msg;
     switch (m.type) {
         case MsgType::Welcome:
-            if (state_ == ClientState::Initialising) state_ = rejoinOnWelcome_ ? ClientState::Joining : ClientState::InLobby;
+            if (state_ == ClientState::Initialising)
+                state_ = rejoinOnWelcome_ ? ClientState::Joining : ClientState::InLobby;
             rejoinOnWelcome_ = false;
             return l.onConnected();
         case MsgType::Lobby:
@@ -218,7 +222,8 @@ void Client::apply(Inbound& in, ClientListener& l) {
             if (state_ == ClientState::Joining) state_ = ClientState::InLobby;
             // Only an actor whose lost connection the server has not noticed yet may be taken back
             // later; a client in a room keeps the ticket of the room it is in.
-            if (static_cast<MsgType>(m.op) == MsgType::Rejoin && m.code != Code::StillActive && state_ != ClientState::InRoom)
+            if (static_cast<MsgType>(m.op) == MsgType::Rejoin && m.code != Code::StillActive &&
+                state_ != ClientState::InRoom)
                 ticket_.reset();
             return l.onRefused(static_cast<MsgType>(m.op), m.code, m.text);
         case MsgType::Joined:
@@ -227,7 +232,8 @@ void Client::apply(Inbound& in, ClientListener& l) {
             roomOptions_ = m.options;
             roomProps_ = std::move(m.props);
             actors_.clear();
-            for (ActorInfo& a : m.actors) actors_[a.actor] = {a.actor, std::move(a.nickname), std::move(a.props), a.active};
+            for (ActorInfo& a : m.actors)
+                actors_[a.actor] = {a.actor, std::move(a.nickname), std::move(a.props), a.active};
             localActor_ = m.actor;
             master_ = m.master;
             level_ = m.text;
@@ -265,9 +271,7 @@ void Client::apply(Inbound& in, ClientListener& l) {
             if (newMaster) l.onMasterChanged(master_);
             return;
         }
-        case MsgType::MasterChanged:
-            master_ = m.master;
-            return l.onMasterChanged(master_);
+        case MsgType::MasterChanged: master_ = m.master; return l.onMasterChanged(master_);
         case MsgType::RoomProps:
             for (auto& [k, v] : m.props) {
                 if (std::holds_alternative<std::monostate>(v)) roomProps_.erase(k);
@@ -295,9 +299,7 @@ void Client::apply(Inbound& in, ClientListener& l) {
             return l.onCreated(m.actor, m);
         case MsgType::Destroyed: return l.onDestroyed(m.actor, m.viewId);
         case MsgType::StreamEvent: return l.onStream(m.actor, m.viewId, m.args);
-        case MsgType::Level:
-            level_ = m.name;
-            return l.onLevel(level_);
+        case MsgType::Level: level_ = m.name; return l.onLevel(level_);
         case MsgType::Goodbye: return;  // the disconnect that follows tells
         default: return;
     }
@@ -425,7 +427,8 @@ bool Client::call(int32_t viewId, const std::string& name, Target target, const 
     return sendMessage(m);
 }
 
-bool Client::instantiate(const std::string& prefab, Vec3 pos, Quat rot, int32_t group, const std::vector<int32_t>& viewIds) {
+bool Client::instantiate(const std::string& prefab, Vec3 pos, Quat rot, int32_t group,
+                         const std::vector<int32_t>& viewIds) {
     if (!inRoom()) return false;
     Message m;
     m.type = MsgType::Instantiate;

@@ -19,15 +19,15 @@ struct _ENetPeer;
 namespace pb::rooms {
 
 enum class ClientState {
-    Created,        // never asked to connect
-    Connecting,     // the transport is connecting
-    Initialising,   // connected, waiting for the server's welcome
-    InLobby,        // welcomed; not in a room
-    Joining,        // a create or join is under way
+    Created,       // never asked to connect
+    Connecting,    // the transport is connecting
+    Initialising,  // connected, waiting for the server's welcome
+    InLobby,       // welcomed; not in a room
+    Joining,       // a create or join is under way
     InRoom,
     Leaving,
     Disconnecting,
-    Disconnected,   // after a connection ended or failed
+    Disconnected,  // after a connection ended or failed
 };
 const char* stateName(ClientState s);
 
@@ -54,10 +54,10 @@ public:
     // Checked before each message: while true, the rest waits in the inbox (a listener that
     // pauses in the middle of a delivery keeps what follows for later).
     virtual bool holding() const { return false; }
-    virtual void onConnected() {}                       // welcomed by the server
-    virtual void onConnectFailed(int code) {}          // the transport never connected
+    virtual void onConnected() {}              // welcomed by the server
+    virtual void onConnectFailed(int code) {}  // the transport never connected
     virtual void onDisconnected(Code code, const std::string& reason) {}
-    virtual void onLobby() {}                           // the room list or counts changed
+    virtual void onLobby() {}  // the room list or counts changed
     virtual void onJoined(bool created) {}
     virtual void onRefused(MsgType op, Code code, const std::string& text) {}
     virtual void onLeft() {}
@@ -118,7 +118,7 @@ public:
 
     // ---- what the client knows ----
     ClientState state() const { return state_; }
-    bool connected() const;   // welcomed and not going
+    bool connected() const;  // welcomed and not going
     bool inRoom() const { return state_ == ClientState::InRoom; }
     const std::string& version() const { return version_; }
     const std::string& nickname() const { return nickname_; }

@@ -2,9 +2,9 @@
 
 #include <msgpack.hpp>
 
+#include <fmt/format.h>
 #include <cmath>
 #include <cstring>
-#include <fmt/format.h>
 #include <initializer_list>
 #include <stdexcept>
 
@@ -14,8 +14,30 @@ namespace {
 
 // The fields of each message, in wire order.
 enum class F : uint8_t {
-    Version, Name, Text, Actor, Master, ViewId, Group, Op, Code, Target, Flag, Time, Time2, Count, Count2,
-    Pos, Rot, Options, Props, Args, ViewIds, Actors, Rooms, Secret
+    Version,
+    Name,
+    Text,
+    Actor,
+    Master,
+    ViewId,
+    Group,
+    Op,
+    Code,
+    Target,
+    Flag,
+    Time,
+    Time2,
+    Count,
+    Count2,
+    Pos,
+    Rot,
+    Options,
+    Props,
+    Args,
+    ViewIds,
+    Actors,
+    Rooms,
+    Secret
 };
 
 struct Schema {
@@ -43,7 +65,9 @@ const Schema kSchemas[] = {
     {MsgType::Welcome, "Welcome", {F::Time}},
     {MsgType::Refused, "Refused", {F::Op, F::Code, F::Text}},
     {MsgType::Lobby, "Lobby", {F::Rooms, F::Count, F::Count2}},
-    {MsgType::Joined, "Joined", {F::Name, F::Actor, F::Flag, F::Options, F::Props, F::Actors, F::Master, F::Text, F::Secret}},
+    {MsgType::Joined,
+     "Joined",
+     {F::Name, F::Actor, F::Flag, F::Options, F::Props, F::Actors, F::Master, F::Text, F::Secret}},
     {MsgType::ActorJoined, "ActorJoined", {F::Actors}},
     {MsgType::ActorLeft, "ActorLeft", {F::Actor, F::Master}},
     {MsgType::MasterChanged, "MasterChanged", {F::Master}},
@@ -208,7 +232,8 @@ public:
 
     const msgpack::object_array& array(const msgpack::object& o, size_t max, const char* what) const {
         if (o.type != msgpack::type::ARRAY) fail(what, "an array");
-        if (o.via.array.size > max) throw DecodeError(fmt::format("{}: {} entries, at most {}", what, o.via.array.size, max));
+        if (o.via.array.size > max)
+            throw DecodeError(fmt::format("{}: {} entries, at most {}", what, o.via.array.size, max));
         return o.via.array;
     }
     std::string str(const msgpack::object& o, size_t max, const char* what) const {
@@ -330,7 +355,8 @@ public:
                 m.options.cleanupOnLeave = boolean(a.ptr[4], "clean-up on leave");
                 const auto& keys = array(a.ptr[5], limits_.maxLobbyKeys, "lobby keys");
                 m.options.lobbyKeys.clear();
-                for (uint32_t i = 0; i < keys.size; ++i) m.options.lobbyKeys.push_back(str(keys.ptr[i], limits_.maxKey, "lobby key"));
+                for (uint32_t i = 0; i < keys.size; ++i)
+                    m.options.lobbyKeys.push_back(str(keys.ptr[i], limits_.maxKey, "lobby key"));
                 break;
             }
             case F::Props: m.props = table(o); break;
@@ -347,8 +373,8 @@ public:
                 for (uint32_t i = 0; i < a.size; ++i) {
                     const auto& e = array(a.ptr[i], 4, "actor");
                     if (e.size != 4) fail("actor", "4 entries");
-                    m.actors.push_back({i32(e.ptr[0], "actor"), str(e.ptr[1], limits_.maxString, "nickname"), table(e.ptr[2]),
-                                        boolean(e.ptr[3], "active")});
+                    m.actors.push_back({i32(e.ptr[0], "actor"), str(e.ptr[1], limits_.maxString, "nickname"),
+                                        table(e.ptr[2]), boolean(e.ptr[3], "active")});
                 }
                 break;
             }
@@ -395,7 +421,9 @@ const char* typeName(MsgType t) {
     return s ? s->name : "?";
 }
 
-bool fromClient(MsgType t) { return static_cast<int>(t) >= 1 && static_cast<int>(t) <= static_cast<int>(MsgType::Rejoin); }
+bool fromClient(MsgType t) {
+    return static_cast<int>(t) >= 1 && static_cast<int>(t) <= static_cast<int>(MsgType::Rejoin);
+}
 
 Bytes encode(const Message& m) {
     const Schema* s = schemaOf(static_cast<int>(m.type));
@@ -405,7 +433,8 @@ Bytes encode(const Message& m) {
     p.pack_uint8(static_cast<uint8_t>(m.type));
     if (s)
         for (F f : s->fields) packField(buf, p, m, f);
-    return Bytes(reinterpret_cast<const uint8_t*>(buf.data()), reinterpret_cast<const uint8_t*>(buf.data()) + buf.size());
+    return Bytes(reinterpret_cast<const uint8_t*>(buf.data()),
+                 reinterpret_cast<const uint8_t*>(buf.data()) + buf.size());
 }
 
 bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out, std::string& error) {
@@ -418,7 +447,8 @@ bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out
         const size_t items = std::max({limits.maxTable, limits.maxArgs, limits.maxRooms, limits.maxActors, size_t{16}});
         msgpack::unpack_limit bounds(items, limits.maxTable, limits.maxString, kSecretBytes, 64, 6);
         size_t off = 0;
-        msgpack::object_handle h = msgpack::unpack(reinterpret_cast<const char*>(data), size, off, nullptr, nullptr, bounds);
+        msgpack::object_handle h =
+            msgpack::unpack(reinterpret_cast<const char*>(data), size, off, nullptr, nullptr, bounds);
         if (off != size) throw DecodeError("bytes after the message");
         const msgpack::object& o = h.get();
         Reader r(limits);

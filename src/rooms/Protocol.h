@@ -19,41 +19,41 @@ inline constexpr size_t kChannelCount = 2;
 
 enum class MsgType : uint8_t {
     // client to server
-    Hello = 1,         // version, name (nickname)
-    SetNick,           // name
-    Create,            // name, options, props
-    Join,              // name
-    JoinRandom,        //
-    Leave,             //
-    SetRoomProps,      // props
-    SetPlayerProps,    // actor, props
-    Call,              // viewId, name, target, args
-    Instantiate,       // name (prefab), pos, rot, group, viewIds
-    Destroy,           // viewId (the object's first view)
-    Stream,            // viewId, args
-    Ping,              // time (the client's clock)
-    SetLevel,          // name
-    Rejoin,            // name (room), actor, secret
+    Hello = 1,       // version, name (nickname)
+    SetNick,         // name
+    Create,          // name, options, props
+    Join,            // name
+    JoinRandom,      //
+    Leave,           //
+    SetRoomProps,    // props
+    SetPlayerProps,  // actor, props
+    Call,            // viewId, name, target, args
+    Instantiate,     // name (prefab), pos, rot, group, viewIds
+    Destroy,         // viewId (the object's first view)
+    Stream,          // viewId, args
+    Ping,            // time (the client's clock)
+    SetLevel,        // name
+    Rejoin,          // name (room), actor, secret
     // server to client
-    Welcome = 64,      // time (the server's clock)
-    Refused,           // op, code, text
-    Lobby,             // rooms, count (players online), count2 (rooms)
-    Joined,            // name, actor (yours), flag (created), options, props, actors, master, text (level), secret
-    ActorJoined,       // actors (one)
-    ActorLeft,         // actor, master
-    MasterChanged,     // master
-    RoomProps,         // actor (sender), props
-    PlayerProps,       // actor, props
-    CallEvent,         // actor (sender), viewId, name, args
-    Created,           // actor (owner), name (prefab), pos, rot, group, viewIds
-    Destroyed,         // actor (by), viewId
-    StreamEvent,       // actor (sender), viewId, args
-    Pong,              // time (the client's, echoed), time2 (the server's)
-    Level,             // name
-    Left,              //
-    NickChanged,       // actor, name
-    Goodbye,           // code, text: the server is ending the connection
-    ActorActive,       // actor, flag (active), master
+    Welcome = 64,   // time (the server's clock)
+    Refused,        // op, code, text
+    Lobby,          // rooms, count (players online), count2 (rooms)
+    Joined,         // name, actor (yours), flag (created), options, props, actors, master, text (level), secret
+    ActorJoined,    // actors (one)
+    ActorLeft,      // actor, master
+    MasterChanged,  // master
+    RoomProps,      // actor (sender), props
+    PlayerProps,    // actor, props
+    CallEvent,      // actor (sender), viewId, name, args
+    Created,        // actor (owner), name (prefab), pos, rot, group, viewIds
+    Destroyed,      // actor (by), viewId
+    StreamEvent,    // actor (sender), viewId, args
+    Pong,           // time (the client's, echoed), time2 (the server's)
+    Level,          // name
+    Left,           //
+    NickChanged,    // actor, name
+    Goodbye,        // code, text: the server is ending the connection
+    ActorActive,    // actor, flag (active), master
 };
 const char* typeName(MsgType t);
 bool fromClient(MsgType t);  // a type a client may send
@@ -91,11 +91,11 @@ struct Message {
 // with wider ones (a room list or a join snapshot is bigger than anything a client sends).
 struct Limits {
     size_t maxMessageBytes = 4096;
-    size_t maxString = 512;      // any string value or text
-    size_t maxKey = 64;          // a property key
-    size_t maxTable = 64;        // entries of one property table
-    size_t maxArgs = 32;         // call arguments, stream values
-    size_t maxViewIds = 32;      // views of one created object
+    size_t maxString = 512;  // any string value or text
+    size_t maxKey = 64;      // a property key
+    size_t maxTable = 64;    // entries of one property table
+    size_t maxArgs = 32;     // call arguments, stream values
+    size_t maxViewIds = 32;  // views of one created object
     size_t maxLobbyKeys = 16;
     size_t maxActors = 1;        // actor entries in one message
     size_t maxRooms = 0;         // room-list entries in one message

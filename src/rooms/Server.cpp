@@ -66,7 +66,9 @@ struct Server::Peer {
     int32_t actor = 0;
     double tokens = 0;
     double lastRefill = 0;
-    std::string label() const { return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname); }
+    std::string label() const {
+        return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname);
+    }
 };
 
 struct Server::Room {
@@ -80,10 +82,10 @@ struct Server::Room {
         bool active() const { return peer != nullptr; }
     };
     struct Buffered {
-        bool creation;     // a created object, else a buffered call
+        bool creation;  // a created object, else a buffered call
         int32_t sender;
-        int32_t viewId;    // the object's first view, or the call's view
-        Bytes bytes;       // the event as sent to joiners
+        int32_t viewId;  // the object's first view, or the call's view
+        Bytes bytes;     // the event as sent to joiners
     };
     struct Object {
         int32_t owner;
@@ -98,11 +100,11 @@ struct Server::Room {
     int32_t master = 0;
     std::deque<Buffered> buffered;
     size_t bufferedBytes = 0;
-    std::map<int32_t, Object> objects;          // by first view id
+    std::map<int32_t, Object> objects;  // by first view id
     std::unordered_set<int32_t> viewsInUse;
     std::unordered_map<int32_t, Bytes> lastStream;  // by view id
     std::string level;
-    uint64_t order = 0;  // creation order, for the lobby list
+    uint64_t order = 0;         // creation order, for the lobby list
     std::set<int32_t> expired;  // actors whose time-to-live ran out, to say so to a late rejoin
 };
 
@@ -183,7 +185,8 @@ struct Server::Impl {
         return it == rooms.end() ? nullptr : it->second.get();
     }
     int capacity(const Room& r) const {
-        return r.options.maxPlayers > 0 ? std::min(r.options.maxPlayers, cfg().maxPlayersPerRoom) : cfg().maxPlayersPerRoom;
+        return r.options.maxPlayers > 0 ? std::min(r.options.maxPlayers, cfg().maxPlayersPerRoom)
+                                        : cfg().maxPlayersPerRoom;
     }
 
     static int32_t lowestActive(const Room& r) {
@@ -244,7 +247,8 @@ struct Server::Impl {
         for (const Room::Buffered& b : r.buffered) r.bufferedBytes += b.bytes.size();
     }
     bool bufferFull(const Room& r, size_t more) const {
-        return static_cast<int>(r.buffered.size()) >= cfg().maxBuffered || r.bufferedBytes + more > cfg().maxBufferedBytes;
+        return static_cast<int>(r.buffered.size()) >= cfg().maxBuffered ||
+               r.bufferedBytes + more > cfg().maxBufferedBytes;
     }
     void buffer(Room& r, Room::Buffered b) {
         r.bufferedBytes += b.bytes.size();
@@ -328,7 +332,8 @@ struct Server::Impl {
         m.expires = now() + r.options.playerTtlMs / 1000.0;
         expiries.emplace(m.expires, std::make_pair(key(r.version, r.name), actor));
         if (r.master == actor) r.master = lowestActive(r);
-        log(fmt::format("{} lost in room '{}': actor {} inactive for {} ms", p.label(), r.name, actor, r.options.playerTtlMs));
+        log(fmt::format("{} lost in room '{}': actor {} inactive for {} ms", p.label(), r.name, actor,
+                        r.options.playerTtlMs));
         Message e;
         e.type = MsgType::ActorActive;
         e.actor = actor;
@@ -427,11 +432,13 @@ struct Server::Impl {
     void receive(Peer& p, const ENetPacket& packet) {
         ++stats.messagesIn;
         if (p.kicked) return;
-        if (!withinRate(p)) return kick(p, Code::RateLimit, fmt::format("more than {} messages per second", cfg().maxRate));
+        if (!withinRate(p))
+            return kick(p, Code::RateLimit, fmt::format("more than {} messages per second", cfg().maxRate));
         Message m;
         std::string error;
         if (!decode(packet.data, packet.dataLength, cfg().limits, m, error)) return kick(p, Code::Malformed, error);
-        if (!fromClient(m.type)) return kick(p, Code::Malformed, fmt::format("{} is not a client message", typeName(m.type)));
+        if (!fromClient(m.type))
+            return kick(p, Code::Malformed, fmt::format("{} is not a client message", typeName(m.type)));
         if (!p.hello && m.type != MsgType::Hello) return kick(p, Code::Malformed, "Hello must come first");
         handle(p, m);
     }
@@ -469,7 +476,8 @@ struct Server::Impl {
                 std::string name = cleanName(m.name, kMaxRoomName);
                 if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
                 if (findRoom(p.version, name)) return refuse(p, m.type, Code::NameTaken, "name taken");
-                if (static_cast<int>(rooms.size()) >= cfg().maxRooms) return refuse(p, m.type, Code::TooMany, "too many rooms");
+                if (static_cast<int>(rooms.size()) >= cfg().maxRooms)
+                    return refuse(p, m.type, Code::TooMany, "too many rooms");
                 auto r = std::make_unique<Room>();
                 r->name = name;
                 r->version = p.version;
@@ -516,7 +524,8 @@ struct Server::Impl {
                 auto it = r->members.find(m.actor);
                 if (it == r->members.end()) return refuse(p, m.type, Code::Unknown, "unknown");
                 // The secret first: without it nobody learns whether the actor is still connected.
-                if (!sameSecret(it->second.secret, m.secret)) return refuse(p, m.type, Code::NotAllowed, "wrong secret");
+                if (!sameSecret(it->second.secret, m.secret))
+                    return refuse(p, m.type, Code::NotAllowed, "wrong secret");
                 if (it->second.active()) return refuse(p, m.type, Code::StillActive, "actor still active");
                 rejoin(p, *r, m.actor);
                 return;
@@ -543,8 +552,11 @@ struct Server::Impl {
             }
             case MsgType::SetPlayerProps: {
                 if (m.actor != p.actor)
-                    return refuse(p, m.type, Code::NotAllowed, fmt::format("actor {} writes only its own properties, not actor {}'s", p.actor, m.actor));
-                if (!merge(r->members[p.actor].props, m.props)) return refuse(p, m.type, Code::TooMany, "too many player properties");
+                    return refuse(
+                        p, m.type, Code::NotAllowed,
+                        fmt::format("actor {} writes only its own properties, not actor {}'s", p.actor, m.actor));
+                if (!merge(r->members[p.actor].props, m.props))
+                    return refuse(p, m.type, Code::TooMany, "too many player properties");
                 Message e;
                 e.type = MsgType::PlayerProps;
                 e.actor = p.actor;
@@ -553,7 +565,8 @@ struct Server::Impl {
                 return;
             }
             case MsgType::Call: {
-                if (m.name.empty() || m.name.size() > kMaxOpName) return refuse(p, m.type, Code::BadValue, "bad call name");
+                if (m.name.empty() || m.name.size() > kMaxOpName)
+                    return refuse(p, m.type, Code::BadValue, "bad call name");
                 Message e;
                 e.type = MsgType::CallEvent;
                 e.actor = p.actor;
@@ -577,12 +590,14 @@ struct Server::Impl {
                 return;
             }
             case MsgType::Instantiate: {
-                if (m.name.empty() || m.name.size() > kMaxOpName) return refuse(p, m.type, Code::BadValue, "bad prefab name");
+                if (m.name.empty() || m.name.size() > kMaxOpName)
+                    return refuse(p, m.type, Code::BadValue, "bad prefab name");
                 if (m.viewIds.empty()) return refuse(p, m.type, Code::BadValue, "no view ids");
                 for (size_t i = 0; i < m.viewIds.size(); ++i) {
                     const int32_t v = m.viewIds[i];
                     if (v / kViewsPerActor != p.actor || v % kViewsPerActor == 0)
-                        return refuse(p, m.type, Code::NotAllowed, fmt::format("view id {} is not actor {}'s", v, p.actor));
+                        return refuse(p, m.type, Code::NotAllowed,
+                                      fmt::format("view id {} is not actor {}'s", v, p.actor));
                     if (r->viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
                         return refuse(p, m.type, Code::BadValue, fmt::format("view id {} in use", v));
                 }
@@ -604,9 +619,11 @@ struct Server::Impl {
             }
             case MsgType::Destroy: {
                 auto it = r->objects.find(m.viewId);
-                if (it == r->objects.end()) return refuse(p, m.type, Code::Unknown, fmt::format("no object {}", m.viewId));
+                if (it == r->objects.end())
+                    return refuse(p, m.type, Code::Unknown, fmt::format("no object {}", m.viewId));
                 if (it->second.owner != p.actor && p.actor != r->master)
-                    return refuse(p, m.type, Code::NotAllowed, fmt::format("object {} belongs to actor {}", m.viewId, it->second.owner));
+                    return refuse(p, m.type, Code::NotAllowed,
+                                  fmt::format("object {} belongs to actor {}", m.viewId, it->second.owner));
                 removeObject(*r, m.viewId);
                 Message e;
                 e.type = MsgType::Destroyed;
@@ -618,9 +635,12 @@ struct Server::Impl {
             case MsgType::Stream: {
                 const bool own = m.viewId / kViewsPerActor == p.actor;
                 const bool scene = m.viewId > 0 && m.viewId < kViewsPerActor && p.actor == r->master;
-                if (!own && !scene) return refuse(p, m.type, Code::NotAllowed, fmt::format("view {} is not actor {}'s", m.viewId, p.actor));
+                if (!own && !scene)
+                    return refuse(p, m.type, Code::NotAllowed,
+                                  fmt::format("view {} is not actor {}'s", m.viewId, p.actor));
                 // Only views that exist: each keeps its last state for joiners.
-                if (own && !r->viewsInUse.count(m.viewId)) return refuse(p, m.type, Code::Unknown, fmt::format("no view {}", m.viewId));
+                if (own && !r->viewsInUse.count(m.viewId))
+                    return refuse(p, m.type, Code::Unknown, fmt::format("no view {}", m.viewId));
                 Message e;
                 e.type = MsgType::StreamEvent;
                 e.actor = p.actor;
@@ -674,7 +694,8 @@ struct Server::Impl {
             case ENET_EVENT_TYPE_CONNECT: {
                 // Streams are sent only as often as the game means to: ENet's throttle would drop
                 // unreliable packets whenever the round trip wobbles.
-                enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
+                                             ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
                 if (cfg().peerTimeoutMs > 0) {
                     // A lost peer shows only once a reliable packet goes unanswered: ping often enough.
                     const auto t = static_cast<uint32_t>(cfg().peerTimeoutMs);
@@ -809,8 +830,9 @@ std::string Server::statsLine() {
     Impl& s = *impl_;
     const double t = s.now();
     const double span = std::max(t - s.lastStats, 1e-9);
-    const std::string line = fmt::format("stats peers={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.rooms.size(),
-                                         (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+    const std::string line =
+        fmt::format("stats peers={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.rooms.size(),
+                    (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
     s.lastStats = t;
     s.statsIn = s.stats.messagesIn;
     s.statsOut = s.stats.messagesOut;
@@ -838,7 +860,9 @@ double ServerThread::cpuSeconds() const {
     if (!server_ || !thread_.joinable()) return 0;
     clockid_t id;
     timespec ts{};
-    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0) return 0;
+    if (pthread_getcpuclockid(const_cast<std::thread&>(thread_).native_handle(), &id) != 0 ||
+        clock_gettime(id, &ts) != 0)
+        return 0;
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 

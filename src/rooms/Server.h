@@ -2,8 +2,8 @@
 // The room server: lobbies per game version, rooms, actors, properties, calls by name, network
 // creation, streams, the shared clock and level synchronisation, over ENet. It enforces the
 // access rules and limits and logs every refusal. A player whose connection is lost stays in its
-// room, inactive, for the room's player time-to-live and may rejoin with its secret. Single-threaded: service() does all the work;
-// ServerThread runs it beside a game or a tool.
+// room, inactive, for the room's player time-to-live and may rejoin with its secret. Single-threaded: service() does
+// all the work; ServerThread runs it beside a game or a tool.
 #include "rooms/Protocol.h"
 
 #include <atomic>
@@ -28,23 +28,23 @@ struct ServerConfig {
     int maxRooms = 1000;
     int maxPlayersPerRoom = 16;
     int maxPeers = 4000;
-    Limits limits;                 // on everything a client sends
-    double maxRate = 400;          // messages per second per peer, sustained
-    double rateBurst = 800;        // and in one burst
-    int maxBuffered = 2000;        // buffered calls and created objects per room
-    size_t maxBufferedBytes = 1 << 20;  // and the bytes they take
+    Limits limits;                                       // on everything a client sends
+    double maxRate = 400;                                // messages per second per peer, sustained
+    double rateBurst = 800;                              // and in one burst
+    int maxBuffered = 2000;                              // buffered calls and created objects per room
+    size_t maxBufferedBytes = 1 << 20;                   // and the bytes they take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
-    int maxPlayerTtlMs = 300000;   // caps a room's player time-to-live
-    int peerTimeoutMs = 0;         // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
-    double lobbyInterval = 0.25;   // seconds between room-list updates to the lobby
-    double statsInterval = 60;     // seconds between stats lines; 0: none
+    int maxPlayerTtlMs = 300000;                         // caps a room's player time-to-live
+    int peerTimeoutMs = 0;        // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
+    double lobbyInterval = 0.25;  // seconds between room-list updates to the lobby
+    double statsInterval = 60;    // seconds between stats lines; 0: none
 };
 
 struct ServerStats {
     int peers = 0;
     int rooms = 0;
     uint64_t messagesIn = 0;
-    uint64_t messagesOut = 0;   // packets sent, one per receiving peer
+    uint64_t messagesOut = 0;  // packets sent, one per receiving peer
     uint64_t streamsRelayed = 0;
     uint64_t refusals = 0;
     uint64_t kicks = 0;

@@ -37,10 +37,10 @@ enum class Target : uint8_t { All = 0, Others = 1, AllBuffered = 2, Master = 3 }
 inline constexpr int kTargetCount = 4;
 
 struct RoomOptions {
-    int32_t maxPlayers = 0;   // 0: the server's limit
-    int32_t playerTtlMs = 0;  // how long a dropped player stays inactive, able to rejoin; 0: it leaves at once
-    bool visible = true;      // listed in the lobby
-    bool open = true;         // joinable
+    int32_t maxPlayers = 0;      // 0: the server's limit
+    int32_t playerTtlMs = 0;     // how long a dropped player stays inactive, able to rejoin; 0: it leaves at once
+    bool visible = true;         // listed in the lobby
+    bool open = true;            // joinable
     bool cleanupOnLeave = true;  // a leaver's objects and buffered calls go with it
     std::vector<std::string> lobbyKeys;  // room properties the lobby list shows
     bool operator==(const RoomOptions&) const = default;

@@ -20,7 +20,9 @@ void ContactLog::onCollisionEnter(const Collision& c) {
     logf("contact collision-enter {} {} {:.1f}", name(), c.gameObject->name(), glm::length(c.relativeVelocity));
 }
 
-void ContactLog::onCollisionExit(const Collision& c) { logf("contact collision-exit {} {}", name(), c.gameObject->name()); }
+void ContactLog::onCollisionExit(const Collision& c) {
+    logf("contact collision-exit {} {}", name(), c.gameObject->name());
+}
 
 void ContactLog::mark(const std::string& text) { logf("mark {}", text); }
 

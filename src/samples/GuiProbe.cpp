@@ -8,7 +8,9 @@ namespace pb {
 
 PB_REGISTER(GuiProbe);
 
-void GuiProbe::reflect(TypeBuilder<GuiProbe>& t) { t.field("rect", &GuiProbe::rect).field("clicks", &GuiProbe::clicks); }
+void GuiProbe::reflect(TypeBuilder<GuiProbe>& t) {
+    t.field("rect", &GuiProbe::rect).field("clicks", &GuiProbe::clicks);
+}
 
 void GuiProbe::awake() { Gui::of(engine()); }
 

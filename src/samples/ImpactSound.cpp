@@ -12,7 +12,9 @@ namespace pb {
 PB_REGISTER(ImpactSound);
 
 void ImpactSound::reflect(TypeBuilder<ImpactSound>& t) {
-    t.field("clip", &ImpactSound::clip).field("minSpeed", &ImpactSound::minSpeed).field("fullSpeed", &ImpactSound::fullSpeed);
+    t.field("clip", &ImpactSound::clip)
+        .field("minSpeed", &ImpactSound::minSpeed)
+        .field("fullSpeed", &ImpactSound::fullSpeed);
 }
 
 void ImpactSound::onCollisionEnter(const Collision& c) {

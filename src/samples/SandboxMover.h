@@ -10,7 +10,7 @@ class CharacterController;
 class SandboxMover : public Component {
     PB_COMPONENT(SandboxMover)
 public:
-    float speed = 2;        // metres per second at full deflection
+    float speed = 2;  // metres per second at full deflection
     float gravity = -9.81f;
 
     static void reflect(TypeBuilder<SandboxMover>& t);

@@ -17,7 +17,8 @@ bool setConnectivityLogging(Engine& engine, bool on) {
         std::string context = bridge.call(classes.activity, "getApplicationContext", {activity});
         bridge.call(classes.connectivity, "getInstance", {context});
         bridge.call(classes.connectivity, "isDebugMode");
-        bridge.call(classes.connectivity, "setAuthenticationKey", {engine.settings().getString("connectivity.auth_key")});
+        bridge.call(classes.connectivity, "setAuthenticationKey",
+                    {engine.settings().getString("connectivity.auth_key")});
         bridge.call(classes.connectivity, on ? "startLogging" : "stopLogging");
         logLine(on ? "Call startLogging" : "Call stopLogging");
     } catch (const BridgeError& e) {

@@ -24,7 +24,8 @@ constexpr std::array<LanguageEntry, 10> kLanguages{{
 std::span<const LanguageEntry> languages() { return kLanguages; }
 
 const LanguageEntry* languageAt(int index) {
-    return index >= 0 && index < static_cast<int>(kLanguages.size()) ? &kLanguages[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < static_cast<int>(kLanguages.size()) ? &kLanguages[static_cast<size_t>(index)]
+                                                                     : nullptr;
 }
 
 std::optional<int> automaticLanguage(std::string_view systemLanguage) {

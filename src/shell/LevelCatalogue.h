@@ -8,11 +8,11 @@
 namespace pb {
 
 struct LevelEntry {
-    int number;                  // 1..19; 0 for the Christmas level
-    std::string_view button;     // the menu operation, "a1"; "" for none
+    int number;               // 1..19; 0 for the Christmas level
+    std::string_view button;  // the menu operation, "a1"; "" for none
     std::string_view scene;
-    std::string_view key;        // "level1"; "" for none
-    bool interstitialFirst;      // the menu shows an interstitial before loading it
+    std::string_view key;    // "level1"; "" for none
+    bool interstitialFirst;  // the menu shows an interstitial before loading it
     std::string_view next;
 };
 

@@ -19,9 +19,9 @@ public:
     std::vector<std::string> klipy;  // tracks 0..5 are played
     Ref<AudioSource> audio;
     bool Reklama = false;
-    std::string MenuKlip;                // held
+    std::string MenuKlip;                  // held
     std::vector<Ref<GameObject>> reklamy;  // held
-    float seconds = 0;                   // held
+    float seconds = 0;                     // held
 
     static void reflect(TypeBuilder<MusicPlayer>& t);
     void awake() override;

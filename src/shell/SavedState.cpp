@@ -84,7 +84,8 @@ int advanceAdCounter(PrefStore& prefs) {
 
 int addCoins(PrefStore& prefs, int amount) {
     // Wraps like the stored 32-bit value instead of overflowing.
-    int32_t balance = static_cast<int32_t>(static_cast<uint32_t>(prefs.getInt(keys::coins)) + static_cast<uint32_t>(amount));
+    int32_t balance =
+        static_cast<int32_t>(static_cast<uint32_t>(prefs.getInt(keys::coins)) + static_cast<uint32_t>(amount));
     prefs.setInt(keys::coins, balance);
     return balance;
 }

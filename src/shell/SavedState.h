@@ -24,13 +24,13 @@ inline constexpr std::string_view dataOkno = "dataOkno";          // int: 1 once
 
 // Pet appearance. The selection keys hold the worn index; the same names are the prefixes of the
 // ownership keys (indexed(cepice, 5) is "cepice5"). Coat ownership keys are the bare index.
-inline constexpr std::string_view skin = "skin";        // coat 0-8
-inline constexpr std::string_view cepice = "cepice";    // hat 0-17
-inline constexpr std::string_view brejle = "brejle";    // glasses 0-33
-inline constexpr std::string_view flags = "flags";      // flag 0-27
-inline constexpr std::string_view collar = "collar";    // collar 0-25, 0 none
-inline constexpr std::string_view pendant = "pendant";  // pendant 0-16
-inline constexpr std::string_view domecek = "domecek";  // written at first run, read by nothing
+inline constexpr std::string_view skin = "skin";          // coat 0-8
+inline constexpr std::string_view cepice = "cepice";      // hat 0-17
+inline constexpr std::string_view brejle = "brejle";      // glasses 0-33
+inline constexpr std::string_view flags = "flags";        // flag 0-27
+inline constexpr std::string_view collar = "collar";      // collar 0-25, 0 none
+inline constexpr std::string_view pendant = "pendant";    // pendant 0-16
+inline constexpr std::string_view domecek = "domecek";    // written at first run, read by nothing
 inline constexpr std::string_view typKocky = "typKocky";  // pet kind; nothing writes it
 inline constexpr std::string_view clothes = "clothes";    // outfit of the second pet kind
 
@@ -64,15 +64,15 @@ inline constexpr std::string_view playerName = "playerName";
 }  // namespace keys
 
 // Catalogue sizes the ownership keys cover.
-inline constexpr int kCoats = 9;          // "0".."8"
-inline constexpr int kHatKeys = 18;       // "cepice0".."cepice17"
-inline constexpr int kGlassesKeys = 35;   // "brejle0".."brejle34"
-inline constexpr int kFlagKeys = 28;      // "flags0".."flags27"
-inline constexpr int kCollarKeys = 27;    // "collar0".."collar26"
-inline constexpr int kPendantKeys = 17;   // "pendant0".."pendant16"
-inline constexpr int kPetHouseKeys = 5;   // "domecek0".."domecek4"
-inline constexpr int kLevels = 19;        // "level1".."level19"
-inline constexpr int kUnopenedMark = 4;   // level value of a house not opened yet
+inline constexpr int kCoats = 9;         // "0".."8"
+inline constexpr int kHatKeys = 18;      // "cepice0".."cepice17"
+inline constexpr int kGlassesKeys = 35;  // "brejle0".."brejle34"
+inline constexpr int kFlagKeys = 28;     // "flags0".."flags27"
+inline constexpr int kCollarKeys = 27;   // "collar0".."collar26"
+inline constexpr int kPendantKeys = 17;  // "pendant0".."pendant16"
+inline constexpr int kPetHouseKeys = 5;  // "domecek0".."domecek4"
+inline constexpr int kLevels = 19;       // "level1".."level19"
+inline constexpr int kUnopenedMark = 4;  // level value of a house not opened yet
 
 // The indexed-key rule: the prefix followed by the index in plain decimal ("cepice", 5: "cepice5").
 std::string indexed(std::string_view prefix, int index);

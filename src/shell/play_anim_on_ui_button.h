@@ -9,7 +9,7 @@ namespace pb {
 class play_anim_on_ui_button : public Component {
     PB_COMPONENT(play_anim_on_ui_button)
 public:
-    Ref<GameObject> Text;        // carries the button
+    Ref<GameObject> Text;  // carries the button
     Ref<Animator> ani;
     Ref<GameObject> yourcanvas;
 

@@ -1,3 +1,4 @@
+#include "QuietLog.h"
 #include "ads/LoadCp.h"
 #include "ads/Poutac.h"
 #include "ads/cpManager.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UISprite.h"
 #include "platform/device/TestDevice.h"
-#include "QuietLog.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestPng.h"
 
@@ -158,11 +158,12 @@ TEST_F(PromoTest, OnlinePromoTilesShowFetchedPicturesAndOpenFetchedLinks) {
     server.route("/status", {200, "2.5", ""});
     const std::string json = R"({"objects": [
         {"name": "Promos", "components": [{"type": "cpManager", "isAdBackendCall": true,
-           "AdsStatusLink": ")" + server.url("/status") + R"(", "bannerAdLink": ")" + server.url("/none") + R"(",
-           "_links": [{"name": "first", "TextUrl": ")" + server.url("/a.txt") + R"(", "ImageUrl": ")" +
-                             server.url("/a.png") + R"("},
-                      {"name": "broken", "TextUrl": ")" + server.url("/gone.txt") + R"(", "ImageUrl": ")" +
-                             server.url("/gone.png") + R"("}]}]},
+           "AdsStatusLink": ")" +
+                             server.url("/status") + R"(", "bannerAdLink": ")" + server.url("/none") + R"(",
+           "_links": [{"name": "first", "TextUrl": ")" +
+                             server.url("/a.txt") + R"(", "ImageUrl": ")" + server.url("/a.png") + R"("},
+                      {"name": "broken", "TextUrl": ")" +
+                             server.url("/gone.txt") + R"(", "ImageUrl": ")" + server.url("/gone.png") + R"("}]}]},
         {"name": "Tile0", "components": [{"type": "LoadCp", "CpID": 0, "YourRawImage": "@/Tile0/Image"}],
          "children": [{"name": "Image", "components": [{"type": "UISprite"}, {"type": "UIButton", "interactable": false}],
                        "children": [{"name": "Frame", "active": false}]}]},
@@ -174,7 +175,9 @@ TEST_F(PromoTest, OnlinePromoTilesShowFetchedPicturesAndOpenFetchedLinks) {
     ASSERT_TRUE(e->scenes().loadSceneNow("elsewhere"));
     cpManager* manager = e->findObjectOfType<cpManager>();
     ASSERT_NE(manager, nullptr);
-    for (int i = 0; i < 1000 && (manager->getAdsStatus.empty() || !manager->entry(0)->picture || manager->entry(0)->Link.empty()); ++i) {
+    for (int i = 0;
+         i < 1000 && (manager->getAdsStatus.empty() || !manager->entry(0)->picture || manager->entry(0)->Link.empty());
+         ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         e->frame(1.0 / 60);
     }

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <functional>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace pb::app;
@@ -40,9 +40,27 @@ Parsed parse(std::vector<std::string> args) {
 }
 
 TEST(CommandLine, ReadsOptionsIntoTheConfig) {
-    Parsed p = parse({"--headless", "--scene", "hall", "--frames", "10", "--seconds", "2.5", "--dt", "0.02", "--seed",
-                      "18446744073709551615", "--prefs", "p.sqlite", "--log", "run.log", "--data", "d", "--set",
-                      "a=1", "--set", "b.c=x=y"});
+    Parsed p = parse({"--headless",
+                      "--scene",
+                      "hall",
+                      "--frames",
+                      "10",
+                      "--seconds",
+                      "2.5",
+                      "--dt",
+                      "0.02",
+                      "--seed",
+                      "18446744073709551615",
+                      "--prefs",
+                      "p.sqlite",
+                      "--log",
+                      "run.log",
+                      "--data",
+                      "d",
+                      "--set",
+                      "a=1",
+                      "--set",
+                      "b.c=x=y"});
     ASSERT_FALSE(p.exit) << p.err;
     const LaunchConfig& c = p.config;
     EXPECT_TRUE(c.headless);
@@ -264,18 +282,21 @@ TEST_F(Executable, ExitsWithOneWhenACheckFails) {
     EXPECT_NE(r.out.find("FAIL "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("0 passed, 1 failed\n"), std::string::npos) << r.out;
 
-    r = run({"--headless", "--data", data, "--scene", "start", "--script", script("pass.scn", "expect scene == start\n")});
+    r = run(
+        {"--headless", "--data", data, "--scene", "start", "--script", script("pass.scn", "expect scene == start\n")});
     EXPECT_EQ(r.code, 0) << r.out << r.err;
     EXPECT_EQ(r.out, "1 passed, 0 failed\n");
 }
 
 TEST_F(Executable, CommitsSavedStateOnExit) {
     const std::string prefs = (dir / "kept.sqlite").string();
-    Outcome first = run({"--headless", "--data", data, "--prefs", prefs, "--script",
-                     script("write.scn", "prefs reset\npref set int coins 12\npref set string pet \"Mr Whiskers\"\n")});
+    Outcome first =
+        run({"--headless", "--data", data, "--prefs", prefs, "--script",
+             script("write.scn", "prefs reset\npref set int coins 12\npref set string pet \"Mr Whiskers\"\n")});
     ASSERT_EQ(first.code, 0) << first.out << first.err;
-    Outcome second = run({"--headless", "--data", data, "--prefs", prefs, "--script",
-                      script("read.scn", "expect pref int coins == 12\nexpect pref string pet == \"Mr Whiskers\"\n")});
+    Outcome second =
+        run({"--headless", "--data", data, "--prefs", prefs, "--script",
+             script("read.scn", "expect pref int coins == 12\nexpect pref string pet == \"Mr Whiskers\"\n")});
     EXPECT_EQ(second.code, 0) << second.out << second.err;
     EXPECT_EQ(second.out, "2 passed, 0 failed\n");
 }
@@ -322,8 +343,9 @@ TEST_F(Executable, AStopSignalEndsAScript) {
         ASSERT_TRUE(ended) << "the script ran on after signal " << sig;
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
         EXPECT_EQ(WEXITSTATUS(status), 1);
-        EXPECT_EQ(slurp(out), "ERROR " + endless + ":2: stopped by a signal; the rest of the script did not run\n"
-                              "0 passed, 1 failed\n");
+        EXPECT_EQ(slurp(out), "ERROR " + endless +
+                                  ":2: stopped by a signal; the rest of the script did not run\n"
+                                  "0 passed, 1 failed\n");
         Outcome r = run({"--headless", "--data", data, "--prefs", prefs, "--script", check});
         EXPECT_EQ(r.out, "1 passed, 0 failed\n") << "saved state was not committed: " << r.err;
     }

@@ -41,10 +41,8 @@ TEST_F(FontsTest, EveryLetterOfTheGamesLanguagesHasAGlyph) {
         const char* language;
         const char* text;
     } cases[] = {
-        {"English", "The quick brown fox"},
-        {"Russian", "Съешь же ещё этих мягких французских булок ЁЖ"},
-        {"Ukrainian", "Ґанок їжак Єва"},
-        {"Turkish", "Pijamalı hasta yağız şoföre çabucak güvendi İĞŞ"},
+        {"English", "The quick brown fox"},     {"Russian", "Съешь же ещё этих мягких французских булок ЁЖ"},
+        {"Ukrainian", "Ґанок їжак Єва"},        {"Turkish", "Pijamalı hasta yağız şoföre çabucak güvendi İĞŞ"},
         {"Polish", "Zażółć gęślą jaźń ŁĄĘŚŹŻ"},
     };
     for (front::FontFace face : {front::FontFace::Sans, front::FontFace::SansBold, front::FontFace::Mono}) {

@@ -1,3 +1,5 @@
+#include "front/InputMapper.h"
+#include "QuietLog.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -6,8 +8,6 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JumpButton.h"
-#include "front/InputMapper.h"
-#include "QuietLog.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -201,7 +201,8 @@ TEST_F(InputMapperTest, SpaceAndTheSouthButtonHoldTheJumpButtonUntilLetGo) {
         {"Space", [this](bool down) { key(SDL_SCANCODE_SPACE, down); }},
         {"gamepad south", [this](bool down) { padButton(SDL_CONTROLLER_BUTTON_A, down); }},
         {"mouse on it", [this](bool down) { mouse(down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP, 1150, 550); }},
-        {"finger on it", [this](bool down) { finger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 3, 1150.0f / 1280, 550.0f / 720); }},
+        {"finger on it",
+         [this](bool down) { finger(down ? SDL_FINGERDOWN : SDL_FINGERUP, 3, 1150.0f / 1280, 550.0f / 720); }},
     };
     for (const auto& s : sources) {
         SCOPED_TRACE(s.what);
@@ -271,11 +272,19 @@ TEST(KeyFromScancode, MapsTheRuntimesKeys) {
     const struct {
         SDL_Scancode code;
         std::optional<Key> key;
-    } cases[] = {{SDL_SCANCODE_A, Key::A},       {SDL_SCANCODE_Z, Key::Z},         {SDL_SCANCODE_0, Key::Num0},
-                 {SDL_SCANCODE_1, Key::Num1},    {SDL_SCANCODE_9, Key::Num9},      {SDL_SCANCODE_F1, Key::F1},
-                 {SDL_SCANCODE_F12, Key::F12},   {SDL_SCANCODE_SPACE, Key::Space}, {SDL_SCANCODE_ESCAPE, Key::Escape},
-                 {SDL_SCANCODE_UP, Key::Up},     {SDL_SCANCODE_RSHIFT, Key::RightShift},
-                 {SDL_SCANCODE_SLASH, Key::Slash}, {SDL_SCANCODE_CAPSLOCK, std::nullopt}};
+    } cases[] = {{SDL_SCANCODE_A, Key::A},
+                 {SDL_SCANCODE_Z, Key::Z},
+                 {SDL_SCANCODE_0, Key::Num0},
+                 {SDL_SCANCODE_1, Key::Num1},
+                 {SDL_SCANCODE_9, Key::Num9},
+                 {SDL_SCANCODE_F1, Key::F1},
+                 {SDL_SCANCODE_F12, Key::F12},
+                 {SDL_SCANCODE_SPACE, Key::Space},
+                 {SDL_SCANCODE_ESCAPE, Key::Escape},
+                 {SDL_SCANCODE_UP, Key::Up},
+                 {SDL_SCANCODE_RSHIFT, Key::RightShift},
+                 {SDL_SCANCODE_SLASH, Key::Slash},
+                 {SDL_SCANCODE_CAPSLOCK, std::nullopt}};
     for (const auto& c : cases) EXPECT_EQ(front::keyFromScancode(c.code), c.key) << SDL_GetScancodeName(c.code);
 }
 

@@ -1,3 +1,4 @@
+#include "WindowFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -8,7 +9,6 @@
 #include "front/OverlayPainter.h"
 #include "platform/ads/AdNetworks.h"
 #include "platform/ads/AdSimulation.h"
-#include "WindowFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+#include "front/SceneView.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -6,13 +8,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
 #include "front/Canvas.h"
-#include "front/SceneView.h"
-#include "QuietLog.h"
 
-#include <glm/gtc/matrix_transform.hpp>
-#include <algorithm>
-#include <vector>
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 using namespace pb;
 
@@ -121,10 +121,10 @@ TEST(SceneViewCulling, SpheresAgainstTheClipVolume) {
         float radius;
         bool inView;
     } cases[] = {
-        {{0, 0, -10}, 1, true},      {{0, 0, 10}, 1, false},      // ahead; behind
-        {{0, 0, 10}, 11.5f, true},   {{0, 0, -0.5f}, 0.6f, true},  // behind but reaching past the near plane
-        {{12, 0, -10}, 1, false},    {{12, 0, -10}, 1.5f, true},  // beside the view; touching its edge
-        {{0, -12, -10}, 1, false},   {{0, 0, -102}, 1, false},    // below; beyond the far plane
+        {{0, 0, -10}, 1, true},     {{0, 0, 10}, 1, false},       // ahead; behind
+        {{0, 0, 10}, 11.5f, true},  {{0, 0, -0.5f}, 0.6f, true},  // behind but reaching past the near plane
+        {{12, 0, -10}, 1, false},   {{12, 0, -10}, 1.5f, true},   // beside the view; touching its edge
+        {{0, -12, -10}, 1, false},  {{0, 0, -102}, 1, false},     // below; beyond the far plane
         {{0, 0, -100.5f}, 1, true},
     };
     for (const auto& c : cases)
@@ -197,7 +197,8 @@ TEST(Canvas, FitsTheReferenceScreenEvenlyAndCentred) {
     const struct {
         float w, h, scale, x, y;
     } cases[] = {
-        {1280, 720, 1, 0, 0}, {2560, 1440, 2, 0, 0}, {1280, 1024, 1, 0, 152}, {1920, 720, 1, 320, 0}, {640, 360, 0.5f, 0, 0},
+        {1280, 720, 1, 0, 0},   {2560, 1440, 2, 0, 0},  {1280, 1024, 1, 0, 152},
+        {1920, 720, 1, 320, 0}, {640, 360, 0.5f, 0, 0},
     };
     for (const auto& c : cases) {
         front::Canvas canvas = front::Canvas::fit(c.w, c.h);

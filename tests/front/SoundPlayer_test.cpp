@@ -1,9 +1,9 @@
+#include "front/SoundPlayer.h"
+#include "QuietLog.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "front/SoundPlayer.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

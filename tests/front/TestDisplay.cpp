@@ -22,8 +22,8 @@ namespace {
 // Mesa unloads its driver when the window's display closes, after which the leak checker can no
 // longer tell whose allocation it was; kept loaded, the suppression above recognises it.
 void keepSoftwareDriverLoaded() {
-    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so",
-                             "/usr/lib/dri/swrast_dri.so"})
+    for (const char* path : {"/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so",
+                             "/usr/lib/aarch64-linux-gnu/dri/swrast_dri.so", "/usr/lib/dri/swrast_dri.so"})
         if (::dlopen(path, RTLD_LAZY | RTLD_NODELETE)) return;
 }
 

@@ -8,8 +8,8 @@
 #include "front/FrontEnd.h"
 
 #include <SDL.h>
-#include <imgui.h>
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <memory>
 
@@ -87,7 +87,8 @@ protected:
     }
     Rgb pixel(int x, int y) const {
         const pb::front::Image& img = front->lastFrame();
-        const uint8_t* p = &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
+        const uint8_t* p =
+            &img.rgba[(static_cast<size_t>(y) * static_cast<size_t>(img.width) + static_cast<size_t>(x)) * 4];
         return {p[0], p[1], p[2]};
     }
 

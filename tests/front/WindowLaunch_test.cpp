@@ -1,5 +1,5 @@
-#include "app/CommandLine.h"
 #include "TestDisplay.h"
+#include "app/CommandLine.h"
 
 #include <gtest/gtest.h>
 #include <stb_image.h>
@@ -35,10 +35,10 @@ protected:
     ~WindowLaunch() override { fs::remove_all(dir); }
 
     Outcome run(const std::string& env, const std::string& args) {
-        std::string cmd = env + " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + quote(dir.string()) + " XDG_DATA_HOME=" +
-                          quote(dir.string()) + " " + quote(PAWBROOK_EXE) + " --data " + quote(PAWBROOK_DATA) +
-                          " --prefs " + quote((dir / "prefs.sqlite").string()) + " --seed 1 " + args + " 2>" +
-                          quote((dir / "err").string()) + " >/dev/null";
+        std::string cmd = env + " SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + quote(dir.string()) +
+                          " XDG_DATA_HOME=" + quote(dir.string()) + " " + quote(PAWBROOK_EXE) + " --data " +
+                          quote(PAWBROOK_DATA) + " --prefs " + quote((dir / "prefs.sqlite").string()) + " --seed 1 " +
+                          args + " 2>" + quote((dir / "err").string()) + " >/dev/null";
         int status = std::system(cmd.c_str());
         Outcome r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

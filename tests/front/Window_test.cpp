@@ -1,3 +1,4 @@
+#include "WindowFixture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "front/FrontEnd.h"
-#include "WindowFixture.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -52,7 +52,8 @@ void BoardTest::makeLevel(const std::string& level, const LevelOptions& options)
 
     GameObject* ui = e.createObject("Level UI");
     for (int i = 0; i < 6; ++i) questy.push_back(makeLabel(e, ui, "Q" + std::to_string(i)));
-    for (int i = 0; i < 29; ++i) questyRU.push_back(makeLabel(e, ui, "RU" + std::to_string(i), "ru" + std::to_string(i)));
+    for (int i = 0; i < 29; ++i)
+        questyRU.push_back(makeLabel(e, ui, "RU" + std::to_string(i), "ru" + std::to_string(i)));
     static const char* kLangs[] = {"ENG", "RU", "BRA", "ESP", "TUR", "POL", "ITA", "GER", "IND", "FRA"};
     for (int l = 0; l < 10; ++l)
         for (int i = 0; i < 13; ++i) fixed[l].push_back(makeLabel(e, ui, std::string(kLangs[l]) + std::to_string(i)));
@@ -64,7 +65,8 @@ void BoardTest::makeLevel(const std::string& level, const LevelOptions& options)
     }
     pauseObj.push_back(makeHidden(e, ui, "Pause menu"));
     pauseObj.push_back(e.createObject("Pause button", ui));
-    for (int i = 0; i < 3; ++i) hvezdy.push_back(e.createObject("Star" + std::to_string(i), ui)->addComponent<UISprite>());
+    for (int i = 0; i < 3; ++i)
+        hvezdy.push_back(e.createObject("Star" + std::to_string(i), ui)->addComponent<UISprite>());
     noStar = makeHidden(e, ui, "No stars");
     controls = e.createObject("Controls", ui);
 

@@ -51,7 +51,8 @@ protected:
     // Builds the pet and its interface in the level `level`, then runs the first frame (start).
     void makeLevel(const std::string& level, const LevelOptions& options = {});
     // An object with a trigger collider, touched by the pet this frame.
-    pb::GameObject* thing(const std::string& name, const std::string& tag = "Untagged", pb::GameObject* parent = nullptr);
+    pb::GameObject* thing(const std::string& name, const std::string& tag = "Untagged",
+                          pb::GameObject* parent = nullptr);
     void enter(pb::GameObject* obj);
     void leave(pb::GameObject* obj);
     void hit(pb::GameObject* obj);  // a collision entry

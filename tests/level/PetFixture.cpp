@@ -5,8 +5,8 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 namespace fs = std::filesystem;
 using namespace pb;

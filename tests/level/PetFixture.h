@@ -2,6 +2,7 @@
 // A pet on a floor, built in code the way the pet prefab builds it: a carrier with the character
 // controller, the body with kockaskript and its animator, a stick and two jump sliders. The level
 // is an empty scene of the chosen name, since the level's name changes the pet's rules.
+#include "QuietLog.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Keys.h"
@@ -10,7 +11,6 @@
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/UISlider.h"
 #include "level/kockaskript.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 // The shipped pet and level-interface prefabs, instantiated together as a level does.
+#include "QuietLog.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/UIButton.h"
 #include "engine/ui/UILabel.h"
 #include "level/kockaskript.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,8 +27,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <vector>
 #include <string>
+#include <vector>
 
 using namespace pb;
 
@@ -53,7 +53,7 @@ protected:
     GameObject* at(const std::string& path) {
         const std::string ui = "UI Root/";
         Transform* t = path.starts_with(ui) && pet->UIRoot ? pet->UIRoot->transform().find(path.substr(ui.size()))
-                                                          : kit->transform().find(path);
+                                                           : kit->transform().find(path);
         return t ? &t->gameObject() : nullptr;
     }
     // What an item looks like: the shape, place, size and colour of every part.
@@ -99,7 +99,8 @@ TEST_F(PetPrefabTest, TheAnimatorsHoldEveryStateAndParameterThePetPlays) {
     ASSERT_NE(anim, nullptr);
     const AnimatorGraph* g = anim->graphData();
     ASSERT_NE(g, nullptr) << Log::instance().history();
-    for (const char* s : {"A_idle", "A_eat", "A_run", "A_jump_start", "A_jump_idle", "A_cry", "B_cry", "HRANI", "D_chodai"})
+    for (const char* s :
+         {"A_idle", "A_eat", "A_run", "A_jump_start", "A_jump_idle", "A_cry", "B_cry", "HRANI", "D_chodai"})
         EXPECT_GE(g->layers[0].stateIndex(s), 0) << s;
     for (const char* p : {"pohyb", "skok", "JumpDown"}) EXPECT_GE(g->parameterIndex(p), 0) << p;
 
@@ -118,7 +119,8 @@ TEST_F(PetPrefabTest, CosmeticSlotsMatchTheShopAndNeighboursLookDifferent) {
     struct Slot {
         const char* path;
         int count;
-    } slots[] = {{"Head/Hats", 18}, {"Neck/Flags", 28}, {"Head/Glasses", 34}, {"Neck/Collars", 26}, {"Neck/Pendants", 17}};
+    } slots[] = {
+        {"Head/Hats", 18}, {"Neck/Flags", 28}, {"Head/Glasses", 34}, {"Neck/Collars", 26}, {"Neck/Pendants", 17}};
     for (const Slot& s : slots) {
         Transform* holder = body->transform().find(std::string("Model/") + s.path);
         ASSERT_NE(holder, nullptr) << s.path;
@@ -157,10 +159,19 @@ TEST_F(PetPrefabTest, CoatsAreNineDistinctPatternsPerListAndTheFurWearsTheFirst)
 
 TEST_F(PetPrefabTest, FixedLabelsExistInEveryLanguageAndTheRussianBoardHoldsItsCaptions) {
     const char* langs[] = {"ENG", "RU", "BRA", "ESP", "TUR", "POL", "ITA", "GER", "IND", "FRA"};
-    const char* places[] = {"Pause menu/Title", "Pause menu/Resume", "Pause menu/Menu", "Level won/Title",
-                            "Level won buttons/Next level", "Level won/Double reward", "Quest done/Title",
-                            "Board/Title", "Score/Caption", "Controls/Jump", "Controls/Scratch",
-                            "Controls/Action", "Level won/Reward"};
+    const char* places[] = {"Pause menu/Title",
+                            "Pause menu/Resume",
+                            "Pause menu/Menu",
+                            "Level won/Title",
+                            "Level won buttons/Next level",
+                            "Level won/Double reward",
+                            "Quest done/Title",
+                            "Board/Title",
+                            "Score/Caption",
+                            "Controls/Jump",
+                            "Controls/Scratch",
+                            "Controls/Action",
+                            "Level won/Reward"};
     for (const char* place : places) {
         std::set<std::string> words;
         for (const char* lang : langs) {
@@ -332,24 +343,65 @@ TEST_P(PetOutfitTest, TheSavedOutfitIsWornAndIndicesOutsideTheCataloguesAreNotTr
 INSTANTIATE_TEST_SUITE_P(
     Outfits, PetOutfitTest,
     ::testing::Values(
-        OutfitCase{"FirstRun", 0, 0, 0, 0, 0, 0, 0,
+        OutfitCase{"FirstRun",
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
+                   0,
                    {"Head/Hats/Hats 0", "Head/Glasses/Glasses 0", "Neck/Flags/Flags 0", "Neck/Collars/Collars 0",
                     "Neck/Pendants/Pendants 0"},
-                   "pet_coat_0", {}},
-        OutfitCase{"LastOfEach", 17, 33, 27, 25, 16, 8, 0,
+                   "pet_coat_0",
+                   {}},
+        OutfitCase{"LastOfEach",
+                   17,
+                   33,
+                   27,
+                   25,
+                   16,
+                   8,
+                   0,
                    {"Head/Hats/Hats 17", "Head/Glasses/Glasses 33", "Neck/Flags/Flags 27", "Neck/Collars/Collars 25",
                     "Neck/Pendants/Pendants 16"},
-                   "pet_coat_8", {}},
-        OutfitCase{"SecondCoatList", 3, 0, 0, 0, 0, 4, 1,
+                   "pet_coat_8",
+                   {}},
+        OutfitCase{"SecondCoatList",
+                   3,
+                   0,
+                   0,
+                   0,
+                   0,
+                   4,
+                   1,
                    {"Head/Hats/Hats 3", "Head/Glasses/Glasses 0", "Neck/Flags/Flags 0", "Neck/Collars/Collars 0",
                     "Neck/Pendants/Pendants 0"},
-                   "pet_coat2_4", {}},
-        OutfitCase{"PastTheEnd", 18, 34, 28, 26, 17, 9, 0, {}, "pet_coat_0",
+                   "pet_coat2_4",
+                   {}},
+        OutfitCase{"PastTheEnd",
+                   18,
+                   34,
+                   28,
+                   26,
+                   17,
+                   9,
+                   0,
+                   {},
+                   "pet_coat_0",
                    {"saved hat 18 has no object in this level (18 slots)", "saved glasses 34 has no object",
                     "saved flag 28 has no object", "saved collar 26 has no object", "saved pendant 17 has no object",
                     "saved coat 9 is not in this level's 9 coats; coat 0 worn"}},
-        OutfitCase{"Negative", -1, 2, -5, 1, 1, -3, 0,
-                   {"Head/Glasses/Glasses 2", "Neck/Collars/Collars 1", "Neck/Pendants/Pendants 1"}, "pet_coat_0",
+        OutfitCase{"Negative",
+                   -1,
+                   2,
+                   -5,
+                   1,
+                   1,
+                   -3,
+                   0,
+                   {"Head/Glasses/Glasses 2", "Neck/Collars/Collars 1", "Neck/Pendants/Pendants 1"},
+                   "pet_coat_0",
                    {"saved hat -1 has no object", "saved flag -5 has no object", "saved coat -3 is not in"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

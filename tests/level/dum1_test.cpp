@@ -1,12 +1,12 @@
 // The shipped first house: what its quests need is there, with spares, spread over its rooms,
 // within a jump's reach, under the names and tags the pet's contacts match.
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "level/kockaskript.h"
 #include "level/props/Destructible.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
                       return g.compareTag("meal") || (d && !d->Vaza && !d->trpaslik);
                   }},
         QuestCase{"Armchairs", 4,
-                  [](const GameObject& g) { return hasTrigger(g) && anyPrefix(g, {"arm", "couch", "chair"}); }},
+                  [](const GameObject& g) {
+                      return hasTrigger(g) && anyPrefix(g, {"arm", "couch", "chair"});
+                  }},
         QuestCase{"LooseObjects", 5, [](const GameObject& g) { return g.compareTag("ObjectZem"); }},
         QuestCase{"Floors", 4, [](const GameObject& g) { return g.compareTag("podlaha") && !hasTrigger(g); }}),
     [](const auto& info) { return std::string(info.param.name); });

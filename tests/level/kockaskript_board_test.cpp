@@ -6,8 +6,8 @@
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
 
-#include <fstream>
 #include <unistd.h>
+#include <fstream>
 
 using namespace pb;
 using namespace pettest;
@@ -37,17 +37,17 @@ TEST_P(Captions, StartWritesPrefixCountAndMaximumOnTheShownRows) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, Captions,
-    ::testing::Values(
-        CaptionCase{"house_english_mice", "dum1", 0, 1, "MICE CAUGHT:  0 / 3", 5},
-        CaptionCase{"house_french_vases", "dum3", 9, 2, "BASES DETRUITES:  0 / 6", 5},
-        CaptionCase{"house_polish_armchairs", "_dum4", 5, 4, "FOTEL NA ZARYSOWANIA:  0 / 4", 5},
-        CaptionCase{"garden_food_maximum", "dum1MPZahrada", 0, 3, "MESS FOOD:  0 / 19", 6},
-        CaptionCase{"garden_spanish_carousel", "dum1MPZahrada", 2, 2, "MONTAR EN \u00CBL CARRUSEL:  0 / 3", 6},
-        CaptionCase{"market_german_secret_food", "market", 7, 5, "GEHEIMNIS ESSEN:  0 / 8", 6},
-        CaptionCase{"market_trash_cans", "market", 0, 3, "KNOCK TRASHCAN:  0 / 6", 6},
-        CaptionCase{"offices_turkish_warehouse", "kancelare", 4, 5, "DEPOYU YAKMAK:  0 / 2", 6},
-        CaptionCase{"offices_indonesian_spiders", "kancelare", 8, 1, "LABA-LABA TERBUNUH:  0 / 8", 6},
-        CaptionCase{"christmas_every_language", "Vanoce_level", 6, 0, "MAKE MONEY   4:00", 1}),
+    ::testing::Values(CaptionCase{"house_english_mice", "dum1", 0, 1, "MICE CAUGHT:  0 / 3", 5},
+                      CaptionCase{"house_french_vases", "dum3", 9, 2, "BASES DETRUITES:  0 / 6", 5},
+                      CaptionCase{"house_polish_armchairs", "_dum4", 5, 4, "FOTEL NA ZARYSOWANIA:  0 / 4", 5},
+                      CaptionCase{"garden_food_maximum", "dum1MPZahrada", 0, 3, "MESS FOOD:  0 / 19", 6},
+                      CaptionCase{"garden_spanish_carousel", "dum1MPZahrada", 2, 2,
+                                  "MONTAR EN \u00CBL CARRUSEL:  0 / 3", 6},
+                      CaptionCase{"market_german_secret_food", "market", 7, 5, "GEHEIMNIS ESSEN:  0 / 8", 6},
+                      CaptionCase{"market_trash_cans", "market", 0, 3, "KNOCK TRASHCAN:  0 / 6", 6},
+                      CaptionCase{"offices_turkish_warehouse", "kancelare", 4, 5, "DEPOYU YAKMAK:  0 / 2", 6},
+                      CaptionCase{"offices_indonesian_spiders", "kancelare", 8, 1, "LABA-LABA TERBUNUH:  0 / 8", 6},
+                      CaptionCase{"christmas_every_language", "Vanoce_level", 6, 0, "MAKE MONEY   4:00", 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardTest, RefreshUsesTheLanguageOfTheLevelStart) {
@@ -84,7 +84,7 @@ TEST_F(BoardTest, FixedLabelsOfTheChosenLanguageOnly) {
 struct RussianCase {
     const char* name;
     const char* level;
-    std::vector<int> shown;                        // beyond 0..4
+    std::vector<int> shown;                           // beyond 0..4
     std::vector<std::pair<int, std::string>> counts;  // count label, its text
 };
 
@@ -106,12 +106,19 @@ TEST_P(RussianBoard, ShowsItsLabelsAndWritesTheCounts) {
 INSTANTIATE_TEST_SUITE_P(
     Board, RussianBoard,
     ::testing::Values(
-        RussianCase{"house", "dum1", {5, 6, 7, 8, 9}, {{0, "0 / 3"}, {1, "0 / 3"}, {2, "0 / 6"}, {3, "0 / 7"}, {4, "0 / 4"}}},
-        RussianCase{"garden", "dum1MPZahrada", {10, 11, 12, 13, 14, 15, 16},
+        RussianCase{
+            "house", "dum1", {5, 6, 7, 8, 9}, {{0, "0 / 3"}, {1, "0 / 3"}, {2, "0 / 6"}, {3, "0 / 7"}, {4, "0 / 4"}}},
+        RussianCase{"garden",
+                    "dum1MPZahrada",
+                    {10, 11, 12, 13, 14, 15, 16},
                     {{0, "0 / 4"}, {1, "0 / 15"}, {2, "0 / 3"}, {3, "0 / 19"}, {4, "0 / 3"}, {16, "0 / 6"}}},
-        RussianCase{"market", "market", {16, 17, 18, 19, 20, 21, 22},
+        RussianCase{"market",
+                    "market",
+                    {16, 17, 18, 19, 20, 21, 22},
                     {{0, "0 / 5"}, {1, "0 / 3"}, {2, "0 / 5"}, {3, "0 / 6"}, {4, "0 / 5"}, {16, "0 / 8"}}},
-        RussianCase{"offices", "kancelare", {22, 23, 24, 25, 26, 27, 28},
+        RussianCase{"offices",
+                    "kancelare",
+                    {22, 23, 24, 25, 26, 27, 28},
                     {{0, "0 / 5"}, {1, "0 / 8"}, {2, "0 / 10"}, {3, "0 / 3"}, {4, "0 / 4"}, {22, "0 / 2"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -249,7 +256,8 @@ TEST_F(BoardTest, ChristmasCountdownShowsMinutesAndSecondsAndEndsTheLevelOnce) {
         float timer;
         const char* caption;
     };
-    for (const Step& s : {Step{239.5f, "MAKE MONEY   3:59"}, Step{65, "MAKE MONEY   1:05"}, Step{7.9f, "MAKE MONEY   0:07"}}) {
+    for (const Step& s :
+         {Step{239.5f, "MAKE MONEY   3:59"}, Step{65, "MAKE MONEY   1:05"}, Step{7.9f, "MAKE MONEY   0:07"}}) {
         pet->timer = s.timer;
         frames(1);
         EXPECT_EQ(caption(0), s.caption);
@@ -318,17 +326,19 @@ TEST_P(Dressing, WearsTheSavedItemsAndDistrustsIndicesOutsideTheLists) {
     frames(1);
     const int worn[5] = {c.hatWorn, c.flagWorn, c.glassesWorn, c.collarWorn, c.pendantWorn};
     for (int s = 0; s < 5; ++s)
-        for (int i = 0; i < sizes[s]; ++i) EXPECT_EQ(slots[s][i]->activeSelf(), i == worn[s]) << "slot " << s << " item " << i;
+        for (int i = 0; i < sizes[s]; ++i)
+            EXPECT_EQ(slots[s][i]->activeSelf(), i == worn[s]) << "slot " << s << " item " << i;
     EXPECT_EQ(renderer->instanceMaterial().mainTexture, c.coat);
     EXPECT_EQ(Log::instance().contains("kockaskript: saved"), c.logged);
 }
 
-INSTANTIATE_TEST_SUITE_P(Board, Dressing,
-                         ::testing::Values(DressCase{"defaults", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "coat0", false},
-                                           DressCase{"last_of_each", 17, 27, 33, 25, 16, 8, 17, 27, 33, 25, 16, "coat8", false},
-                                           DressCase{"past_the_lists", 18, 28, 34, 26, 17, 9, -1, -1, -1, -1, -1, "coat0", true},
-                                           DressCase{"negative", -1, 3, -5, 2, 1, -2, -1, 3, -1, 2, 1, "coat0", true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Board, Dressing,
+    ::testing::Values(DressCase{"defaults", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "coat0", false},
+                      DressCase{"last_of_each", 17, 27, 33, 25, 16, 8, 17, 27, 33, 25, 16, "coat8", false},
+                      DressCase{"past_the_lists", 18, 28, 34, 26, 17, 9, -1, -1, -1, -1, -1, "coat0", true},
+                      DressCase{"negative", -1, 3, -5, 2, 1, -2, -1, 3, -1, 2, 1, "coat0", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct OverlayCase {
     const char* name;
@@ -384,15 +394,17 @@ TEST_P(MissingBoard, IsReportedPrecisely) {
 
 INSTANTIATE_TEST_SUITE_P(
     Board, MissingBoard,
-    ::testing::Values(
-        MissingCase{"short_board", [](kockaskript& k) { k.questy.pop_back(); }, "questy: needs at least 6 labels, has 5"},
-        MissingCase{"null_row", [](kockaskript& k) { k.questy[2] = nullptr; }, "questy[2]: no label"},
-        MissingCase{"russian", [](kockaskript& k) { k.questyRU.resize(28); }, "questyRU: needs at least 29 labels, has 28"},
-        MissingCase{"uneven_languages", [](kockaskript& k) { k.labelyGER.push_back(k.labelyGER[0]); },
-                    "labelyGER: 14 labels, but labelyENG has 13"},
-        MissingCase{"score", [](kockaskript& k) { k.scoreLabel = nullptr; }, "scoreLabel: no label"},
-        MissingCase{"popups", [](kockaskript& k) { k.middleGUI.resize(3); }, "middleGUI: needs at least 4 objects, has 3"},
-        MissingCase{"stars", [](kockaskript& k) { k.hvezdy[1] = nullptr; }, "hvezdy[1]: no sprite"}),
+    ::testing::Values(MissingCase{"short_board", [](kockaskript& k) { k.questy.pop_back(); },
+                                  "questy: needs at least 6 labels, has 5"},
+                      MissingCase{"null_row", [](kockaskript& k) { k.questy[2] = nullptr; }, "questy[2]: no label"},
+                      MissingCase{"russian", [](kockaskript& k) { k.questyRU.resize(28); },
+                                  "questyRU: needs at least 29 labels, has 28"},
+                      MissingCase{"uneven_languages", [](kockaskript& k) { k.labelyGER.push_back(k.labelyGER[0]); },
+                                  "labelyGER: 14 labels, but labelyENG has 13"},
+                      MissingCase{"score", [](kockaskript& k) { k.scoreLabel = nullptr; }, "scoreLabel: no label"},
+                      MissingCase{"popups", [](kockaskript& k) { k.middleGUI.resize(3); },
+                                  "middleGUI: needs at least 4 objects, has 3"},
+                      MissingCase{"stars", [](kockaskript& k) { k.hvezdy[1] = nullptr; }, "hvezdy[1]: no sprite"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BoardScene, APetWithoutItsBoardFailsTheSceneLoad) {

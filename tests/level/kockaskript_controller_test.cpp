@@ -1,6 +1,5 @@
 #include "level/PetFixture.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -48,14 +48,35 @@ TEST_P(Stars, AwardedFromTheScoreAndStoredUnderTheLevelsKey) {
 INSTANTIATE_TEST_SUITE_P(
     End, Stars,
     ::testing::Values(
-        StarCase{"exactly_200_none", "dum2", 200, {{"level2", 0}, {"level3", 4}}, 0, {{"level2", 0}, {"level3", 4}}, true},
+        StarCase{
+            "exactly_200_none", "dum2", 200, {{"level2", 0}, {"level3", 4}}, 0, {{"level2", 0}, {"level3", 4}}, true},
         StarCase{"201_one", "dum2", 201, {{"level2", 0}, {"level3", 4}}, 1, {{"level2", 1}, {"level3", 0}}, false},
-        StarCase{"exactly_300_one", "dum2", 300, {{"level2", 0}, {"level3", 4}}, 1, {{"level2", 1}, {"level3", 0}}, false},
-        StarCase{"exactly_400_two", "dum3", 400, {{"level3", 0}, {"level4", 4}}, 2, {{"level3", 2}, {"level4", 0}}, false},
+        StarCase{
+            "exactly_300_one", "dum2", 300, {{"level2", 0}, {"level3", 4}}, 1, {{"level2", 1}, {"level3", 0}}, false},
+        StarCase{
+            "exactly_400_two", "dum3", 400, {{"level3", 0}, {"level4", 4}}, 2, {{"level3", 2}, {"level4", 0}}, false},
         StarCase{"401_three", "dum6", 401, {{"level6", 1}, {"level7", 4}}, 3, {{"level6", 3}, {"level7", 0}}, false},
-        StarCase{"house1_zero_opens_house2", "dum1", 0, {{"level1", 0}, {"level2", 4}}, 0, {{"level1", 0}, {"level2", 0}}, false},
-        StarCase{"house1_worse_replay", "dum1", 250, {{"level1", 3}, {"level2", 3}}, 1, {{"level1", 3}, {"level2", 3}}, false},
-        StarCase{"house2_keeps_house3_stars", "dum2", 350, {{"level2", 0}, {"level3", 3}}, 2, {{"level2", 2}, {"level3", 3}}, false},
+        StarCase{"house1_zero_opens_house2",
+                 "dum1",
+                 0,
+                 {{"level1", 0}, {"level2", 4}},
+                 0,
+                 {{"level1", 0}, {"level2", 0}},
+                 false},
+        StarCase{"house1_worse_replay",
+                 "dum1",
+                 250,
+                 {{"level1", 3}, {"level2", 3}},
+                 1,
+                 {{"level1", 3}, {"level2", 3}},
+                 false},
+        StarCase{"house2_keeps_house3_stars",
+                 "dum2",
+                 350,
+                 {{"level2", 0}, {"level3", 3}},
+                 2,
+                 {{"level2", 2}, {"level3", 3}},
+                 false},
         StarCase{"second_series", "_dum5", 500, {{"level15", 1}}, 3, {{"level15", 3}, {"level16", 0}}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,7 +14,8 @@ constexpr int kFramesPerSecond = 60;
 
 TEST_F(BoardTest, MicePastTheirMaximumShowTheTrueCountAndCompleteOnce) {
     makeLevel("dum1");
-    const char* captions[] = {"MICE CAUGHT:  1 / 3", "MICE CAUGHT:  2 / 3", "MICE CAUGHT:  3 / 3", "MICE CAUGHT:  4 / 3"};
+    const char* captions[] = {"MICE CAUGHT:  1 / 3", "MICE CAUGHT:  2 / 3", "MICE CAUGHT:  3 / 3",
+                              "MICE CAUGHT:  4 / 3"};
     for (int i = 0; i < 4; ++i) {
         GameObject* mouse = thing("GIANT_mouse" + std::to_string(i));
         enter(mouse);
@@ -203,16 +204,17 @@ TEST_P(Awards, DrawInTheirRangeAndCreditTheRunningScore) {
     EXPECT_NE(*std::min_element(draws.begin(), draws.end()), *std::max_element(draws.begin(), draws.end()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, Awards,
-                         ::testing::Values(AwardCase{"reward_house", "dum1", Via::Message, "odmena", 10, 29, true},
-                                           AwardCase{"reward_market", "market", Via::Message, "odmena", 5, 14, true},
-                                           AwardCase{"tv", "dum1", Via::Message, "odmenaTV", 50, 149, false},
-                                           AwardCase{"christmas", "Vanoce_level", Via::Message, "odmenaVanoce", 5, 59, true},
-                                           AwardCase{"squeaky_toy", "dum1", Via::Trigger, "Pisk1", 7, 19, true},
-                                           AwardCase{"squeaky_toy_2", "dum1", Via::Trigger, "Pisk2", 7, 19, true},
-                                           AwardCase{"knocked_down_house", "dum1", Via::Collision, "ObjectZem", 10, 34, true},
-                                           AwardCase{"knocked_down_market", "market", Via::Collision, "ObjectZem", 7, 19, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Events, Awards,
+    ::testing::Values(AwardCase{"reward_house", "dum1", Via::Message, "odmena", 10, 29, true},
+                      AwardCase{"reward_market", "market", Via::Message, "odmena", 5, 14, true},
+                      AwardCase{"tv", "dum1", Via::Message, "odmenaTV", 50, 149, false},
+                      AwardCase{"christmas", "Vanoce_level", Via::Message, "odmenaVanoce", 5, 59, true},
+                      AwardCase{"squeaky_toy", "dum1", Via::Trigger, "Pisk1", 7, 19, true},
+                      AwardCase{"squeaky_toy_2", "dum1", Via::Trigger, "Pisk2", 7, 19, true},
+                      AwardCase{"knocked_down_house", "dum1", Via::Collision, "ObjectZem", 10, 34, true},
+                      AwardCase{"knocked_down_market", "market", Via::Collision, "ObjectZem", 7, 19, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardTest, ThreeAwardsOfTenCreditSixtyCoins) {
     makeLevel("dum1");
@@ -374,17 +376,20 @@ TEST_P(Offers, EnterOffersAndLeaveWithdraws) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, Offers,
-    ::testing::Values(OfferCase{"carpet", "dum1", true, "carpet_hall", "Untagged", &kockaskript::koberec, 0, true},
-                      OfferCase{"carpet_online", "dum1", false, "carpet_hall", "Untagged", &kockaskript::koberec, 0, false},
-                      OfferCase{"armchair", "dum1", true, "armchair_red", "Untagged", &kockaskript::kreslo, 0, true},
-                      OfferCase{"armchair_online", "dum1", false, "armchair_red", "Untagged", &kockaskript::kreslo, 0, true},
-                      OfferCase{"couch", "dum1", true, "couch_2", "Untagged", &kockaskript::kreslo, 0, true},
-                      OfferCase{"office_chair", "kancelare", true, "PREF_chair_03 (1)", "Untagged", &kockaskript::kreslo, 0, true},
-                      OfferCase{"printer", "kancelare", true, "PREF_office_printer_02 (4)", "Untagged", &kockaskript::kopirkaTrigger, 0, true},
-                      OfferCase{"printer_online", "kancelare", false, "PREF_office_printer_02", "Untagged", &kockaskript::kopirkaTrigger, 0, false},
-                      OfferCase{"cooler", "kancelare", true, "mesh_cooler_01", "Untagged", &kockaskript::CoolerTrigger, 3, true},
-                      OfferCase{"till", "market", true, "till", "Pokladna", &kockaskript::pokladna, 3, true},
-                      OfferCase{"till_online", "market", false, "till", "Pokladna", &kockaskript::pokladna, 3, false}),
+    ::testing::Values(
+        OfferCase{"carpet", "dum1", true, "carpet_hall", "Untagged", &kockaskript::koberec, 0, true},
+        OfferCase{"carpet_online", "dum1", false, "carpet_hall", "Untagged", &kockaskript::koberec, 0, false},
+        OfferCase{"armchair", "dum1", true, "armchair_red", "Untagged", &kockaskript::kreslo, 0, true},
+        OfferCase{"armchair_online", "dum1", false, "armchair_red", "Untagged", &kockaskript::kreslo, 0, true},
+        OfferCase{"couch", "dum1", true, "couch_2", "Untagged", &kockaskript::kreslo, 0, true},
+        OfferCase{"office_chair", "kancelare", true, "PREF_chair_03 (1)", "Untagged", &kockaskript::kreslo, 0, true},
+        OfferCase{"printer", "kancelare", true, "PREF_office_printer_02 (4)", "Untagged", &kockaskript::kopirkaTrigger,
+                  0, true},
+        OfferCase{"printer_online", "kancelare", false, "PREF_office_printer_02", "Untagged",
+                  &kockaskript::kopirkaTrigger, 0, false},
+        OfferCase{"cooler", "kancelare", true, "mesh_cooler_01", "Untagged", &kockaskript::CoolerTrigger, 3, true},
+        OfferCase{"till", "market", true, "till", "Pokladna", &kockaskript::pokladna, 3, true},
+        OfferCase{"till_online", "market", false, "till", "Pokladna", &kockaskript::pokladna, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the completion test of each kind ----
@@ -416,11 +421,22 @@ TEST_P(Completion, EndsTheLevelOnceEveryQuestOfTheKindIsDone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Events, Completion,
-    ::testing::Values(
-        CompletionCase{"house", "dum4", {&kockaskript::vaseDone, &kockaskript::mysiDone, &kockaskript::armChairDone, &kockaskript::koberceDone, &kockaskript::foodDone}},
-        CompletionCase{"garden", "dum1MPZahrada", {&kockaskript::ballDone, &kockaskript::popDone, &kockaskript::trampolineDone, &kockaskript::rideDone, &kockaskript::ballPoolDone, &kockaskript::foodDone}},
-        CompletionCase{"market", "market", {&kockaskript::mysiDone, &kockaskript::pokladnyDone, &kockaskript::ceduleDone, &kockaskript::koseDone, &kockaskript::tyceDone, &kockaskript::secretFoodDone}},
-        CompletionCase{"offices", "kancelare", {&kockaskript::CoolerDone, &kockaskript::pavouciDone, &kockaskript::monitorDone, &kockaskript::kopirkaDone, &kockaskript::armChairDone, &kockaskript::skladDone}}),
+    ::testing::Values(CompletionCase{"house",
+                                     "dum4",
+                                     {&kockaskript::vaseDone, &kockaskript::mysiDone, &kockaskript::armChairDone,
+                                      &kockaskript::koberceDone, &kockaskript::foodDone}},
+                      CompletionCase{"garden",
+                                     "dum1MPZahrada",
+                                     {&kockaskript::ballDone, &kockaskript::popDone, &kockaskript::trampolineDone,
+                                      &kockaskript::rideDone, &kockaskript::ballPoolDone, &kockaskript::foodDone}},
+                      CompletionCase{"market",
+                                     "market",
+                                     {&kockaskript::mysiDone, &kockaskript::pokladnyDone, &kockaskript::ceduleDone,
+                                      &kockaskript::koseDone, &kockaskript::tyceDone, &kockaskript::secretFoodDone}},
+                      CompletionCase{"offices",
+                                     "kancelare",
+                                     {&kockaskript::CoolerDone, &kockaskript::pavouciDone, &kockaskript::monitorDone,
+                                      &kockaskript::kopirkaDone, &kockaskript::armChairDone, &kockaskript::skladDone}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -106,7 +106,8 @@ TEST_F(BoardTest, RemoteMountWaitsForTheBoardsNameThenDismountPlacesTheBoard) {
 }
 
 TEST_F(BoardTest, OnlineGardenStartsWithItsFreeBoard) {
-    makeLevel("dum1MPZahrada", {.single = false, .before = [](Engine& e) { e.createObject("Board")->setTag("skate1"); }});
+    makeLevel("dum1MPZahrada",
+              {.single = false, .before = [](Engine& e) { e.createObject("Board")->setTag("skate1"); }});
     ASSERT_EQ(pet->skateObjekty.size(), 2u);
     EXPECT_EQ(pet->skateObjekty[1].get(), engine->findWithTag("skate1"));
     EXPECT_NE(pet->skateObjekty[1].get(), nullptr);
@@ -156,11 +157,12 @@ TEST_P(Slides, StartOnlyAtTheirHeadingAndPayFromTheSecondRide) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rides, Slides,
-                         ::testing::Values(SlideCase{"Zluta_skluzavka", 10, true, 4}, SlideCase{"Zluta_skluzavka", 340, true, 4},
-                                           SlideCase{"Zluta_skluzavka", 100, false, 0}, SlideCase{"Modra_skluzavka", 60, true, 3},
-                                           SlideCase{"Modra_skluzavka", 20, false, 0}, SlideCase{"Oranzova_skluzavka", 0, true, 4},
-                                           SlideCase{"Zelena_skluzavka", 300, true, 2}, SlideCase{"Zelena_skluzavka", 20, false, 0}));
+INSTANTIATE_TEST_SUITE_P(
+    Rides, Slides,
+    ::testing::Values(SlideCase{"Zluta_skluzavka", 10, true, 4}, SlideCase{"Zluta_skluzavka", 340, true, 4},
+                      SlideCase{"Zluta_skluzavka", 100, false, 0}, SlideCase{"Modra_skluzavka", 60, true, 3},
+                      SlideCase{"Modra_skluzavka", 20, false, 0}, SlideCase{"Oranzova_skluzavka", 0, true, 4},
+                      SlideCase{"Zelena_skluzavka", 300, true, 2}, SlideCase{"Zelena_skluzavka", 20, false, 0}));
 
 TEST_F(BoardTest, DeadZoneEndsTheSlideAndTheScheduledEndStillPays) {
     makeLevel("dum1MPZahrada");
@@ -243,7 +245,8 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"water_left", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true, "OPEN WATER:  0 / 5"},
         ActionCase{"till", "market", "till", "Pokladna", "otevreniPokladny", false, "GET MONEY:  1 / 5"},
         // The till loses its tag when the action starts, so leaving it no longer withdraws it.
-        ActionCase{"till_left_still_counts", "market", "till", "Pokladna", "otevreniPokladny", true, "GET MONEY:  1 / 5"}),
+        ActionCase{"till_left_still_counts", "market", "till", "Pokladna", "otevreniPokladny", true,
+                   "GET MONEY:  1 / 5"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardTest, WaterCoolerRunsItsTankAndOnlyInTheOffices) {

@@ -81,12 +81,13 @@ TEST_P(ScratchSpotTest, TheFinisherCountsTheSpotsQuestOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Spots, ScratchSpotTest,
-    ::testing::Values(SpotCase{"dum1", "carpet_kitchen", true, &kockaskript::koberce, 0, "SCRATCH CARPETS:  1 / 3"},
-                      SpotCase{"dum1", "armchair_red", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
-                      SpotCase{"dum1", "couch", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
-                      SpotCase{"kancelare", "PREF_office_printer_02 (3)", true, &kockaskript::kopirka, 3, "DESTROY PRINTERS:  1 / 3"},
-                      SpotCase{"kancelare", "PREF_chair_03", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
-                      SpotCase{"dum1", "chair_online", false, &kockaskript::armchair, 4, ""}));
+    ::testing::Values(
+        SpotCase{"dum1", "carpet_kitchen", true, &kockaskript::koberce, 0, "SCRATCH CARPETS:  1 / 3"},
+        SpotCase{"dum1", "armchair_red", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
+        SpotCase{"dum1", "couch", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
+        SpotCase{"kancelare", "PREF_office_printer_02 (3)", true, &kockaskript::kopirka, 3, "DESTROY PRINTERS:  1 / 3"},
+        SpotCase{"kancelare", "PREF_chair_03", true, &kockaskript::armchair, 4, "SCRATCH ARMCHAIR:  1 / 4"},
+        SpotCase{"dum1", "chair_online", false, &kockaskript::armchair, 4, ""}));
 
 TEST_F(ScratchTest, AScratchedPrinterBurnsAndIsNotOfferedAgain) {
     makeLevel("kancelare");
@@ -96,7 +97,7 @@ TEST_F(ScratchTest, AScratchedPrinterBurnsAndIsNotOfferedAgain) {
     printer->addComponent<vodaNadrz>()->partikly = Ref<GameObject>(smoke);
     scratchAt(printer);
     EXPECT_EQ(pet->kopirka, 1);
-    EXPECT_TRUE(smoke->activeSelf());              // the burn effect ran
+    EXPECT_TRUE(smoke->activeSelf());             // the burn effect ran
     EXPECT_EQ(printer->name(), "tiskarnaKonec");  // and the printer no longer offers scratching
     enter(printer);
     EXPECT_FALSE(pet->kopirkaTrigger);

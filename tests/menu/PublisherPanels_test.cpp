@@ -1,3 +1,4 @@
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
@@ -5,7 +6,6 @@
 #include "menu/MainPanel.h"
 #include "menu/Main_panel.h"
 #include "platform/device/TestDevice.h"
-#include "QuietLog.h"
 #include "support/AppRecordingAds.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,8 @@ protected:
                 "DHS": "@/House", "DogGlass": "@/G", "dogCollars": "@/C", "dogPendants": "@/P"}]},
             {"name": "H"}, {"name": "D"}, {"name": "M"}, {"name": "House", "active": false}, {"name": "G"}, {"name": "C"},
             {"name": "P"}]})";
-        for (const char* s : {"dum1", "dum1MPZahrada"}) std::ofstream(dir / "scenes" / (std::string(s) + ".json")) << "{}";
+        for (const char* s : {"dum1", "dum1MPZahrada"})
+            std::ofstream(dir / "scenes" / (std::string(s) + ".json")) << "{}";
         EngineConfig c;
         c.dataDir = dir.string();
         e = std::make_unique<Engine>(c);
@@ -62,7 +63,8 @@ TEST_F(PanelsTest, PauseFreezesPlayOnlyAfterTheOverlayAndResumeUndoesIt) {
     EXPECT_EQ(e->time().timeScale, 0);
     EXPECT_TRUE(e->findByPath("/Pause"));
     EXPECT_FALSE(e->findByPath("/Controls"));
-    EXPECT_EQ(ads->calls, (std::vector<std::string>{"ShowInterstitialAd", "HideMediumBannerEvent", "ShowMediumBanner"}));
+    EXPECT_EQ(ads->calls,
+              (std::vector<std::string>{"ShowInterstitialAd", "HideMediumBannerEvent", "ShowMediumBanner"}));
     panel->ResumeGame();
     EXPECT_EQ(e->time().timeScale, 1);
     EXPECT_FALSE(e->findByPath("/Pause"));
@@ -81,7 +83,8 @@ TEST_F(PanelsTest, WithoutTheFacadePauseDoesNothingButLeavingStillWorks) {
     const struct {
         void (Custom::*leave)();
         const char* scene;
-    } cases[] = {{&Custom::back2Home, "menu"}, {&Custom::restart_Scene1, "dum1"}, {&Custom::restart_Scene2, "dum1MPZahrada"}};
+    } cases[] = {
+        {&Custom::back2Home, "menu"}, {&Custom::restart_Scene1, "dum1"}, {&Custom::restart_Scene2, "dum1MPZahrada"}};
     for (const auto& c : cases) {
         ASSERT_TRUE(e->scenes().loadSceneNow("level"));
         (e->findObjectOfType<Custom>()->*c.leave)();

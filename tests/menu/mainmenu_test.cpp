@@ -1,17 +1,17 @@
+#include "menu/mainmenu.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
 #include "level/kockaskript.h"
-#include "menu/mainmenu.h"
 #include "platform/device/Services.h"
 #include "platform/device/TestDevice.h"
 #include "platform/device/TestServices.h"
-#include "QuietLog.h"
 #include "shell/MusicPlayer.h"
 #include "support/AppRecordingAds.h"
 
@@ -61,7 +61,8 @@ protected:
     GameObject* at(const std::string& path) {
         size_t slash = path.find('/', 1);
         for (GameObject* r : e->roots())
-            if (r->name() == path.substr(1, slash - 1)) return slash == std::string::npos ? r : r->child(path.substr(slash + 1));
+            if (r->name() == path.substr(1, slash - 1))
+                return slash == std::string::npos ? r : r->child(path.substr(slash + 1));
         return nullptr;
     }
     bool active(const std::string& path) {
@@ -105,7 +106,8 @@ TEST_F(MenuTest, FreshInstallStartsWithDefaultsConsentAndAds) {
     EXPECT_EQ(m->index, 0);
     EXPECT_EQ(activeCount(m->klobouky) + activeCount(m->brejle) + activeCount(m->flags) + activeCount(m->collars) +
                   activeCount(m->pendants),
-              4) << "only the empty 'none' items of hats, glasses, flags and collars";
+              4)
+        << "only the empty 'none' items of hats, glasses, flags and collars";
     EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_EQ(ads->calls, (std::vector<std::string>{"LoadInterstitialAd", "ShowSmallBanner"}));
     EXPECT_EQ(label("/UI Root/Coins"), "0");
@@ -159,9 +161,9 @@ TEST_F(MenuTest, LanguageFromTheDevice) {
         const char* list;
         const char* coins;
     } cases[] = {
-        {"German", 7, "GER", "MUNZEN: 0"},      {"French", 9, "FRA", "PIECES DE MONNAIE: 0"},
+        {"German", 7, "GER", "MUNZEN: 0"},     {"French", 9, "FRA", "PIECES DE MONNAIE: 0"},
         {"Portuguese", 2, "BRA", "MOEDAS: 0"}, {"Indonesian", 8, "IND", "KOIN: 0"},
-        {"English", 0, "ENG", "COINS: 0"},      {"Japanese", 0, "ENG", "COINS: 0"},
+        {"English", 0, "ENG", "COINS: 0"},     {"Japanese", 0, "ENG", "COINS: 0"},
     };
     for (const auto& c : cases) {
         prefs().deleteAll();
@@ -462,7 +464,8 @@ TEST_F(MenuTest, InterstitialFirstLevelsLoadInTheAfterAdCallback) {
         EXPECT_EQ(ads->calls, std::vector<std::string>{"ShowInterstitialAd"});
         seconds(0.1);
         EXPECT_EQ(prefs().getInt("single"), 1) << c.button;
-        EXPECT_EQ(ads->calls, (std::vector<std::string>{"ShowInterstitialAd", "HideMediumBannerEvent", "ShowSmallBanner"}));
+        EXPECT_EQ(ads->calls,
+                  (std::vector<std::string>{"ShowInterstitialAd", "HideMediumBannerEvent", "ShowSmallBanner"}));
         EXPECT_TRUE(m->loadingUI->gameObject()->activeSelf());
         frames(10);
         // The load is asked for: a scene of this build opens, one not in it yet is refused.
@@ -585,8 +588,8 @@ TEST_F(MenuTest, ZoomByCategory) {
     const struct {
         const char* open;
         bool zoomed;
-    } cases[] = {{"choose3", true}, {"choose", false}, {"choose5", true}, {"choose2", false}, {"choose6", true},
-                 {"choose4", false}};
+    } cases[] = {{"choose3", true},  {"choose", false}, {"choose5", true},
+                 {"choose2", false}, {"choose6", true}, {"choose4", false}};
     for (const auto& c : cases) {
         ASSERT_TRUE(m->call(c.open));
         EXPECT_EQ(m->zazoomovany, c.zoomed) << c.open;

@@ -44,8 +44,8 @@ Message full(MsgType t) {
     m.options = {5, 5000, true, false, true, {"MapName"}};
     m.props = {{"MapName", std::string("market")}, {"RoundDuration", int32_t{600}}, {"RefTime", 1.5f}};
     // Whole-numbered floats stay floats, not ints.
-    m.args = {int32_t{5}, Player{2}, true, 0.25f, 2.5, 3.0f, 4.0, std::string("s"), Vec3{1, 0, 0}, Quat{0, 0, 0, 1},
-              std::monostate{}};
+    m.args = {int32_t{5},       Player{2},       true, 0.25f, 2.5, 3.0f, 4.0, std::string("s"), Vec3{1, 0, 0},
+              Quat{0, 0, 0, 1}, std::monostate{}};
     m.viewIds = {3001, 3002};
     m.actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}, true}, {3, "DOG 3", {}, false}};
     m.rooms = {{"a", {{"MapName", std::string("dum2")}}, 2, 5, true}};
@@ -101,52 +101,126 @@ TEST(RoomProtocol, MalformedInputIsRefusedWithAReason) {
         {"empty input", {}, "not msgpack"},
         {"not an array", packed([](P& p) { p.pack(7); }), "expected an array"},
         {"empty array", packed([](P& p) { p.pack_array(0); }), "empty"},
-        {"unknown type", packed([](P& p) { p.pack_array(1); p.pack(200); }), "unknown message type 200"},
-        {"too few fields", packed([](P& p) { p.pack_array(1); p.pack(int(MsgType::Join)); }), "0 fields, expected 1"},
-        {"too many fields", packed([](P& p) { p.pack_array(3); p.pack(int(MsgType::Join)); p.pack("a"); p.pack("b"); }),
+        {"unknown type", packed([](P& p) {
+             p.pack_array(1);
+             p.pack(200);
+         }),
+         "unknown message type 200"},
+        {"too few fields", packed([](P& p) {
+             p.pack_array(1);
+             p.pack(int(MsgType::Join));
+         }),
+         "0 fields, expected 1"},
+        {"too many fields", packed([](P& p) {
+             p.pack_array(3);
+             p.pack(int(MsgType::Join));
+             p.pack("a");
+             p.pack("b");
+         }),
          "2 fields"},
-        {"wrong field type", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Join)); p.pack(5); }),
+        {"wrong field type", packed([](P& p) {
+             p.pack_array(2);
+             p.pack(int(MsgType::Join));
+             p.pack(5);
+         }),
          "name: expected a string"},
-        {"int out of range", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Destroy)); p.pack(int64_t{1} << 40); }),
+        {"int out of range", packed([](P& p) {
+             p.pack_array(2);
+             p.pack(int(MsgType::Destroy));
+             p.pack(int64_t{1} << 40);
+         }),
          "32-bit int"},
         {"bad target", packed([](P& p) {
-             p.pack_array(5); p.pack(int(MsgType::Call)); p.pack(1); p.pack("f"); p.pack(9); p.pack_array(0);
-         }), "target"},
-        {"not finite", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Ping)); p.pack(std::nan("")); }), "finite"},
+             p.pack_array(5);
+             p.pack(int(MsgType::Call));
+             p.pack(1);
+             p.pack("f");
+             p.pack(9);
+             p.pack_array(0);
+         }),
+         "target"},
+        {"not finite", packed([](P& p) {
+             p.pack_array(2);
+             p.pack(int(MsgType::Ping));
+             p.pack(std::nan(""));
+         }),
+         "finite"},
         {"bytes after", trailing, "bytes after"},
         {"too big", huge, "at most 4096"},
-        {"string too long", packed([](P& p) { p.pack_array(2); p.pack(int(MsgType::Join)); p.pack(std::string(600, 'x')); }),
+        {"string too long", packed([](P& p) {
+             p.pack_array(2);
+             p.pack(int(MsgType::Join));
+             p.pack(std::string(600, 'x'));
+         }),
          "not msgpack"},
         {"table too big", packed([](P& p) {
-             p.pack_array(2); p.pack(int(MsgType::SetRoomProps)); p.pack_map(65);
-             for (int i = 0; i < 65; ++i) { p.pack("k" + std::to_string(i)); p.pack(i); }
-         }), "not msgpack"},
+             p.pack_array(2);
+             p.pack(int(MsgType::SetRoomProps));
+             p.pack_map(65);
+             for (int i = 0; i < 65; ++i) {
+                 p.pack("k" + std::to_string(i));
+                 p.pack(i);
+             }
+         }),
+         "not msgpack"},
         {"empty key", packed([](P& p) {
-             p.pack_array(2); p.pack(int(MsgType::SetRoomProps)); p.pack_map(1); p.pack(""); p.pack(1);
-         }), "empty"},
+             p.pack_array(2);
+             p.pack(int(MsgType::SetRoomProps));
+             p.pack_map(1);
+             p.pack("");
+             p.pack(1);
+         }),
+         "empty"},
         {"unsupported value", packed([](P& p) {
-             p.pack_array(2); p.pack(int(MsgType::SetRoomProps)); p.pack_map(1); p.pack("k"); p.pack_array(0);
-         }), "expected nil, bool"},
+             p.pack_array(2);
+             p.pack(int(MsgType::SetRoomProps));
+             p.pack_map(1);
+             p.pack("k");
+             p.pack_array(0);
+         }),
+         "expected nil, bool"},
         {"short vector", packed([](P& p) {
-             p.pack_array(3); p.pack(int(MsgType::Stream)); p.pack(1001); p.pack_array(1); p.pack_ext(8, 1);
+             p.pack_array(3);
+             p.pack(int(MsgType::Stream));
+             p.pack(1001);
+             p.pack_array(1);
+             p.pack_ext(8, 1);
              p.pack_ext_body("\0\0\0\0\0\0\0\0", 8);
-         }), "expected a vector"},
+         }),
+         "expected a vector"},
         {"short secret", packed([](P& p) {
-             p.pack_array(4); p.pack(int(MsgType::Rejoin)); p.pack("r"); p.pack(2); p.pack_bin(15);
+             p.pack_array(4);
+             p.pack(int(MsgType::Rejoin));
+             p.pack("r");
+             p.pack(2);
+             p.pack_bin(15);
              p.pack_bin_body("012345678901234", 15);
-         }), "secret: expected 16 bytes"},
+         }),
+         "secret: expected 16 bytes"},
         {"secret as text", packed([](P& p) {
-             p.pack_array(4); p.pack(int(MsgType::Rejoin)); p.pack("r"); p.pack(2); p.pack(std::string(16, 's'));
-         }), "secret: expected 16 bytes"},
+             p.pack_array(4);
+             p.pack(int(MsgType::Rejoin));
+             p.pack("r");
+             p.pack(2);
+             p.pack(std::string(16, 's'));
+         }),
+         "secret: expected 16 bytes"},
         {"long secret", packed([](P& p) {
-             p.pack_array(4); p.pack(int(MsgType::Rejoin)); p.pack("r"); p.pack(2); p.pack_bin(17);
+             p.pack_array(4);
+             p.pack(int(MsgType::Rejoin));
+             p.pack("r");
+             p.pack(2);
+             p.pack_bin(17);
              p.pack_bin_body("01234567890123456", 17);
-         }), "not msgpack"},
+         }),
+         "not msgpack"},
         {"too deep", packed([](P& p) {
-             p.pack_array(2); p.pack(int(MsgType::Stream));
+             p.pack_array(2);
+             p.pack(int(MsgType::Stream));
              for (int i = 0; i < 10; ++i) p.pack_array(1);
              p.pack(1);
-         }), "not msgpack"},
+         }),
+         "not msgpack"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -180,12 +254,16 @@ TEST(RoomProtocol, CleanNameDropsControlsAndCutsWholeCharacters) {
         const char* out;
     } cases[] = {
         {"myRoom 42", 64, "myRoom 42"},
-        {"a\tb\nc\x7f" "d", 64, "abcd"},
+        {"a\tb\nc\x7f"
+         "d",
+         64, "abcd"},
         {"  padded  ", 64, "padded"},
         {"abcdef", 3, "abc"},
         {"\xd0\x94\xd0\x9e\xd0\x9c", 2, "\xd0\x94\xd0\x9e"},  // two Cyrillic letters, not three and a half
         {"x\xc2\x85y", 64, "xy"},                             // a C1 control
-        {"bad\xff\xfe" "byte", 64, "badbyte"},
+        {"bad\xff\xfe"
+         "byte",
+         64, "badbyte"},
         {"cut\xd0", 64, "cut"},
         {"\x01\x02", 64, ""},
     };

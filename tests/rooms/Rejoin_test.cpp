@@ -145,7 +145,8 @@ TEST_F(PlayerTtl, ARejoinGivesTheActorBackWithTheRoomAsItIsNow) {
         EXPECT_EQ(active(b, 2), true);
         EXPECT_FALSE(b.client.isMaster());
         const auto events = b.rec.take();
-        const std::vector<std::string> replay{"joined", "created 2 CatMeal 2001", "call 2 2001 eat []", "stream 2 2001 [7]"};
+        const std::vector<std::string> replay{"joined", "created 2 CatMeal 2001", "call 2 2001 eat []",
+                                              "stream 2 2001 [7]"};
         ASSERT_GE(events.size(), replay.size());
         EXPECT_EQ(std::vector<std::string>(events.end() - replay.size(), events.end()), replay);  // after the lobby's
         EXPECT_TRUE(a.rec.saw("actor active 2"));

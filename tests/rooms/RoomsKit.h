@@ -56,7 +56,9 @@ public:
         events.push_back(fmt::format("actor {} {}", active ? "active" : "inactive", a));
     }
     void onMasterChanged(int32_t m) override { events.push_back(fmt::format("master {}", m)); }
-    void onRoomProps(int32_t s, const pb::rooms::Table& t) override { events.push_back(fmt::format("room props {} {}", s, table(t))); }
+    void onRoomProps(int32_t s, const pb::rooms::Table& t) override {
+        events.push_back(fmt::format("room props {} {}", s, table(t)));
+    }
     void onPlayerProps(int32_t a, const pb::rooms::Table& t) override {
         events.push_back(fmt::format("player props {} {}", a, table(t)));
     }
@@ -153,7 +155,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(kit.started) << kit.startError; }
 
     // `c` creates `room` and is in it, with what it was told so far taken.
-    void create(TestClient& c, const std::string& room, const pb::rooms::RoomOptions& o, const pb::rooms::Table& props = {}) {
+    void create(TestClient& c, const std::string& room, const pb::rooms::RoomOptions& o,
+                const pb::rooms::Table& props = {}) {
         ASSERT_TRUE(c.client.createRoom(room, o, props));
         ASSERT_TRUE(kit.until([&] { return c.client.inRoom(); }));
         c.rec.take();

@@ -4,10 +4,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 namespace {
 
@@ -83,7 +83,8 @@ bool until(std::vector<pbtest::TestClient*> cs, const std::function<bool()>& don
 }
 
 TEST(RoomServerProcess, ServesClientsReportsStatsAndStopsOnSigterm) {
-    ServerProcess server({"--host", "127.0.0.1", "--port", "0", "--stats-interval", "0", "--max-players-per-room", "3"});
+    ServerProcess server(
+        {"--host", "127.0.0.1", "--port", "0", "--stats-interval", "0", "--max-players-per-room", "3"});
     ASSERT_GT(server.pid(), 0);
     const std::string listening = "listening on 127.0.0.1:";
     for (int i = 0; i < 2000 && server.output().find(listening) == std::string::npos; ++i)
@@ -107,8 +108,9 @@ TEST(RoomServerProcess, ServesClientsReportsStatsAndStopsOnSigterm) {
     ASSERT_TRUE(until({&a, &b}, [&] { return a.rec.saw("call 2 1001 doSkore [3,#2]"); }));
 
     server.signal(SIGUSR1);
-    ASSERT_TRUE(until({&a, &b}, [&] { return server.output().find("stats peers=2 rooms=1 in/s=") != std::string::npos; }))
-        << server.output();
+    ASSERT_TRUE(until({&a, &b}, [&] {
+        return server.output().find("stats peers=2 rooms=1 in/s=") != std::string::npos;
+    })) << server.output();
 
     server.signal(SIGTERM);
     ASSERT_TRUE(until({&a, &b}, [&] {

@@ -181,9 +181,9 @@ TEST_F(RoomServer, BufferedCallsAndObjectsReplayInOrderAndGoWithTheirSender) {
     TestClient& c = kit.connect("C");
     join(c, "r");
     kit.settle();
-    EXPECT_EQ(c.rec.take(), (std::vector<std::string>{"joined", "created 1 Player 1001", "call 2 1001 first []",
-                                                      "call 1 1001 second [2]", "created 2 CatMeal 2001",
-                                                      "call 2 2001 third []"}));
+    EXPECT_EQ(c.rec.take(),
+              (std::vector<std::string>{"joined", "created 1 Player 1001", "call 2 1001 first []",
+                                        "call 1 1001 second [2]", "created 2 CatMeal 2001", "call 2 2001 third []"}));
     // B leaves: its object goes for everyone, and its buffered calls are not replayed any more.
     ASSERT_TRUE(b.client.leaveRoom());
     EXPECT_TRUE(sees(c, "destroyed 2 2001"));
@@ -279,7 +279,8 @@ TEST_F(RoomServer, StreamsRelayToOthersAndTheLastStateToJoiners) {
     TestClient& c = kit.connect("C");
     join(c, "r");
     kit.settle();
-    EXPECT_EQ(c.rec.take(), (std::vector<std::string>{"joined", "created 1 Player 1001", "stream 1 1001 [(4,5,6),180,2]"}));
+    EXPECT_EQ(c.rec.take(),
+              (std::vector<std::string>{"joined", "created 1 Player 1001", "stream 1 1001 [(4,5,6),180,2]"}));
 }
 
 TEST_F(RoomServer, SharedClockAgreesAcrossClients) {
@@ -332,7 +333,9 @@ TEST_F(RoomServer, ReconnectingDropsWhatTheLastConnectionLeftUndelivered) {
     create(a, "r");
     a.deliver = false;
     a.client.disconnect();
-    ASSERT_TRUE(kit.until([&] { return a.client.pending() > 0 && a.client.state() == ClientState::Disconnecting && !a.client.connected(); }));
+    ASSERT_TRUE(kit.until([&] {
+        return a.client.pending() > 0 && a.client.state() == ClientState::Disconnecting && !a.client.connected();
+    }));
     kit.settle(20);  // the disconnect completes while deliveries are held
     ASSERT_TRUE(a.client.connect("127.0.0.1", kit.server().port(), "1.0", "A"));
     EXPECT_EQ(a.client.pending(), 0u);
@@ -390,21 +393,30 @@ TEST_F(RoomRules, BreachesAreRefusedLoggedAndNotRelayed) {
         std::string refusal;
         std::string notSeenByA;
     } cases[] = {
-        {[](Client& x) { return x.setPlayerProps(1, {{"Kills", int32_t{99}}}); },
+        {[](Client& x) {
+             return x.setPlayerProps(1, {{"Kills", int32_t{99}}});
+         },
          "refused SetPlayerProps 7 actor 2 writes only its own properties, not actor 1's", "player props 1 {Kills=99}"},
-        {[](Client& x) { return x.setRoomProps({{"RefTime", 1.0f}}); }, "refused SetRoomProps 7 only the master writes 'RefTime'",
-         "room props 2 {RefTime=1}"},
-        {[](Client& x) { return x.destroy(1001); }, "refused Destroy 7 object 1001 belongs to actor 1", "destroyed 2 1001"},
+        {[](Client& x) {
+             return x.setRoomProps({{"RefTime", 1.0f}});
+         },
+         "refused SetRoomProps 7 only the master writes 'RefTime'", "room props 2 {RefTime=1}"},
+        {[](Client& x) { return x.destroy(1001); }, "refused Destroy 7 object 1001 belongs to actor 1",
+         "destroyed 2 1001"},
         {[](Client& x) { return x.destroy(1234); }, "refused Destroy 3 no object 1234", "destroyed 2 1234"},
-        {[](Client& x) { return x.stream(1001, {int32_t{1}}); }, "refused Stream 7 view 1001 is not actor 2's", "stream 2 1001 [1]"},
+        {[](Client& x) { return x.stream(1001, {int32_t{1}}); }, "refused Stream 7 view 1001 is not actor 2's",
+         "stream 2 1001 [1]"},
         {[](Client& x) { return x.stream(2005, {int32_t{1}}); }, "refused Stream 3 no view 2005", "stream 2 2005 [1]"},
-        {[](Client& x) { return x.instantiate("Fake", {}, {}, 0, {1005}); }, "refused Instantiate 7 view id 1005 is not actor 2's",
-         "created 2 Fake 1005"},
-        {[](Client& x) { return x.instantiate("Fake", {}, {}, 0, {2000}); }, "refused Instantiate 7 view id 2000 is not actor 2's",
-         "created 2 Fake 2000"},
-        {[](Client& x) { return x.instantiate("Twice", {}, {}, 0, {2001, 2001}); }, "refused Instantiate 8 view id 2001 in use",
-         "created 2 Twice 2001"},
-        {[](Client& x) { return x.call(1001, std::string(65, 'x'), Target::All, {}); }, "refused Call 8 bad call name", ""},
+        {[](Client& x) { return x.instantiate("Fake", {}, {}, 0, {1005}); },
+         "refused Instantiate 7 view id 1005 is not actor 2's", "created 2 Fake 1005"},
+        {[](Client& x) { return x.instantiate("Fake", {}, {}, 0, {2000}); },
+         "refused Instantiate 7 view id 2000 is not actor 2's", "created 2 Fake 2000"},
+        {[](Client& x) {
+             return x.instantiate("Twice", {}, {}, 0, {2001, 2001});
+         },
+         "refused Instantiate 8 view id 2001 in use", "created 2 Twice 2001"},
+        {[](Client& x) { return x.call(1001, std::string(65, 'x'), Target::All, {}); }, "refused Call 8 bad call name",
+         ""},
     };
     for (auto& k : cases) {
         SCOPED_TRACE(k.refusal);
@@ -460,16 +472,24 @@ TEST_F(RoomRules, BrokenOrFloodingPeersAreDisconnectedWithAReason) {
     big.name = "f";
     for (int i = 0; i < 30; ++i) big.args.push_back(std::string(200, 'x'));
     const KickCase cases[] = {
-        {"not msgpack", [](Client& x) { x.sendRaw({0xc1, 0x00}); }, Code::Malformed, "not msgpack"},
+        {"not msgpack",
+         [](Client& x) {
+             x.sendRaw({0xc1, 0x00});
+         },
+         Code::Malformed, "not msgpack"},
         {"oversized", [big](Client& x) { x.sendRaw(encode(big)); }, Code::Malformed, "at most 4096"},
-        {"server message", [](Client& x) {
+        {"server message",
+         [](Client& x) {
              Message m;
              m.type = MsgType::Welcome;
              x.sendRaw(encode(m));
-         }, Code::Malformed, "Welcome is not a client message"},
-        {"flood", [](Client& x) {
+         },
+         Code::Malformed, "Welcome is not a client message"},
+        {"flood",
+         [](Client& x) {
              for (int i = 0; i < 1000; ++i) x.call(2001, "spam", Target::Others, {});
-         }, Code::RateLimit, "more than 400 messages per second"},
+         },
+         Code::RateLimit, "more than 400 messages per second"},
     };
     for (const KickCase& k : cases) {
         SCOPED_TRACE(k.what);

@@ -1,7 +1,7 @@
+#include "QuietLog.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneManager.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

@@ -41,10 +41,10 @@ TEST(SavedState, FreshStoreGetsEveryFirstRunValue) {
         std::string key;
         int value;
     };
-    std::vector<IntKey> ints = {{"ad", 0},       {"skin", 0},      {"showToast", 0}, {"remindValue", 0},
-                                {"poutac", 0},   {"cepice", 0},    {"language", 0},  {"languageOkno", 1},
-                                {"single", 0},   {"domecek", 0},   {"brejle", 0},    {"flags", 0},
-                                {"collar", 0},   {"pendant", 0},   {"dataOkno", 0},  {"level1", 0}};
+    std::vector<IntKey> ints = {{"ad", 0},     {"skin", 0},    {"showToast", 0}, {"remindValue", 0},
+                                {"poutac", 0}, {"cepice", 0},  {"language", 0},  {"languageOkno", 1},
+                                {"single", 0}, {"domecek", 0}, {"brejle", 0},    {"flags", 0},
+                                {"collar", 0}, {"pendant", 0}, {"dataOkno", 0},  {"level1", 0}};
     for (int n = 2; n <= 7; ++n) ints.push_back({levelKey(n), 4});
     for (int n = 8; n <= 19; ++n) ints.push_back({levelKey(n), 0});
     for (int c = 2; c <= 8; ++c) ints.push_back({coatOwnedKey(c), 0});
@@ -66,8 +66,8 @@ TEST(SavedState, FreshStoreGetsEveryFirstRunValue) {
     EXPECT_FLOAT_EQ(s.getFloat("SetQualityLevel"), 0.0f);
 
     // Written by nobody at first run.
-    for (std::string_view absent : {"coins", "cepice1", "0", "1", "typKocky", "clothes", "RemoveAds",
-                                    "PlayerName", "playerName", "FirstStart1"})
+    for (std::string_view absent :
+         {"coins", "cepice1", "0", "1", "typKocky", "clothes", "RemoveAds", "PlayerName", "playerName", "FirstStart1"})
         EXPECT_FALSE(s.hasKey(absent)) << absent;
     EXPECT_EQ(s.keys().size(), ints.size() + 3);
 }
@@ -113,7 +113,7 @@ TEST(SavedState, OldStoreGetsOnlyTheBlocksItLacks) {
     EXPECT_EQ(s.getInt("level8"), 1);
     EXPECT_FLOAT_EQ(s.getFloat("SetSound"), 0.3f);
     EXPECT_FALSE(s.hasKey("languageOkno"));  // block 2 did not run
-    EXPECT_FALSE(s.hasKey("level3"));         // block 1 did not run
+    EXPECT_FALSE(s.hasKey("level3"));        // block 1 did not run
     // Blocks 3, 4 and 5 did.
     EXPECT_TRUE(s.hasKey("level9"));
     EXPECT_TRUE(s.hasKey("brejle34"));
@@ -164,8 +164,8 @@ TEST(SavedState, LevelNumbersFollowTheButtonOrder) {
     struct Case {
         const char* scene;
         int number;
-    } cases[] = {{"dum1", 1},      {"dum7", 7},     {"dum1MPZahrada", 8}, {"market", 9}, {"kancelare", 10},
-                 {"_dum1", 11},    {"_dum9", 19},   {"Vanoce_level", 0},  {"menu", 0},   {"dum8", 0}};
+    } cases[] = {{"dum1", 1},   {"dum7", 7},   {"dum1MPZahrada", 8}, {"market", 9}, {"kancelare", 10},
+                 {"_dum1", 11}, {"_dum9", 19}, {"Vanoce_level", 0},  {"menu", 0},   {"dum8", 0}};
     for (const Case& c : cases) EXPECT_EQ(levelNumberOfScene(c.scene), c.number) << c.scene;
 }
 
@@ -193,9 +193,11 @@ TEST_P(LevelKeys, Apply) {
 INSTANTIATE_TEST_SUITE_P(
     SavedState, LevelKeys,
     ::testing::Values(
-        LevelCase{"house1_zero_opens_house2", "dum1", 0, {{"level1", 0}, {"level2", 4}}, {{"level1", 0}, {"level2", 0}}, {}},
+        LevelCase{
+            "house1_zero_opens_house2", "dum1", 0, {{"level1", 0}, {"level2", 4}}, {{"level1", 0}, {"level2", 0}}, {}},
         LevelCase{"house1_stars_stored", "dum1", 2, {{"level1", 1}, {"level2", 4}}, {{"level1", 2}, {"level2", 0}}, {}},
-        LevelCase{"worse_replay_keeps_best", "dum1", 0, {{"level1", 3}, {"level2", 3}}, {{"level1", 3}, {"level2", 3}}, {}},
+        LevelCase{
+            "worse_replay_keeps_best", "dum1", 0, {{"level1", 3}, {"level2", 3}}, {{"level1", 3}, {"level2", 3}}, {}},
         LevelCase{"equal_replay_stored", "dum3", 2, {{"level3", 2}, {"level4", 1}}, {{"level3", 2}, {"level4", 1}}, {}},
         LevelCase{"house2_opens_house3", "dum2", 1, {{"level2", 0}, {"level3", 4}}, {{"level2", 1}, {"level3", 0}}, {}},
         LevelCase{"house6_opens_house7", "dum6", 1, {{"level6", 0}, {"level7", 4}}, {{"level6", 1}, {"level7", 0}}, {}},

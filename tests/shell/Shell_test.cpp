@@ -1,3 +1,4 @@
+#include "QuietLog.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -5,26 +6,25 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/input/Input.h"
-#include "engine/ui/UIToggle.h"
-#include "platform/device/TestDevice.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UISprite.h"
+#include "engine/ui/UIToggle.h"
 #include "platform/device/Services.h"
+#include "platform/device/TestDevice.h"
 #include "platform/device/TestServices.h"
-#include "QuietLog.h"
+#include "shell/ButtonClick.h"
 #include "shell/CanvasSliderColors.h"
 #include "shell/ConnectivityLogging.h"
+#include "shell/GetMemory.h"
 #include "shell/Language.h"
 #include "shell/LevelCatalogue.h"
-#include "shell/ButtonClick.h"
-#include "shell/GetMemory.h"
-#include "shell/Loading.h"
 #include "shell/LoadWatch.h"
-#include "shell/QuitOnEscapeOrBack.h"
-#include "shell/SelectDifficulty.h"
+#include "shell/Loading.h"
 #include "shell/MobKnowSdk.h"
 #include "shell/MusicPlayer.h"
+#include "shell/QuitOnEscapeOrBack.h"
+#include "shell/SelectDifficulty.h"
 #include "shell/screenshots.h"
 
 #include <gtest/gtest.h>
@@ -48,9 +48,16 @@ TEST_F(ShellTest, LevelCatalogueChainsAndRoutes) {
         const char* scene;
         const char* next;
     } chain[] = {
-        {"dum1", "dum1MPZahrada"}, {"dum4", "kancelare"}, {"dum7", "market"},       {"dum1MPZahrada", "dum2"},
-        {"market", "dum1"},        {"kancelare", "dum5"}, {"_dum9", "Vanoce_level"}, {"Vanoce_level", "dum1"},
-        {"menu", ""},              {"Dum1", ""},
+        {"dum1", "dum1MPZahrada"},
+        {"dum4", "kancelare"},
+        {"dum7", "market"},
+        {"dum1MPZahrada", "dum2"},
+        {"market", "dum1"},
+        {"kancelare", "dum5"},
+        {"_dum9", "Vanoce_level"},
+        {"Vanoce_level", "dum1"},
+        {"menu", ""},
+        {"Dum1", ""},
     };
     for (const Case& c : chain) EXPECT_EQ(nextLevelScene(c.scene), c.next) << c.scene;
 
@@ -74,7 +81,8 @@ TEST_F(ShellTest, StartUpChainReachesTheMenuByItself) {
     fs::path dir = fs::path(::testing::TempDir()) / ("chain_" + std::to_string(::getpid()));
     fs::create_directories(dir / "scenes");
     std::ofstream(dir / "scenes/catalogue.json") << R"({"scenes": ["Splash", "Load", "menu"]})";
-    std::ofstream(dir / "scenes/Splash.json") << R"({"objects": [{"name": "S", "components": [{"type": "SplashLoading"}]}]})";
+    std::ofstream(dir / "scenes/Splash.json")
+        << R"({"objects": [{"name": "S", "components": [{"type": "SplashLoading"}]}]})";
     std::ofstream(dir / "scenes/Load.json")
         << R"({"objects": [{"name": "Bar", "components": [{"type": "UISprite", "fillAmount": 0}]},
                            {"name": "L", "components": [{"type": "Loading", "loadingUI": "@/Bar:UISprite"}]}]})";
@@ -107,9 +115,18 @@ TEST_F(ShellTest, AutomaticLanguageAndCoinCaptions) {
         const char* system;
         std::optional<int> index;
     } automatic[] = {
-        {"French", 9}, {"German", 7}, {"Indonesian", 8}, {"Italian", 6},           {"Polish", 5},
-        {"Portuguese", 2}, {"Russian", 1}, {"Spanish", 3}, {"Turkish", 4}, {"English", std::nullopt},
-        {"Japanese", std::nullopt}, {"Unknown", std::nullopt},
+        {"French", 9},
+        {"German", 7},
+        {"Indonesian", 8},
+        {"Italian", 6},
+        {"Polish", 5},
+        {"Portuguese", 2},
+        {"Russian", 1},
+        {"Spanish", 3},
+        {"Turkish", 4},
+        {"English", std::nullopt},
+        {"Japanese", std::nullopt},
+        {"Unknown", std::nullopt},
     };
     for (const auto& c : automatic) EXPECT_EQ(automaticLanguage(c.system), c.index) << c.system;
 
@@ -125,7 +142,8 @@ TEST_F(ShellTest, AutomaticLanguageAndCoinCaptions) {
 TEST_F(ShellTest, OneMusicStreamAcrossScenesAndANewTrackAfterEachLoad) {
     fs::path dir = fs::path(::testing::TempDir()) / ("music_" + std::to_string(::getpid()));
     fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "sounds.json") << R"({"clips": {"t0": 100, "t1": 100, "t2": 100, "t3": 100, "t4": 100, "t5": 100, "t6": 1}})";
+    std::ofstream(dir / "sounds.json")
+        << R"({"clips": {"t0": 100, "t1": 100, "t2": 100, "t3": 100, "t4": 100, "t5": 100, "t6": 1}})";
     std::ofstream(dir / "scenes/catalogue.json") << R"({"scenes": ["a", "b"]})";
     const char* withPlayer = R"({"objects": [{"name": "Music", "components": [
         {"type": "AudioSource", "playOnAwake": false, "volume": 0.6},
@@ -180,8 +198,8 @@ TEST_F(ShellTest, SliderColoursInterpolateAndClamp) {
         float t;
         Color expected;
     } cases[] = {
-        {-1, {1, 0, 0, 1}}, {0, {1, 0, 0, 1}},      {0.25f, {1, 0.5f, 0, 1}},
-        {0.5f, {1, 1, 0, 1}}, {0.75f, {0.5f, 1, 0, 1}}, {1, {0, 1, 0, 1}}, {7, {0, 1, 0, 1}},
+        {-1, {1, 0, 0, 1}},       {0, {1, 0, 0, 1}}, {0.25f, {1, 0.5f, 0, 1}}, {0.5f, {1, 1, 0, 1}},
+        {0.75f, {0.5f, 1, 0, 1}}, {1, {0, 1, 0, 1}}, {7, {0, 1, 0, 1}},
     };
     for (const auto& c : cases) {
         Color got = CanvasSliderColors::colorAt(rgb, c.t);
@@ -221,7 +239,8 @@ TEST_F(ShellTest, MobKnowGetsTheActivityAndTheKeyOnAPhoneOnly) {
         e.settings().set("bridge.activity_class", "Act");
         e.settings().set("bridge.mobknow_class", "Mob");
         e.settings().set("mobknow.key", "secret-key");
-        auto* bridge = static_cast<TestPhoneBridge*>(&installService<PhoneBridge>(e, std::make_unique<TestPhoneBridge>()));
+        auto* bridge =
+            static_cast<TestPhoneBridge*>(&installService<PhoneBridge>(e, std::make_unique<TestPhoneBridge>()));
         e.createObject("Sdk")->addComponent<MobKnowSdk>();
         e.frame(1.0 / 60);
         if (std::string(platform) == "desktop") {

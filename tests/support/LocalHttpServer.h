@@ -87,8 +87,8 @@ private:
                 held_.push_back(c);  // answered never; closed when the server stops
                 continue;
             }
-            std::string head = "HTTP/1.1 " + std::to_string(r.status) + " X\r\nContent-Length: " +
-                               std::to_string(r.body.size()) + "\r\nConnection: close\r\n";
+            std::string head = "HTTP/1.1 " + std::to_string(r.status) +
+                               " X\r\nContent-Length: " + std::to_string(r.body.size()) + "\r\nConnection: close\r\n";
             if (!r.location.empty()) head += "Location: " + r.location + "\r\n";
             std::string out = head + "\r\n" + r.body;
             ::send(c, out.data(), out.size(), MSG_NOSIGNAL);

@@ -26,12 +26,14 @@ Evaluator stateExpression(const ScenarioRunner&, const Args& a) {
     int layer = 0;
     if (a.size() > 1) {
         auto n = a[1].quoted ? std::nullopt : parseInteger(a[1].text);
-        if (!n || *n < 0 || *n > 1000) throw ScriptError("the layer must be a whole number from 0, got '" + a[1].text + "'");
+        if (!n || *n < 0 || *n > 1000)
+            throw ScriptError("the layer must be a whole number from 0, got '" + a[1].text + "'");
         layer = static_cast<int>(*n);
     }
     return [target = Selector::parse(a[0].text), layer](ScenarioRunner& r) {
         Animator& an = target.requireComponent<Animator>(r.engine());
-        if (!an.graphData()) throw ScriptError("the Animator of '" + an.name() + "' has no usable graph \"" + an.graph + "\"");
+        if (!an.graphData())
+            throw ScriptError("the Animator of '" + an.name() + "' has no usable graph \"" + an.graph + "\"");
         if (layer >= an.layerCount())
             throw ScriptError("graph \"" + an.graph + "\" has no layer " + std::to_string(layer) + " (it has " +
                               std::to_string(an.layerCount()) + ")");

@@ -102,7 +102,8 @@ bool Animator::inTransition(int layer) const {
 float Animator::normalizedTime(int layer) const {
     const LayerPlay* l = layerPlay(layer);
     if (!l) return 0;
-    return static_cast<float>(l->time / graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l->state)].length);
+    return static_cast<float>(l->time /
+                              graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l->state)].length);
 }
 
 void Animator::enterState(int layer, int state, double fade) {
@@ -143,7 +144,8 @@ void Animator::evaluateTransitions(int layer) {
         bool met = std::all_of(t.conditions.begin(), t.conditions.end(), [&](const AnimatorCondition& c) {
             return static_cast<bool>(bools_[static_cast<size_t>(c.parameter)]) == c.value;
         });
-        if (met && t.exitTime) met = l.time / g.states[static_cast<size_t>(l.state)].length + kTimeEpsilon >= *t.exitTime;
+        if (met && t.exitTime)
+            met = l.time / g.states[static_cast<size_t>(l.state)].length + kTimeEpsilon >= *t.exitTime;
         if (!met) continue;
         enterState(layer, t.to, t.fade);
         return;

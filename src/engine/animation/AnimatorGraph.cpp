@@ -41,7 +41,8 @@ RootMotion readRootMotion(const DataReader& r, const Json& j, const std::string&
         const Json& k = keys[i];
         if (!k.is_array() || k.size() != 2) r.expected(at, "[time, [x, y, z]]", k);
         float t = numberAt(r, k[0], at);
-        if (t < 0 || t > length) r.fail(at, "time must lie within 0.." + fmt::format("{}", length) + ", got " + describeJson(k[0]));
+        if (t < 0 || t > length)
+            r.fail(at, "time must lie within 0.." + fmt::format("{}", length) + ", got " + describeJson(k[0]));
         if (!m.keys.empty() && t <= m.keys.back().first) r.fail(at, "times must increase");
         m.keys.emplace_back(t, vecAt(r, k[1], at));
     }
@@ -113,7 +114,8 @@ AnimatorLayer readLayer(const DataReader& r, const Json& j, const std::string& w
     if (j.contains("transitions")) {
         const Json& ts = r.array(j["transitions"], where + ".transitions");
         for (size_t i = 0; i < ts.size(); ++i)
-            layer.transitions.push_back(readTransition(r, ts[i], DataReader::at(where + ".transitions", i), layer, graph));
+            layer.transitions.push_back(
+                readTransition(r, ts[i], DataReader::at(where + ".transitions", i), layer, graph));
     }
     return layer;
 }
@@ -166,7 +168,8 @@ bool parseAnimatorGraph(std::string_view text, const std::string& fileLabel, Ani
         if (!j.contains("layers")) r.fail("top level", "missing \"layers\"");
         const Json& layers = r.array(j["layers"], "layers");
         if (layers.empty()) r.fail("layers", "a graph needs at least one layer");
-        for (size_t i = 0; i < layers.size(); ++i) g.layers.push_back(readLayer(r, layers[i], DataReader::at("layers", i), g));
+        for (size_t i = 0; i < layers.size(); ++i)
+            g.layers.push_back(readLayer(r, layers[i], DataReader::at("layers", i), g));
     });
     if (!ok) return false;
     g.name = std::move(out.name);

@@ -25,7 +25,7 @@ struct RootMotion {
     std::optional<Vec3> velocity;
     std::vector<std::pair<float, Vec3>> keys;  // ascending times
     bool empty() const { return !velocity && keys.empty(); }
-    Vec3 offsetAt(float t) const;              // t within 0..length
+    Vec3 offsetAt(float t) const;  // t within 0..length
 };
 
 struct AnimatorState {

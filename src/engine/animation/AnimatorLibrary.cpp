@@ -23,7 +23,8 @@ std::shared_ptr<const AnimatorGraph> AnimatorLibrary::get(std::string_view name,
     std::string text;
     auto graph = std::make_shared<AnimatorGraph>();
     graph->name = std::string(name);
-    if (readTextFile(path, text, entry.error) && parseAnimatorGraph(text, path, *graph, entry.error)) entry.graph = graph;
+    if (readTextFile(path, text, entry.error) && parseAnimatorGraph(text, path, *graph, entry.error))
+        entry.graph = graph;
     error = entry.error;
     auto result = entry.graph;
     cache_.emplace(std::string(name), std::move(entry));

@@ -13,8 +13,8 @@ namespace {
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
-bool parseSoundCatalogue(std::string_view text, const std::string& label, std::map<std::string, SoundClip, std::less<>>& out,
-                         std::string& error) {
+bool parseSoundCatalogue(std::string_view text, const std::string& label,
+                         std::map<std::string, SoundClip, std::less<>>& out, std::string& error) {
     std::map<std::string, SoundClip, std::less<>> clips;
     bool ok = readData(text, label, error, [&](const DataReader& r, const Json& j) {
         if (!j.is_object()) r.expected("", "an object with \"clips\"", j);
@@ -28,7 +28,8 @@ bool parseSoundCatalogue(std::string_view text, const std::string& label, std::m
             if (!v.is_number() || !(v.get<double>() > 0)) r.expected(where, "a length in seconds above 0", v);
             // A clip that never ends would hold its voice for good.
             if (!(v.get<double>() <= kMaxClipSeconds))
-                r.expected(where, "a length in seconds of at most " + std::to_string(static_cast<int>(kMaxClipSeconds)), v);
+                r.expected(where, "a length in seconds of at most " + std::to_string(static_cast<int>(kMaxClipSeconds)),
+                           v);
             clips[item.key()] = SoundClip{item.key(), v.get<float>()};
         }
     });
@@ -71,8 +72,8 @@ void AudioMixer::defineClip(std::string name, float length) {
     clips_[std::move(name)] = std::move(c);
 }
 
-uint64_t AudioMixer::start(AudioSource& source, std::string clip, float length, float volumeScale, float pitch, bool loop,
-                           bool oneShot) {
+uint64_t AudioMixer::start(AudioSource& source, std::string clip, float length, float volumeScale, float pitch,
+                           bool loop, bool oneShot) {
     Voice v;
     v.id = nextId_++;
     v.source = &source;

@@ -41,8 +41,8 @@ struct Voice {
 inline constexpr double kMaxClipSeconds = 3600;
 
 // Reads a catalogue. Errors: "LABEL: clips.bark: expected a length in seconds above 0, got -1".
-bool parseSoundCatalogue(std::string_view json, const std::string& fileLabel, std::map<std::string, SoundClip, std::less<>>& out,
-                         std::string& error);
+bool parseSoundCatalogue(std::string_view json, const std::string& fileLabel,
+                         std::map<std::string, SoundClip, std::less<>>& out, std::string& error);
 
 class AudioMixer : public EngineModule {
 public:

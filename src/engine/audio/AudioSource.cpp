@@ -94,7 +94,8 @@ float AudioSource::effectiveVolume() const {
     return std::clamp(volume, 0.0f, 1.0f) * listener;
 }
 
-GameObject* AudioSource::playClipAtPoint(Engine& engine, const std::string& clipName, const Vec3& position, float volume) {
+GameObject* AudioSource::playClipAtPoint(Engine& engine, const std::string& clipName, const Vec3& position,
+                                         float volume) {
     GameObject* g = engine.createObject("One shot audio");
     g->transform().setPosition(position);
     auto* s = g->addComponent<AudioSource>();

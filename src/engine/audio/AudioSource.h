@@ -46,7 +46,8 @@ public:
 
     // A temporary object at `position` that plays the clip once and is destroyed when it ends.
     // Null (and a log line) when the clip is unknown.
-    static GameObject* playClipAtPoint(Engine& engine, const std::string& clipName, const Vec3& position, float volume = 1);
+    static GameObject* playClipAtPoint(Engine& engine, const std::string& clipName, const Vec3& position,
+                                       float volume = 1);
 
 private:
     // The clip's length; nullopt (and a log line) when it has none.

@@ -88,7 +88,7 @@ private:
     bool awoken_ = false;
     bool started_ = false;
     bool enableCalled_ = false;  // between onEnable and onDisable
-    size_t startSlot_ = 0;  // 1 + index in the engine's start queue; 0 when not queued
+    size_t startSlot_ = 0;       // 1 + index in the engine's start queue; 0 when not queued
     bool destroyed_ = false;
     static constexpr uint8_t kTriggerStayUnheard = 1, kCollisionStayUnheard = 2;
     uint8_t unheardStays_ = 0;

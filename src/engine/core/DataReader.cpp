@@ -635,8 +635,9 @@ double DataReader::number(const Json& j, std::string_view where, double lo, doub
     if (!j.is_number()) expected(where, "a number", j);
     double d = j.get<double>();
     if (!(above ? d > lo : d >= lo) || !(d <= hi))
-        expected(where, "a number " + std::string(above ? "above " : "from ") + shortNumber(lo) +
-                            (above ? " up to " : " to ") + shortNumber(hi),
+        expected(where,
+                 "a number " + std::string(above ? "above " : "from ") + shortNumber(lo) +
+                     (above ? " up to " : " to ") + shortNumber(hi),
                  j);
     return d;
 }

@@ -28,9 +28,9 @@ using Json = nlohmann::ordered_json;
 // Bounds of one file. Memory stays within a few times the file's size: a file of the largest
 // size cannot hold more values than these.
 inline constexpr size_t kMaxDataFileBytes = 64u << 20;
-inline constexpr size_t kMaxArrayLength = 100000;     // elements of one array
-inline constexpr size_t kMaxDataValues = 1000000;     // values of every kind, containers included
-inline constexpr size_t kMaxObjectMembers = 100000;   // keys of one JSON object
+inline constexpr size_t kMaxArrayLength = 100000;    // elements of one array
+inline constexpr size_t kMaxDataValues = 1000000;    // values of every kind, containers included
+inline constexpr size_t kMaxObjectMembers = 100000;  // keys of one JSON object
 
 // The whole file. Errors: "no such file PATH", "cannot read PATH: reason".
 bool readTextFile(const std::string& path, std::string& text, std::string& error);
@@ -86,8 +86,8 @@ public:
 
     const Json& object(const Json& j, std::string_view where) const;
     const Json& array(const Json& j, std::string_view where) const;
-    const std::string& string(const Json& j, std::string_view where) const;   // any string
-    const std::string& name(const Json& j, std::string_view where) const;     // a non-empty string
+    const std::string& string(const Json& j, std::string_view where) const;  // any string
+    const std::string& name(const Json& j, std::string_view where) const;    // a non-empty string
     bool boolean(const Json& j, std::string_view where) const;
     // A number within lo..hi; with `above`, lo itself is refused.
     double number(const Json& j, std::string_view where, double lo, double hi, bool above = false) const;

@@ -459,20 +459,20 @@ void Engine::frame(double realDelta) {
     time_.time += time_.deltaTime;
     scenes_->beginFrame();
 
-    for (auto& h : hooks_.input) h();                       // 1
-    executor_.drain();                                      // 2
+    for (auto& h : hooks_.input) h();  // 1
+    executor_.drain();                 // 2
     for (auto& h : hooks_.network) h();
-    runStarts();                                            // 3
-    runFixedSteps();                                        // 4
-    forActive([](Component& c) { c.update(); });            // 5
-    timers_.fire(time_.time + kTimeEpsilon);                // 6
+    runStarts();                                  // 3
+    runFixedSteps();                              // 4
+    forActive([](Component& c) { c.update(); });  // 5
+    timers_.fire(time_.time + kTimeEpsilon);      // 6
     runRoutines();
-    forActive([](Component& c) { c.lateUpdate(); });        // 7
-    for (auto& h : hooks_.guiBegin) h();                    // 8
+    forActive([](Component& c) { c.lateUpdate(); });  // 7
+    for (auto& h : hooks_.guiBegin) h();              // 8
     forActive([](Component& c) { c.onGUI(); });
     for (auto& h : hooks_.guiEnd) h();
-    for (auto& h : hooks_.draw) h();                        // 9
-    processDestructions(false);                             // 10
+    for (auto& h : hooks_.draw) h();  // 9
+    processDestructions(false);       // 10
     scenes_->endOfFrame();
     prefs_->commit();
     for (auto& h : hooks_.endOfFrame) h();

@@ -10,10 +10,10 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
-#include <unordered_map>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 namespace pb {
@@ -24,7 +24,7 @@ class SceneManager;
 class Settings;
 
 struct EngineConfig {
-    std::string dataDir;      // where the catalogue, scenes and prefabs live
+    std::string dataDir;  // where the catalogue, scenes and prefabs live
     uint64_t seed = 1;
     bool headless = true;     // deterministic: asynchronous loads finish on a fixed frame schedule
     int asyncLoadFrames = 3;  // headless: frames an asynchronous load takes before it switches
@@ -38,8 +38,8 @@ struct FrameHooks {
     std::vector<std::function<void()>> contacts;     // 4: after the physics step
     std::vector<std::function<void()>> guiBegin;     // 8: around the onGUI calls
     std::vector<std::function<void()>> guiEnd;
-    std::vector<std::function<void()>> draw;         // 9
-    std::vector<std::function<void()>> endOfFrame;   // 10: after destructions and the switch
+    std::vector<std::function<void()>> draw;        // 9
+    std::vector<std::function<void()>> endOfFrame;  // 10: after destructions and the switch
 };
 
 // A per-engine service (the physics world, the input state, the GUI recorder): created on first
@@ -136,8 +136,8 @@ public:
     // Objects created between beginBuild and finishBuild get no lifecycle calls until finishBuild
     // wakes the whole set, in creation order, so that references between them resolve first.
     void beginBuild();
-    std::vector<GameObject*> finishBuild();   // returns the roots built
-    void abandonBuild();                      // frees what was built, silently
+    std::vector<GameObject*> finishBuild();  // returns the roots built
+    void abandonBuild();                     // frees what was built, silently
     bool building() const { return buildDepth_ > 0; }
     int currentSceneHandle() const { return sceneHandle_; }
     void setCurrentSceneHandle(int h) { sceneHandle_ = h; }

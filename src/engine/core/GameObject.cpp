@@ -81,9 +81,7 @@ void GameObject::onParentChanged() {
     refreshActive(p ? p->activeInHierarchy_ : true);
 }
 
-bool GameObject::matches(const Component& c, const TypeInfo& t) {
-    return !c.destroyed_ && c.typeInfo().isA(t);
-}
+bool GameObject::matches(const Component& c, const TypeInfo& t) { return !c.destroyed_ && c.typeInfo().isA(t); }
 
 Component* GameObject::addComponent(const TypeInfo& type) {
     if (!type.create) {

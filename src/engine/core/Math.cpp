@@ -12,9 +12,7 @@ float wrapDegrees(float d) {
     return w;
 }
 
-Quat angleAxis(float degrees, const Vec3& axis) {
-    return glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
-}
+Quat angleAxis(float degrees, const Vec3& axis) { return glm::angleAxis(glm::radians(degrees), glm::normalize(axis)); }
 
 Quat quatFromEuler(const Vec3& e) {
     // Applied to a vector: z first, then x, then y.

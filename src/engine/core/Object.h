@@ -30,8 +30,7 @@ public:
         if (p) anchor_ = static_cast<const Object*>(p)->anchor_;
     }
     template <typename U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     T* get() const {
         if (!anchor_ || !*anchor_) return nullptr;

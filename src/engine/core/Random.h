@@ -10,10 +10,10 @@ public:
     void reseed(uint64_t seed);
     uint64_t seed() const { return seed_; }
 
-    uint32_t next();                  // 32 uniformly random bits
+    uint32_t next();                        // 32 uniformly random bits
     int32_t range(int32_t lo, int32_t hi);  // inclusive at both ends; swapped when lo > hi
-    float range(float lo, float hi);  // lo..hi, inclusive
-    float value();                    // 0..1, inclusive
+    float range(float lo, float hi);        // lo..hi, inclusive
+    float value();                          // 0..1, inclusive
 
 private:
     uint64_t seed_ = 0;

@@ -36,7 +36,8 @@ std::string FieldType::describe() const {
             return out;
         }
         case Kind::Object: return "an object reference";
-        case Kind::Component: return std::string("a reference to ") + (componentType ? componentType().name : "a component");
+        case Kind::Component:
+            return std::string("a reference to ") + (componentType ? componentType().name : "a component");
         case Kind::Array: return std::string("an array of ") + (element ? element->describe() : "?");
         case Kind::Vec2: return "a vector [x, y]";
         case Kind::Vec3: return "a vector [x, y, z]";
@@ -47,7 +48,8 @@ std::string FieldType::describe() const {
         case Kind::String: return "a string";
         case Kind::Struct:
             if (!structInfo) return "a struct";
-            return "a " + structInfo->name + " (an object of " + structInfo->memberList() + ", or an array of them in that order)";
+            return "a " + structInfo->name + " (an object of " + structInfo->memberList() +
+                   ", or an array of them in that order)";
         case Kind::Any: return "a value or a reference";
         default: return kindName(kind);
     }

@@ -40,11 +40,11 @@ EnumInfo& enumInfo() {
 // The declared type of a field, as scene files and scripts need to know it.
 struct FieldType {
     Kind kind = Kind::None;
-    const EnumInfo* enumInfo = nullptr;                  // Kind::Enum
-    const TypeInfo& (*componentType)() = nullptr;       // Kind::Component: the required type
-    std::shared_ptr<const FieldType> element;           // Kind::Array
-    const StructInfo* structInfo = nullptr;             // Kind::Struct
-    std::string describe() const;                       // "float", "array of Mover", ...
+    const EnumInfo* enumInfo = nullptr;            // Kind::Enum
+    const TypeInfo& (*componentType)() = nullptr;  // Kind::Component: the required type
+    std::shared_ptr<const FieldType> element;      // Kind::Array
+    const StructInfo* structInfo = nullptr;        // Kind::Struct
+    std::string describe() const;                  // "float", "array of Mover", ...
 
     // Whether a value of this type holds a struct that checks itself (directly, in an array or
     // in a member), so that a loader knows which fields need check().
@@ -101,7 +101,7 @@ struct StructInfo {
     std::function<std::string(const Value&)> check;
 
     int indexOf(std::string_view member) const;  // -1 when there is none
-    std::string memberList() const;               // "target, component, operation, argument"
+    std::string memberList() const;              // "target, component, operation, argument"
 };
 
 // Every component type is PB_REGISTERed, so all are known before main(); the lock covers a type
@@ -323,7 +323,8 @@ struct OpArgument {
         else if constexpr (std::is_same_v<D, std::string> || std::is_same_v<D, std::string_view>) return Kind::String;
         else if constexpr (std::is_same_v<D, Vec3>) return Kind::Vec3;
         else if constexpr (std::is_same_v<D, GameObject*> || std::is_same_v<D, Ref<GameObject>>) return Kind::Object;
-        else if constexpr (std::is_same_v<D, ValueArray>) return Kind::Array;  // several values at once (a network call's)
+        else if constexpr (std::is_same_v<D, ValueArray>)
+            return Kind::Array;  // several values at once (a network call's)
         else static_assert(sizeof(D) == 0, "unsupported operation argument");
     }();
 
@@ -430,8 +431,7 @@ public:
         return addOp<A>(std::move(name), [fn](T& t, A a) { (t.*fn)(std::forward<A>(a)); });
     }
     template <typename F>
-        requires(!std::is_member_function_pointer_v<F>)
-    TypeBuilder& op(std::string name, F fn) {
+    requires(!std::is_member_function_pointer_v<F>) TypeBuilder& op(std::string name, F fn) {
         using Params = typename CallableParams<F>::Params;
         constexpr size_t n = std::tuple_size_v<Params>;
         static_assert(n == 1 || n == 2, "an operation takes the component and at most one argument");
@@ -462,7 +462,9 @@ private:
 };
 
 template <typename T>
-concept Reflected = requires(TypeBuilder<T>& b) { T::reflect(b); };
+concept Reflected = requires(TypeBuilder<T>& b) {
+    T::reflect(b);
+};
 
 template <typename S>
 class StructBuilder {
@@ -496,7 +498,9 @@ const StructInfo& structOf() {
         ValueArray defaults;
         for (const MemberInfo& m : s.members) defaults.push_back(m.get(&plain));
         s.defaults = Value(std::move(defaults));
-        if constexpr (requires(const S& x) { { S::check(x) } -> std::convertible_to<std::string>; }) {
+        if constexpr (requires(const S& x) {
+                          { S::check(x) } -> std::convertible_to<std::string>;
+                      }) {
             s.check = [](const Value& v) -> std::string {
                 S x{};
                 if (!FieldTraits<S>::set(x, v)) return "not a " + std::string(S::kStructName);
@@ -511,7 +515,7 @@ const StructInfo& structOf() {
 // Built on first use, so that a type can name its base or a referenced type in any order.
 template <typename T>
 const TypeInfo& typeOf() {
-    static const TypeInfo& info = [] () -> const TypeInfo& {
+    static const TypeInfo& info = []() -> const TypeInfo& {
         TypeInfo& t = Registry::instance().add(T::kTypeName, typeid(T));
         if constexpr (!std::is_abstract_v<T>) t.create = [] { return std::unique_ptr<Component>(new T()); };
         TypeBuilder<T> builder(t);
@@ -523,26 +527,25 @@ const TypeInfo& typeOf() {
 
 // Inside a component class: its registered name and its type information. Leaves the class in
 // public: a member meant to be private needs its own label.
-#define PB_COMPONENT(Type)                                                           \
-public:                                                                              \
-    static constexpr const char* kTypeName = #Type;                                  \
+#define PB_COMPONENT(Type)                          \
+public:                                             \
+    static constexpr const char* kTypeName = #Type; \
     const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); }
 
 // Inside a struct that fields may hold: its name, for messages.
 #define PB_STRUCT(Type) static constexpr const char* kStructName = #Type;
 
 // In the component's .cpp: makes the type known by name before main() runs.
-#define PB_REGISTER(Type) \
-    [[maybe_unused]] static const bool pb_registered_##Type = (::pb::typeOf<Type>(), true)
+#define PB_REGISTER(Type) [[maybe_unused]] static const bool pb_registered_##Type = (::pb::typeOf<Type>(), true)
 
 // Names an enum's values for scene files: PB_ENUM(Mode, {{"Walk", Mode::Walk}, ...}).
-#define PB_ENUM(E, ...)                                                                    \
-    [[maybe_unused]] static const bool pb_enum_##E = [] {                                  \
-        auto& info = ::pb::enumInfo<E>();                                                  \
-        info.name = #E;                                                                    \
+#define PB_ENUM(E, ...)                                                                   \
+    [[maybe_unused]] static const bool pb_enum_##E = [] {                                 \
+        auto& info = ::pb::enumInfo<E>();                                                 \
+        info.name = #E;                                                                   \
         for (auto& [n, v] : std::initializer_list<std::pair<const char*, E>> __VA_ARGS__) \
-            info.values.emplace_back(n, static_cast<int32_t>(v));                          \
-        return true;                                                                       \
+            info.values.emplace_back(n, static_cast<int32_t>(v));                         \
+        return true;                                                                      \
     }()
 
 }  // namespace pb

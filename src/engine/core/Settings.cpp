@@ -45,11 +45,11 @@ void flatten(const toml::table& t, const std::string& prefix, std::map<std::stri
 // strings and comments. Values may count a part too many (1.5 reads as two), never too few.
 std::optional<int> tooDeepAt(std::string_view text, int limit) {
     int line = 1;
-    int header = 0;           // parts of the current [table] header
-    std::vector<int> open;    // what each open '{' or '[' adds
+    int header = 0;         // parts of the current [table] header
+    std::vector<int> open;  // what each open '{' or '[' adds
     int openSum = 0;
-    int parts = 0;            // parts of the dotted run being read
-    int keyParts = 0;         // parts of the key before the last '='
+    int parts = 0;     // parts of the dotted run being read
+    int keyParts = 0;  // parts of the key before the last '='
     bool afterDot = false;
     bool inHeader = false, arrayHeader = false;
     bool lineStart = true;
@@ -120,7 +120,8 @@ std::optional<int> tooDeepAt(std::string_view text, int limit) {
             afterDot = false;
         } else {
             // A bare key or a value: runs to the next character of structure.
-            while (i + 1 < text.size() && std::string_view(" \t\r\n.#\"'[]{}=,").find(text[i + 1]) == std::string_view::npos)
+            while (i + 1 < text.size() &&
+                   std::string_view(" \t\r\n.#\"'[]{}=,").find(text[i + 1]) == std::string_view::npos)
                 ++i;
             if (word()) return line;
         }

@@ -9,11 +9,11 @@ namespace pb {
 inline constexpr double kMaxTimeScale = 100;
 
 struct Time {
-    double time = 0;               // game time since launch
-    double deltaTime = 0;          // game time of this frame (fixedDeltaTime inside fixed steps)
+    double time = 0;       // game time since launch
+    double deltaTime = 0;  // game time of this frame (fixedDeltaTime inside fixed steps)
     double unscaledTime = 0;
     double unscaledDeltaTime = 0;
-    double fixedTime = 0;          // game time of the last fixed step
+    double fixedTime = 0;  // game time of the last fixed step
     double fixedDeltaTime = 0.02;
     // The most time one frame covers, scaled or not; the rest of a longer frame is dropped, so
     // that a huge step or time scale cannot run fixed steps without end.

@@ -32,9 +32,7 @@ private:
         uint32_t gen;
     };
     struct Later {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.due != b.due ? a.due > b.due : a.seq > b.seq;
-        }
+        bool operator()(const Entry& a, const Entry& b) const { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
     };
     struct Slot {
         Component* owner = nullptr;

@@ -6,17 +6,13 @@
 
 namespace pb {
 
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
-}
+Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
 Quat Transform::rotation() const {
     return parent_ ? glm::normalize(parent_->rotation() * localRotation_) : localRotation_;
 }
 
-Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
-}
+Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Vec3 Transform::transformPoint(const Vec3& local) const {
     Vec3 p = localPosition_ + localRotation_ * (localScale_ * local);

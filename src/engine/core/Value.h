@@ -25,8 +25,8 @@ const char* kindName(Kind k);
 
 class Value {
 public:
-    using Storage = std::variant<std::monostate, bool, int32_t, float, std::string, Vec2, Vec3, Color,
-                                 Ref<GameObject>, Ref<Component>, ValueArray>;
+    using Storage = std::variant<std::monostate, bool, int32_t, float, std::string, Vec2, Vec3, Color, Ref<GameObject>,
+                                 Ref<Component>, ValueArray>;
 
     Value() = default;
     Value(bool b) : v_(b) {}
@@ -50,7 +50,9 @@ public:
     const Storage& storage() const { return v_; }
 
     template <typename T>
-    const T* getIf() const { return std::get_if<T>(&v_); }
+    const T* getIf() const {
+        return std::get_if<T>(&v_);
+    }
 
     // Conversions that scripts, messages and buttons rely on: numbers and bools convert among
     // themselves; everything else only to itself. nullopt when the value does not fit.
@@ -61,7 +63,7 @@ public:
     std::optional<Vec2> toVec2() const;
     std::optional<Vec3> toVec3() const;
     std::optional<Color> toColor() const;
-    GameObject* toObject() const;        // a component converts to its object
+    GameObject* toObject() const;  // a component converts to its object
     Component* toComponent() const;
 
     // Human-readable form: 3, 0.5, true, "text" without quotes, 1,2,3, an object's name.

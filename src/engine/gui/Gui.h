@@ -41,7 +41,7 @@ public:
     virtual void setFont(std::string_view font) = 0;  // over the skin's font, for this pass
     virtual std::string font() const = 0;
     virtual GuiStyle style(std::string_view name) const = 0;  // from the skin, with the font in force
-    virtual void setDepth(int depth) = 0;  // lower draws on top, across components
+    virtual void setDepth(int depth) = 0;                     // lower draws on top, across components
     virtual int depth() const = 0;
     // Whether a control changed this pass (a text field's text, a button's press) since reset.
     virtual bool changed() const = 0;
@@ -70,7 +70,8 @@ public:
     virtual void layoutBox(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) = 0;
     virtual bool layoutButton(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) = 0;
     // Returns the text as edited this pass.
-    virtual std::string textField(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) = 0;
+    virtual std::string textField(std::string_view text, const GuiLayout& layout = {},
+                                  const GuiStyle* style = nullptr) = 0;
     // Returns the scroll position after this pass's scrolling.
     virtual Vec2 beginScrollView(Vec2 scroll, const GuiLayout& layout = {}) = 0;
     virtual void endScrollView() = 0;

@@ -10,9 +10,24 @@
 namespace pb {
 
 enum class GuiCall {
-    Label, Box, Button, Texture, Window, EndWindow, FocusWindow,
-    BeginArea, EndArea, BeginHorizontal, EndHorizontal, BeginVertical, EndVertical,
-    Space, FlexibleSpace, TextField, BeginScrollView, EndScrollView
+    Label,
+    Box,
+    Button,
+    Texture,
+    Window,
+    EndWindow,
+    FocusWindow,
+    BeginArea,
+    EndArea,
+    BeginHorizontal,
+    EndHorizontal,
+    BeginVertical,
+    EndVertical,
+    Space,
+    FlexibleSpace,
+    TextField,
+    BeginScrollView,
+    EndScrollView
 };
 const char* guiCallName(GuiCall c);  // "label", "beginArea", ...
 
@@ -21,7 +36,7 @@ struct GuiCommand {
     bool inLayout = false;  // placed by the layout (see `layout`) rather than at `rect`
     Rect rect;
     GuiLayout layout;
-    std::string text;       // caption, text, title or texture name
+    std::string text;  // caption, text, title or texture name
     // The style in force: the one given, else the skin's of the call's kind.
     std::string styleName;
     std::string font;
@@ -32,11 +47,11 @@ struct GuiCommand {
     std::string background;
     Color color, contentColor, backgroundColor;
     int depth = 0;
-    int id = 0;             // window id
-    float pixels = 0;       // space
-    Vec2 scroll{0};         // scroll view position
-    bool pressed = false;   // a button reported pressed, a text field given text
-    int nesting = 0;        // open areas, groups, windows and scroll views around the call
+    int id = 0;            // window id
+    float pixels = 0;      // space
+    Vec2 scroll{0};        // scroll view position
+    bool pressed = false;  // a button reported pressed, a text field given text
+    int nesting = 0;       // open areas, groups, windows and scroll views around the call
 };
 
 struct GuiPass {

@@ -44,7 +44,8 @@ void GuiRecorder::endPass() {
         open_.pop_back();
     }
     // Whatever was aimed at this pass and found nothing is dropped, so it cannot hit a later one.
-    for (const std::string& caption : clicks_) logf("gui: no button \"{}\" in this pass; the click is dropped", caption);
+    for (const std::string& caption : clicks_)
+        logf("gui: no button \"{}\" in this pass; the click is dropped", caption);
     for (const auto& [n, text] : texts_) logf("gui: no text field {} in this pass; \"{}\" is dropped", n, text);
     clicks_.clear();
     texts_.clear();

@@ -65,7 +65,8 @@ public:
     void layoutLabel(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) override;
     void layoutBox(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) override;
     bool layoutButton(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) override;
-    std::string textField(std::string_view text, const GuiLayout& layout = {}, const GuiStyle* style = nullptr) override;
+    std::string textField(std::string_view text, const GuiLayout& layout = {},
+                          const GuiStyle* style = nullptr) override;
     Vec2 beginScrollView(Vec2 scroll, const GuiLayout& layout = {}) override;
     void endScrollView() override;
 

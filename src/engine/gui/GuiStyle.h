@@ -8,14 +8,24 @@
 
 namespace pb {
 
-enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAlign {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class FontStyle { Normal, Bold, Italic, BoldItalic };
 
 struct GuiStyle {
     PB_STRUCT(GuiStyle)
-    std::string name;        // "label", "button", "box", "window", "textfield", "scrollview", or one's own
-    std::string font;        // empty: the skin's font
-    int fontSize = 0;        // 0: the font's own size
+    std::string name;  // "label", "button", "box", "window", "textfield", "scrollview", or one's own
+    std::string font;  // empty: the skin's font
+    int fontSize = 0;  // 0: the font's own size
     FontStyle fontStyle = FontStyle::Normal;
     TextAlign alignment = TextAlign::UpperLeft;
     Color textColor;

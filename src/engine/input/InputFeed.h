@@ -13,7 +13,7 @@ class InputFeed {
 public:
     virtual ~InputFeed() = default;
     virtual void key(Key k, bool down) = 0;
-    virtual void pointerMove(Vec2 position) = 0;           // reference-screen pixels
+    virtual void pointerMove(Vec2 position) = 0;            // reference-screen pixels
     virtual void pointerButton(int button, bool down) = 0;  // 0 left, 1 right, 2 middle
     // Began, Moved or Ended; a touch that is not reported in a frame is Stationary.
     virtual void touch(int id, Vec2 position, TouchPhase phase) = 0;

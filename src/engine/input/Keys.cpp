@@ -7,14 +7,14 @@ namespace pb {
 namespace {
 
 constexpr std::array<std::string_view, kKeyCount> kNames = {
-    "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V",
-    "W", "X", "Y", "Z",
-    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "F11", "F12",
-    "Space", "Enter", "Escape", "Tab", "Backspace", "Delete", "Insert", "Home", "End", "PageUp", "PageDown",
-    "Up", "Down", "Left", "Right",
-    "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt",
-    "Minus", "Equals", "Comma", "Period", "Slash",
+    "A",      "B",     "C",         "D",         "E",          "F",        "G",         "H",       "I",        "J",
+    "K",      "L",     "M",         "N",         "O",          "P",        "Q",         "R",       "S",        "T",
+    "U",      "V",     "W",         "X",         "Y",          "Z",        "0",         "1",       "2",        "3",
+    "4",      "5",     "6",         "7",         "8",          "9",        "F1",        "F2",      "F3",       "F4",
+    "F5",     "F6",    "F7",        "F8",        "F9",         "F10",      "F11",       "F12",     "Space",    "Enter",
+    "Escape", "Tab",   "Backspace", "Delete",    "Insert",     "Home",     "End",       "PageUp",  "PageDown", "Up",
+    "Down",   "Left",  "Right",     "LeftShift", "RightShift", "LeftCtrl", "RightCtrl", "LeftAlt", "RightAlt", "Minus",
+    "Equals", "Comma", "Period",    "Slash",
 };
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }

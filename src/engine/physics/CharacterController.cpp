@@ -27,8 +27,8 @@ const Quat kUpright(1, 0, 0, 0);
 // The controller's own object and everything under it (a body, its limbs) never block it.
 bool ownPart(const PhysicsTag& tag, const Transform* owner) {
     if (!owner) return false;
-    const Component* c = tag.collider ? static_cast<const Component*>(tag.collider)
-                                      : static_cast<const Component*>(tag.body);
+    const Component* c =
+        tag.collider ? static_cast<const Component*>(tag.collider) : static_cast<const Component*>(tag.body);
     return c && c->transform().isChildOf(*owner);
 }
 
@@ -132,8 +132,8 @@ void castAgainst(const btConvexShape* cast, const btTransform& from, const btTra
 struct CharacterController::Sweep {
     bool hit = false;
     float fraction = 1;
-    Vec3 normal{0};       // the surface's, refined by a ray where the surface is flat
-    bool flatFace = false; // the ray found the same normal: a face, not an edge or corner
+    Vec3 normal{0};         // the surface's, refined by a ray where the surface is flat
+    bool flatFace = false;  // the ray found the same normal: a face, not an edge or corner
     Vec3 point{0};
     const btCollisionObject* object = nullptr;
     int child = -1;
@@ -198,9 +198,10 @@ void CharacterController::seenAround(const Vec3& base, std::vector<Seen>& out) c
         const btTransform& t = n.object->getWorldTransform();
         const btQuaternion q = t.getRotation();
         const btVector3& o = t.getOrigin();
-        out.push_back({n.object, n.object->getCollisionShape(),
-                       {o.x(), o.y(), o.z(), q.x(), q.y(), q.z(), q.w(), n.min.x, n.min.y, n.min.z, n.max.x, n.max.y,
-                        n.max.z}});
+        out.push_back(
+            {n.object,
+             n.object->getCollisionShape(),
+             {o.x(), o.y(), o.z(), q.x(), q.y(), q.z(), q.w(), n.min.x, n.min.y, n.min.z, n.max.x, n.max.y, n.max.z}});
     }
     std::sort(out.begin(), out.end(), [](const Seen& x, const Seen& y) { return x.object < y.object; });
 }
@@ -263,7 +264,8 @@ CharacterController::Sweep CharacterController::sweep(const Vec3& from, const Ve
     // tells a slope's face from a step's edge.
     const btVector3 a = toBt(out.point + out.normal * 0.05f), b = toBt(out.point - out.normal * 0.05f);
     btCollisionWorld::ClosestRayResultCallback ray(a, b);
-    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), a), btTransform(btQuaternion::getIdentity(), b),
+    btCollisionWorld::rayTestSingle(btTransform(btQuaternion::getIdentity(), a),
+                                    btTransform(btQuaternion::getIdentity(), b),
                                     const_cast<btCollisionObject*>(out.object), out.object->getCollisionShape(),
                                     out.object->getWorldTransform(), ray);
     if (ray.hasHit()) {

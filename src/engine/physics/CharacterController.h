@@ -24,7 +24,8 @@ public:
 
     static void reflect(TypeBuilder<CharacterController>& t);
     std::string validateLoaded() const override {
-        return firstNegative({{"height", height}, {"radius", radius}, {"stepOffset", stepOffset}, {"skinWidth", skinWidth}});
+        return firstNegative(
+            {{"height", height}, {"radius", radius}, {"stepOffset", stepOffset}, {"skinWidth", skinWidth}});
     }
 
     void move(Vec3 delta);

@@ -13,7 +13,9 @@ uint64_t nextPhysicsSerial() {
     return next++;
 }
 
-void Collider::reflect(TypeBuilder<Collider>& t) { t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center); }
+void Collider::reflect(TypeBuilder<Collider>& t) {
+    t.field("isTrigger", &Collider::isTrigger).field("center", &Collider::center);
+}
 
 std::string firstNegative(std::initializer_list<std::pair<const char*, float>> fields) {
     for (const auto& [field, v] : fields)

@@ -40,15 +40,15 @@ Action collideCommand(const ScenarioRunner&, const Args& a) {
     auto speed = a[2].quoted ? std::nullopt : parseNumber(a[2].text);
     if (!speed || *speed < 0) throw ScriptError("the speed must be a number of at least 0, got '" + a[2].text + "'");
     if (!parseFloat(a[2].text)) throw ScriptError("the speed '" + a[2].text + "' is beyond the float range");
-    return [self = Selector::parse(a[0].text), other = Selector::parse(a[1].text), s = static_cast<float>(*speed)](
-               ScenarioRunner& r) {
+    return [self = Selector::parse(a[0].text), other = Selector::parse(a[1].text),
+            s = static_cast<float>(*speed)](ScenarioRunner& r) {
         GameObject& g = self.require(r.engine());
         Collider& c = firstCollider(other.require(r.engine()));
         const Vec3 at = c.transform().position();
         const Vec3 apart = g.transform().position() - at;
         const Vec3 normal = glm::length(apart) > 1e-6f ? glm::normalize(apart) : kUp;
-        Collision hit{&c, c.gameObject(), c.gameObject()->getComponentInParent<Rigidbody>(), Vec3(0, -s, 0),
-                      {{at, normal, 0}}};
+        Collision hit{
+            &c, c.gameObject(), c.gameObject()->getComponentInParent<Rigidbody>(), Vec3(0, -s, 0), {{at, normal, 0}}};
         PhysicsWorld::deliverCollision(g, g.getComponentInParent<Rigidbody>(), hit, ContactPhase::Enter);
     };
 }

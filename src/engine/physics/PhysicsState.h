@@ -23,7 +23,7 @@ enum class PhysicsRole : uint8_t {
     BodyTrigger,    // a trigger on a rigid body's object or below it: it rides along
     Dynamic,        // a rigid body's compound of solid colliders
     Kinematic,
-    Controller,     // a character controller's capsule
+    Controller,  // a character controller's capsule
 };
 
 struct PhysicsTag {
@@ -44,8 +44,8 @@ struct HierarchyLevel {
 };
 
 struct ColliderState {
-    uint64_t serial = 0;             // creation order: pairs and callbacks are sorted by it
-    PhysicsWorld* world = nullptr;   // set while the collider is in the world
+    uint64_t serial = 0;            // creation order: pairs and callbacks are sorted by it
+    PhysicsWorld* world = nullptr;  // set while the collider is in the world
     std::unique_ptr<btCollisionShape> shape;
     ShapeKey shapeKey{};
     std::unique_ptr<btCollisionObject> object;  // standalone placement
@@ -58,10 +58,12 @@ struct ColliderState {
     std::array<HierarchyLevel, 3> shallowLevels{};
     std::vector<HierarchyLevel> deepLevels;
     size_t levelCount = 0;
-    const HierarchyLevel* levels() const { return levelCount <= shallowLevels.size() ? shallowLevels.data() : deepLevels.data(); }
+    const HierarchyLevel* levels() const {
+        return levelCount <= shallowLevels.size() ? shallowLevels.data() : deepLevels.data();
+    }
     Vec3 placedCenter{0};
     bool placedTrigger = false;
-    Vec3 placedPosition{0};           // world pose (standalone) or pose in the body (compound)
+    Vec3 placedPosition{0};  // world pose (standalone) or pose in the body (compound)
     Quat placedRotation{1, 0, 0, 0};
 };
 

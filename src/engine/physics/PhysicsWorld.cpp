@@ -249,8 +249,6 @@ void PhysicsWorld::sync() {
     for (Rigidbody* b : bodies_) syncBody(*b);
 }
 
-
-
 void PhysicsWorld::ensureBody(Rigidbody& b) {
     BodyState& s = *b.state_;
     if (s.body) return;
@@ -354,9 +352,8 @@ void PhysicsWorld::placeCollider(Collider& c, bool lookUpOwner) {
         BodyState& bs = *owner->state_;
         if (!s.compoundOf) {
             s.compoundOf = owner;
-            auto at = std::upper_bound(bs.children.begin(), bs.children.end(), &c, [](Collider* x, Collider* y) {
-                return x->state_->serial < y->state_->serial;
-            });
+            auto at = std::upper_bound(bs.children.begin(), bs.children.end(), &c,
+                                       [](Collider* x, Collider* y) { return x->state_->serial < y->state_->serial; });
             bs.children.insert(at, &c);
             bs.compoundDirty = true;
             s.placedPosition = localPos;
@@ -454,7 +451,8 @@ void PhysicsWorld::rebuildCompound(Rigidbody& b) {
     // costs time in every test against it.
     const ColliderState* only = s.children.size() == 1 ? s.children[0]->state_.get() : nullptr;
     const bool direct = only && samePlacement(only->placedPosition, only->placedRotation, Vec3(0), Quat(1, 0, 0, 0));
-    auto fresh = std::make_unique<btCompoundShape>(true, direct ? 1 : std::max<int>(1, static_cast<int>(s.children.size())));
+    auto fresh =
+        std::make_unique<btCompoundShape>(true, direct ? 1 : std::max<int>(1, static_cast<int>(s.children.size())));
     if (!direct)
         for (Collider* c : s.children) {
             ColliderState& cs = *c->state_;
@@ -644,7 +642,10 @@ void PhysicsWorld::dispatchContacts() {
             std::swap(x, y);
             normalTowardsX = -normalTowardsX;
         }
-        found_.push_back({{x->state_->serial, y->state_->serial}, x, y, {point, normalTowardsX, separation},
+        found_.push_back({{x->state_->serial, y->state_->serial},
+                          x,
+                          y,
+                          {point, normalTowardsX, separation},
                           static_cast<uint32_t>(found_.size())});
     };
     btDispatcher& dispatcher = bt_->dispatcher;
@@ -666,7 +667,8 @@ void PhysicsWorld::dispatchContacts() {
         auto* cc = static_cast<CharacterController*>(c);
         for (const CharacterController::Hit& h : cc->hits()) {
             Collider* other = h.collider.get();
-            if (now - h.time > CharacterController::kContactHold + 1e-9 || !other || other->state_->world != this) continue;
+            if (now - h.time > CharacterController::kContactHold + 1e-9 || !other || other->state_->world != this)
+                continue;
             add(cc, other, h.point, h.normal, 0);
         }
     }
@@ -694,8 +696,8 @@ void PhysicsWorld::dispatchContacts() {
                     gone.push_back(old->second);
                     pairs_.erase(old);
                 }
-                Pair p{f.a, f.b, trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point), true, f.key,
-                       f.a, f.b};
+                Pair p{f.a,  f.b,   trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point),
+                       true, f.key, f.a,     f.b};
                 pairs_.emplace(f.key, std::move(p));
                 events_.push_back({f.key, ContactPhase::Enter, i, j});
             }
@@ -790,8 +792,10 @@ void PhysicsWorld::deliverPair(const PairKey& key, const Pair& p, ContactPhase p
         return;
     auto on = [&] { return phase == ContactPhase::Exit || pairs_.count(key) > 0; };
     if (p.trigger) {
-        toObjectAndBody(*a->gameObject(), a->state_->owner, [&](Component& c) { callTrigger(c, *b, phase); }, on);
-        toObjectAndBody(*b->gameObject(), b->state_->owner, [&](Component& c) { callTrigger(c, *a, phase); }, on);
+        toObjectAndBody(
+            *a->gameObject(), a->state_->owner, [&](Component& c) { callTrigger(c, *b, phase); }, on);
+        toObjectAndBody(
+            *b->gameObject(), b->state_->owner, [&](Component& c) { callTrigger(c, *a, phase); }, on);
         return;
     }
     // Exits carry no points; the others reuse two collisions' point lists from step to step.
@@ -812,16 +816,21 @@ void PhysicsWorld::deliverPair(const PairKey& key, const Pair& p, ContactPhase p
         toA.contacts.push_back(f->point);
         toB.contacts.push_back({f->point.point, -f->point.normal, f->point.separation});
     }
-    toObjectAndBody(*a->gameObject(), a->state_->owner, [&](Component& c) { callCollision(c, toA, phase); }, on);
-    toObjectAndBody(*b->gameObject(), b->state_->owner, [&](Component& c) { callCollision(c, toB, phase); }, on);
+    toObjectAndBody(
+        *a->gameObject(), a->state_->owner, [&](Component& c) { callCollision(c, toA, phase); }, on);
+    toObjectAndBody(
+        *b->gameObject(), b->state_->owner, [&](Component& c) { callCollision(c, toB, phase); }, on);
 }
 
 void PhysicsWorld::deliverTrigger(GameObject& self, Rigidbody* selfBody, Collider& other, ContactPhase phase) {
-    toObjectAndBody(self, selfBody, [&](Component& c) { callTrigger(c, other, phase); }, always);
+    toObjectAndBody(
+        self, selfBody, [&](Component& c) { callTrigger(c, other, phase); }, always);
 }
 
-void PhysicsWorld::deliverCollision(GameObject& self, Rigidbody* selfBody, const Collision& collision, ContactPhase phase) {
-    toObjectAndBody(self, selfBody, [&](Component& c) { callCollision(c, collision, phase); }, always);
+void PhysicsWorld::deliverCollision(GameObject& self, Rigidbody* selfBody, const Collision& collision,
+                                    ContactPhase phase) {
+    toObjectAndBody(
+        self, selfBody, [&](Component& c) { callCollision(c, collision, phase); }, always);
 }
 
 // ---- casts ----------------------------------------------------------------------------------
@@ -840,7 +849,8 @@ bool PhysicsWorld::lineCast(const Vec3& from, const Vec3& to, RaycastHit* hit, u
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
             const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
             Collider* c = colliderOf(r.m_collisionObject, child);
-            if (!c || !(mask & (1u << c->layer())) || r.m_hitFraction >= m_closestHitFraction) return m_closestHitFraction;
+            if (!c || !(mask & (1u << c->layer())) || r.m_hitFraction >= m_closestHitFraction)
+                return m_closestHitFraction;
             m_closestHitFraction = r.m_hitFraction;
             m_collisionObject = r.m_collisionObject;
             collider = c;

@@ -109,9 +109,9 @@ private:
 
     Engine& engine_;
     std::unique_ptr<Bullet> bt_;
-    std::vector<Collider*> colliders_;  // in the world, by serial
+    std::vector<Collider*> colliders_;    // in the world, by serial
     std::vector<Collider*> controllers_;  // the character controllers among them
-    std::vector<Rigidbody*> bodies_;    // in the world, by serial
+    std::vector<Rigidbody*> bodies_;      // in the world, by serial
     std::map<PairKey, Pair> pairs_;
     std::vector<Found> found_;
     std::vector<Event> events_;

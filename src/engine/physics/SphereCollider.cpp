@@ -8,7 +8,9 @@ namespace pb {
 
 PB_REGISTER(SphereCollider);
 
-void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) { t.base<Collider>().field("radius", &SphereCollider::radius); }
+void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
+    t.base<Collider>().field("radius", &SphereCollider::radius);
+}
 
 std::unique_ptr<btCollisionShape> SphereCollider::makeShape(const Vec3& scale) const {
     float s = std::max({scale.x, scale.y, scale.z});

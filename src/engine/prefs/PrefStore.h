@@ -94,7 +94,7 @@ private:
     // keeps each listed once, so a busy frame costs no allocation per key), and the keys deleted.
     std::vector<ValueMap::iterator> pending_;
     std::set<std::string, std::less<>> removed_;
-    bool cleared_ = false;  // deleteAll() since the last commit: one DELETE before the upserts
+    bool cleared_ = false;     // deleteAll() since the last commit: one DELETE before the upserts
     std::string lastFailure_;  // reason of the last failed commit, until one succeeds
 
     std::string path_;

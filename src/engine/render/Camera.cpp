@@ -2,8 +2,8 @@
 
 #include "engine/core/Engine.h"
 
-#include <cmath>
 #include <fmt/format.h>
+#include <cmath>
 
 namespace pb {
 

@@ -14,8 +14,8 @@ public:
     LightType type = LightType::Directional;  // the "lightType" field
     Color color{1, 1, 1, 1};
     float intensity = 1;
-    float range = 10;      // point lights
-    bool shadows = true;   // directional lights: casts the shadow map
+    float range = 10;     // point lights
+    bool shadows = true;  // directional lights: casts the shadow map
 
     static void reflect(TypeBuilder<Light>& t);
     std::string validateLoaded() const override;

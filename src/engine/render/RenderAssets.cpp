@@ -15,7 +15,8 @@ Texture readTexture(const DataReader& r, const std::string& name, const Json& j,
     r.onlyKeys(j, where, {"pattern", "color", "colors", "cell", "size"});
     Texture t;
     t.name = assetName(r, name, where);
-    size_t pattern = j.contains("pattern") ? r.choice(j["pattern"], where + ".pattern", {"solid", "checker", "stripes"}) : 0;
+    size_t pattern =
+        j.contains("pattern") ? r.choice(j["pattern"], where + ".pattern", {"solid", "checker", "stripes"}) : 0;
     if (pattern == 0) {
         t.pattern = TexturePattern::Solid;
         if (j.contains("colors")) r.fail(where, "a solid texture takes \"color\", not \"colors\"");
@@ -46,8 +47,8 @@ std::string textureRef(const DataReader& r, const Json& j, const std::string& wh
     return name;
 }
 
-std::shared_ptr<Material> readMaterial(const DataReader& r, const std::string& name, const Json& j, const std::string& where,
-                                       const RenderCatalogue& c) {
+std::shared_ptr<Material> readMaterial(const DataReader& r, const std::string& name, const Json& j,
+                                       const std::string& where, const RenderCatalogue& c) {
     r.onlyKeys(j, where, {"color", "mainTexture", "textures"});
     auto m = std::make_shared<Material>();
     m->name = assetName(r, name, where);

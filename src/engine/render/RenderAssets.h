@@ -27,7 +27,8 @@ struct RenderCatalogue {
 };
 
 // Errors are one line: "LABEL: materials.floor.mainTexture: unknown texture \"chekcer\"".
-bool parseRenderCatalogue(std::string_view json, const std::string& fileLabel, RenderCatalogue& out, std::string& error);
+bool parseRenderCatalogue(std::string_view json, const std::string& fileLabel, RenderCatalogue& out,
+                          std::string& error);
 
 class RenderAssets : public EngineModule {
 public:

@@ -24,12 +24,14 @@ std::string Renderer::validateLoaded() const {
     if (!material.empty()) {
         if (!isAssetName(material)) return "material \"" + material + "\" is not a plain asset name";
         if (!assets.material(material))
-            return "unknown material \"" + material + "\"" + (bad.empty() ? " (not in textures.json)" : " (" + bad + ")");
+            return "unknown material \"" + material + "\"" +
+                   (bad.empty() ? " (not in textures.json)" : " (" + bad + ")");
     }
     if (!mainTexture.empty()) {
         if (!isAssetName(mainTexture)) return "texture \"" + mainTexture + "\" is not a plain asset name";
         if (!assets.texture(mainTexture))
-            return "unknown texture \"" + mainTexture + "\"" + (bad.empty() ? " (not in textures.json)" : " (" + bad + ")");
+            return "unknown texture \"" + mainTexture + "\"" +
+                   (bad.empty() ? " (not in textures.json)" : " (" + bad + ")");
     }
     return {};
 }

@@ -20,10 +20,10 @@ public:
     static constexpr const char* kTypeName = "Renderer";
     const TypeInfo& typeInfo() const override = 0;
 
-    bool visible = true;       // the "enabled" field
-    std::string material;      // a shared material asset; "" for the renderer's own
-    Color color{1, 1, 1, 1};   // the own material's colour
-    std::string mainTexture;   // the own material's main texture
+    bool visible = true;      // the "enabled" field
+    std::string material;     // a shared material asset; "" for the renderer's own
+    Color color{1, 1, 1, 1};  // the own material's colour
+    std::string mainTexture;  // the own material's main texture
 
     static void reflect(TypeBuilder<Renderer>& t);
     std::string validateLoaded() const override;

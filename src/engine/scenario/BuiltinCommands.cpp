@@ -21,9 +21,11 @@ namespace pb::scenario {
 
 namespace {
 
-int64_t wholeNumber(const Token& t, const char* what, int64_t lo = 0, int64_t hi = std::numeric_limits<int64_t>::max()) {
+int64_t wholeNumber(const Token& t, const char* what, int64_t lo = 0,
+                    int64_t hi = std::numeric_limits<int64_t>::max()) {
     auto n = t.quoted ? std::nullopt : parseInteger(t.text);
-    if (!n || *n < lo || *n > hi) throw ScriptError(std::string(what) + " must be a whole number, got '" + t.text + "'");
+    if (!n || *n < lo || *n > hi)
+        throw ScriptError(std::string(what) + " must be a whole number, got '" + t.text + "'");
     return *n;
 }
 
@@ -36,7 +38,8 @@ double number(const Token& t, const char* what) {
 // "COMPONENT.MEMBER" of call and set-like commands.
 std::pair<std::string, std::string> componentMember(const Token& t, const char* member) {
     size_t dot = t.text.find('.');
-    if (dot == std::string::npos || dot == 0 || dot + 1 == t.text.size() || t.text.find('.', dot + 1) != std::string::npos)
+    if (dot == std::string::npos || dot == 0 || dot + 1 == t.text.size() ||
+        t.text.find('.', dot + 1) != std::string::npos)
         throw ScriptError("expected COMPONENT." + std::string(member) + ", got '" + t.text + "'");
     return {t.text.substr(0, dot), t.text.substr(dot + 1)};
 }
@@ -148,7 +151,8 @@ Action callCommand(const ScenarioRunner&, const Args& a) {
             if (!arg) throw ScriptError(type + "." + op + " needs an argument (" + kindName(info->arg) + ")");
             auto fitted = coerceArgument(argumentFor(info->arg, *arg, r.engine()), info->arg);
             if (!fitted)
-                throw ScriptError("'" + arg->text + "' does not fit " + type + "." + op + " (" + kindName(info->arg) + ")");
+                throw ScriptError("'" + arg->text + "' does not fit " + type + "." + op + " (" + kindName(info->arg) +
+                                  ")");
             value = *fitted;
         }
         if (!c->call(op, value)) throw ScriptError(type + "." + op + " could not be called");
@@ -215,8 +219,9 @@ Action moveCommand(const ScenarioRunner&, const Args& a) {
 Action expectCommand(const ScenarioRunner& runner, const Args& a) {
     const Token& opToken = a[a.size() - 2];
     auto op = opToken.quoted ? std::nullopt : parseCompareOp(opToken.text);
-    if (!op) throw ScriptError("expect needs EXPR OP VALUE with OP one of == != < <= > >= contains; got '" +
-                               opToken.text + "' where OP goes");
+    if (!op)
+        throw ScriptError("expect needs EXPR OP VALUE with OP one of == != < <= > >= contains; got '" + opToken.text +
+                          "' where OP goes");
     Evaluator eval = runner.parseExpression(Args(a.begin(), a.end() - 2));
     Token expected = a.back();
     return [eval, op = *op, expected](ScenarioRunner& r) {

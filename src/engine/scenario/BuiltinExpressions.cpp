@@ -26,7 +26,8 @@ ExpressionInfo engineValue(F read) {
 template <typename F>
 ExpressionInfo objectValue(F read) {
     return {1, 1, "OBJECT", [read](const ScenarioRunner&, const Args& a) -> Evaluator {
-                return [read, target = Selector::parse(a[0].text)](ScenarioRunner& r) { return read(target, r.engine()); };
+                return
+                    [read, target = Selector::parse(a[0].text)](ScenarioRunner& r) { return read(target, r.engine()); };
             }};
 }
 
@@ -51,8 +52,10 @@ Evaluator fieldExpression(const ScenarioRunner&, const Args& a) {
 void addBuiltinExpressions(ScenarioRunner& r) {
     r.addExpression("pref", {2, 2, "int|float|string KEY", prefExpression});
     r.addExpression("haspref", {1, 1, "KEY", [](const ScenarioRunner&, const Args& a) -> Evaluator {
-                        return [key = a[0].text](ScenarioRunner& r) { return Value(r.engine().prefs().hasKey(key)); };
-                    }});
+                                    return [key = a[0].text](ScenarioRunner& r) {
+                                        return Value(r.engine().prefs().hasKey(key));
+                                    };
+                                }});
     r.addExpression("field", {2, 2, "OBJECT COMPONENT.PATH", fieldExpression});
 
     for (const char* property : {"active", "activeSelf", "name", "tag", "position", "layer"}) {
@@ -60,7 +63,8 @@ void addBuiltinExpressions(ScenarioRunner& r) {
                             return *objectProperty(s.require(e), p);
                         }));
     }
-    r.addExpression("exists", objectValue([](const Selector& s, const Engine& e) { return Value(s.first(e) != nullptr); }));
+    r.addExpression("exists",
+                    objectValue([](const Selector& s, const Engine& e) { return Value(s.first(e) != nullptr); }));
     r.addExpression("count", objectValue([](const Selector& s, const Engine& e) {
                         return Value(static_cast<int32_t>(s.countActive(e)));
                     }));
@@ -69,8 +73,10 @@ void addBuiltinExpressions(ScenarioRunner& r) {
     r.addExpression("timescale", engineValue([](Engine& e) { return Value(e.time().timeScale); }));
     r.addExpression("time", engineValue([](Engine& e) { return Value(e.time().time); }));
     r.addExpression("setting", {1, 1, "KEY", [](const ScenarioRunner&, const Args& a) -> Evaluator {
-                        return [key = a[0].text](ScenarioRunner& r) { return Value(r.engine().settings().getString(key)); };
-                    }});
+                                    return [key = a[0].text](ScenarioRunner& r) {
+                                        return Value(r.engine().settings().getString(key));
+                                    };
+                                }});
     r.addExpression("log", engineValue([](Engine&) { return Value(Log::instance().history()); }));
 }
 

@@ -65,7 +65,9 @@ Value fieldValue(const FieldType& type, const Token& token, const Engine& engine
             GameObject& target = Selector::parse(token.text).require(engine);
             if (type.kind == Kind::Object) return Value(&target);
             Component* c = type.componentType ? target.getComponent(type.componentType()) : nullptr;
-            if (!c) throw ScriptError("'" + target.name() + "' has no " + (type.componentType ? type.componentType().name : "component") + " for " + where);
+            if (!c)
+                throw ScriptError("'" + target.name() + "' has no " +
+                                  (type.componentType ? type.componentType().name : "component") + " for " + where);
             return Value(c);
         }
         default: break;
@@ -177,8 +179,7 @@ Value FieldPath::walk(GameObject& object, size_t steps) const {
 Value FieldPath::read(GameObject& object) const { return walk(object, steps_.size()); }
 
 void FieldPath::write(GameObject& object, const Token& value, const Engine& engine) const {
-    if (steps_.empty() || steps_.back().name.empty())
-        throw ScriptError("'" + text_ + "' does not end in a field name");
+    if (steps_.empty() || steps_.back().name.empty()) throw ScriptError("'" + text_ + "' does not end in a field name");
     Value holder = walk(object, steps_.size() - 1);
     Component* c = holder.toComponent();
     if (holder.kind() != Kind::Component || !c)
@@ -186,7 +187,8 @@ void FieldPath::write(GameObject& object, const Token& value, const Engine& engi
     const FieldInfo* f = c->typeInfo().field(steps_.back().name);
     if (!f) throw ScriptError(c->typeInfo().name + " has no field '" + steps_.back().name + "'");
     Value v = fieldValue(f->type, value, engine, text_);
-    if (!f->set(*c, v)) throw ScriptError("'" + value.text + "' does not fit " + text_ + " (" + f->type.describe() + ")");
+    if (!f->set(*c, v))
+        throw ScriptError("'" + value.text + "' does not fit " + text_ + " (" + f->type.describe() + ")");
 }
 
 }  // namespace pb::scenario

@@ -9,14 +9,14 @@
 namespace pb::scenario {
 
 struct Token {
-    std::string text;    // unquoted and unescaped
+    std::string text;  // unquoted and unescaped
     bool quoted = false;
-    std::string raw;     // as written, for echoing the line back
+    std::string raw;  // as written, for echoing the line back
 };
 
 struct ScriptLine {
-    int number = 0;      // 1-based line in the file
-    std::string text;    // the line without its comment and surrounding blanks
+    int number = 0;    // 1-based line in the file
+    std::string text;  // the line without its comment and surrounding blanks
     std::vector<Token> tokens;
 };
 

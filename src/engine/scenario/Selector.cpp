@@ -24,7 +24,8 @@ std::vector<GameObject*> step(const std::vector<GameObject*>& from, const std::s
             continue;
         }
         for (Transform* c : g->transform().children())
-            if (c->gameObject().name() == name && !c->gameObject().destroyPending()) appendUnique(out, &c->gameObject());
+            if (c->gameObject().name() == name && !c->gameObject().destroyPending())
+                appendUnique(out, &c->gameObject());
     }
     return out;
 }
@@ -75,7 +76,8 @@ Selector Selector::parse(std::string_view text) {
     std::vector<Part> parts;
     for (size_t pos = 0;;) {
         size_t slash = body.find('/', pos);
-        std::string_view part = body.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
+        std::string_view part =
+            body.substr(pos, slash == std::string_view::npos ? std::string_view::npos : slash - pos);
         Part p;
         size_t hash = part.rfind('#');
         size_t digits = hash == std::string_view::npos ? 0 : part.size() - hash - 1;
@@ -85,7 +87,8 @@ Selector Selector::parse(std::string_view text) {
             part = part.substr(0, hash);
         }
         if (part.empty()) throw bad(parts.empty() ? "names no object" : "has an empty step");
-        if (part == ".." && (parts.empty() || p.index)) throw bad(parts.empty() ? "starts with '..'" : "'..' takes no #N");
+        if (part == ".." && (parts.empty() || p.index))
+            throw bad(parts.empty() ? "starts with '..'" : "'..' takes no #N");
         p.name = std::string(part);
         parts.push_back(std::move(p));
         if (slash == std::string_view::npos) break;

@@ -9,9 +9,7 @@ namespace pb {
 
 PrefabLibrary::PrefabLibrary(std::string folder) : folder_(std::move(folder)) {}
 
-std::string PrefabLibrary::fileOf(std::string_view name) const {
-    return folder_ + "/" + std::string(name) + ".json";
-}
+std::string PrefabLibrary::fileOf(std::string_view name) const { return folder_ + "/" + std::string(name) + ".json"; }
 
 std::shared_ptr<const PrefabDesc> PrefabLibrary::get(std::string_view name, std::string& error) {
     PrefabChain chain;

@@ -14,7 +14,8 @@ namespace {
 
 class Builder {
 public:
-    Builder(Engine& engine, const std::string& file, std::string& error) : engine_(engine), file_(file), error_(error) {}
+    Builder(Engine& engine, const std::string& file, std::string& error)
+        : engine_(engine), file_(file), error_(error) {}
 
     // Objects and components now; fields once everything exists, so references can point anywhere.
     GameObject* create(const ObjectDesc& d, GameObject* parent, const std::string& parentPath);
@@ -64,7 +65,8 @@ GameObject* Builder::create(const ObjectDesc& d, GameObject* parent, const std::
 GameObject* Builder::resolve(const RefDesc& r, GameObject* holder) const {
     GameObject* start = holder;
     if (r.fromRoot) {
-        auto it = std::find_if(searchRoots.begin(), searchRoots.end(), [&](GameObject* g) { return g->name() == r.root; });
+        auto it =
+            std::find_if(searchRoots.begin(), searchRoots.end(), [&](GameObject* g) { return g->name() == r.root; });
         if (it == searchRoots.end()) return nullptr;
         start = *it;
     }
@@ -119,7 +121,8 @@ bool Builder::toValue(const ValueDesc& v, const FieldType& type, GameObject* hol
     }
     Component* c = target->getComponent(*want);
     if (!c) {
-        why = ": reference \"" + v.ref->text + "\" resolves to " + target->path() + ", which has no " + want->name + expected;
+        why = ": reference \"" + v.ref->text + "\" resolves to " + target->path() + ", which has no " + want->name +
+              expected;
         return false;
     }
     // An object field given "@path:Type" takes the object, once it is known to have the component.

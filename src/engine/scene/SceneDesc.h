@@ -30,8 +30,8 @@ struct ValueDesc {
     Form form = Form::Plain;
     Value plain;
     std::shared_ptr<const RefDesc> ref;  // Reference: set once parsed, shared by copies
-    std::vector<ValueDesc> elements;  // Array: the elements; Struct: one per member, in order
-    std::vector<bool> present;        // Struct: which members the file gave; the rest keep defaults
+    std::vector<ValueDesc> elements;     // Array: the elements; Struct: one per member, in order
+    std::vector<bool> present;           // Struct: which members the file gave; the rest keep defaults
 };
 
 struct FieldDesc {

@@ -207,8 +207,7 @@ bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& 
         }
         case Kind::Color: {
             Color c;
-            if (!colourFromJson(j, c))
-                return expected(why, t, j, kColourForms);
+            if (!colourFromJson(j, c)) return expected(why, t, j, kColourForms);
             out.plain = Value(c);
             return true;
         }
@@ -218,8 +217,7 @@ bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& 
                 return expected(why, t, j);
             out.plain = Value(j.get<std::string>());
             return true;
-        case Kind::Object:
-            return parseReference(j, t, out, why);
+        case Kind::Object: return parseReference(j, t, out, why);
         case Kind::Component:
             if (!t.componentType) break;
             return parseReference(j, t, out, why);
@@ -239,8 +237,7 @@ bool parseValue(const Json& j, const FieldType& t, ValueDesc& out, std::string& 
         case Kind::Struct:
             if (!t.structInfo) break;
             return parseStruct(j, t, out, why);
-        case Kind::Any:
-            return parseAny(j, t, out, why);
+        case Kind::Any: return parseAny(j, t, out, why);
         default: break;
     }
     why = ": a field of kind " + std::string(kindName(t.kind)) + " cannot be set from a file";
@@ -444,7 +441,8 @@ void FileParser::overrides(const Json& j, const std::string& path, const PrefabD
                          (colon != std::string_view::npos && objectPath.empty());
         if (!malformed && !objectPath.empty())
             for (std::string_view step : splitPath(objectPath)) malformed = malformed || step.empty();
-        if (malformed) reader_.fail(path, at + ": expected \"PATH:Type.field\", or \"Type.field\" for the prefab's root");
+        if (malformed)
+            reader_.fail(path, at + ": expected \"PATH:Type.field\", or \"Type.field\" for the prefab's root");
 
         ObjectDesc* target = &out;
         if (!objectPath.empty()) {
@@ -470,8 +468,8 @@ void FileParser::overrides(const Json& j, const std::string& path, const PrefabD
         if (!info) reader_.fail(path, at + ": " + qualified + ": no such field");
         FieldDesc f;
         field(path, at + ": " + qualified, *info, item.value(), f);
-        auto same = std::find_if(comp->fields.begin(), comp->fields.end(),
-                                 [&](const FieldDesc& d) { return d.field == info; });
+        auto same =
+            std::find_if(comp->fields.begin(), comp->fields.end(), [&](const FieldDesc& d) { return d.field == info; });
         if (same != comp->fields.end()) *same = std::move(f);
         else comp->fields.push_back(std::move(f));
     }

@@ -40,22 +40,23 @@ bool SceneManager::loadCatalogue() {
     std::string text, error;
     std::vector<std::string> names;
     bool ok = readTextFile(path, text, error) && readData(text, path, error, [&](const DataReader& r, const Json& j) {
-        const Json* scenes = j.is_object() ? DataReader::find(j, "scenes") : nullptr;
-        if (!scenes || !scenes->is_array()) r.fail("", "expected an object with an array \"scenes\" of scene names");
-        r.onlyKeys(j, "", {"scenes"});
-        for (const Json& s : *scenes) {
-            std::string at = DataReader::at("scenes", names.size());
-            if (!s.is_string() || !isAssetName(s.get_ref<const std::string&>()))
-                r.expected(at, "a scene name (a file name without folders)", s);
-            const std::string& n = s.get_ref<const std::string&>();
-            // Digits select a scene by build index, so such a name could never be loaded by name.
-            if (std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
-                r.fail(at, "scene " + quoteText(n) + " is all digits, which select a scene by build index");
-            if (std::find(names.begin(), names.end(), n) != names.end())
-                r.fail("", "scene " + quoteText(n) + " is listed twice");
-            names.push_back(n);
-        }
-    });
+                  const Json* scenes = j.is_object() ? DataReader::find(j, "scenes") : nullptr;
+                  if (!scenes || !scenes->is_array())
+                      r.fail("", "expected an object with an array \"scenes\" of scene names");
+                  r.onlyKeys(j, "", {"scenes"});
+                  for (const Json& s : *scenes) {
+                      std::string at = DataReader::at("scenes", names.size());
+                      if (!s.is_string() || !isAssetName(s.get_ref<const std::string&>()))
+                          r.expected(at, "a scene name (a file name without folders)", s);
+                      const std::string& n = s.get_ref<const std::string&>();
+                      // Digits select a scene by build index, so such a name could never be loaded by name.
+                      if (std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                          r.fail(at, "scene " + quoteText(n) + " is all digits, which select a scene by build index");
+                      if (std::find(names.begin(), names.end(), n) != names.end())
+                          r.fail("", "scene " + quoteText(n) + " is listed twice");
+                      names.push_back(n);
+                  }
+              });
     if (!ok) {
         logLine("scene error: " + error);
         return false;
@@ -126,7 +127,8 @@ AsyncOperationPtr SceneManager::loadSceneAsync(std::string_view nameOrIndex) {
     };
     auto name = resolveName(nameOrIndex);
     if (!name) return fail(unknownScene(nameOrIndex));
-    if (async_) return fail(fmt::format("scene error: cannot load \"{}\": \"{}\" is still loading", *name, async_->name));
+    if (async_)
+        return fail(fmt::format("scene error: cannot load \"{}\": \"{}\" is still loading", *name, async_->name));
 
     async_ = std::make_unique<AsyncLoad>();
     async_->name = *name;
@@ -184,7 +186,8 @@ void SceneManager::endOfFrame() {
             bool ok = done->desc && performSwitch(done->name, *done->desc);
             if (!done->desc) logLine("scene error: " + done->error);
             done->op->failed = !ok;
-            if (!ok && done->op->error.empty()) done->op->error = done->desc ? "the scene could not be built" : done->error;
+            if (!ok && done->op->error.empty())
+                done->op->error = done->desc ? "the scene could not be built" : done->error;
             if (ok) done->op->progress = 1;
             done->op->isDone = true;
         }

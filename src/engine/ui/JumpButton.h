@@ -33,7 +33,7 @@ private:
     bool scriptHeld_ = false;
     bool pointerHeld_ = false;
     std::vector<int> touches_;  // ids of the touches holding it
-    bool tap_ = false;  // pressed since the last update, perhaps already let go
+    bool tap_ = false;          // pressed since the last update, perhaps already let go
 };
 
 }  // namespace pb

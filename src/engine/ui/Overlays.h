@@ -14,8 +14,8 @@
 namespace pb {
 
 struct OverlayPanel {
-    std::string title;          // the panel's own text, e.g. what it stands for
-    double secondsLeft = 0;     // countdown shown beside the close button; 0 or less: done
+    std::string title;            // the panel's own text, e.g. what it stands for
+    double secondsLeft = 0;       // countdown shown beside the close button; 0 or less: done
     std::function<void()> close;  // what the close button does
 };
 

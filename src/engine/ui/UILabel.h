@@ -13,9 +13,9 @@ public:
     std::string font;
     int fontSize = 20;
     Color color;
-    bool pulse = true;        // the default animation is a pulse; false: play() does nothing
-    float pulseSpeed = 2;     // pulses per second
-    float pulseScale = 1.25f; // the scale at the top of a pulse
+    bool pulse = true;         // the default animation is a pulse; false: play() does nothing
+    float pulseSpeed = 2;      // pulses per second
+    float pulseScale = 1.25f;  // the scale at the top of a pulse
 
     static void reflect(TypeBuilder<UILabel>& t);
 

@@ -16,7 +16,9 @@ PB_ENUM(UIAnchor, {{"TopLeft", UIAnchor::TopLeft},
                    {"Bottom", UIAnchor::Bottom},
                    {"BottomRight", UIAnchor::BottomRight}});
 
-void UIWidget::reflect(TypeBuilder<UIWidget>& t) { t.field("rect", &UIWidget::rect).field("anchor", &UIWidget::anchor); }
+void UIWidget::reflect(TypeBuilder<UIWidget>& t) {
+    t.field("rect", &UIWidget::rect).field("anchor", &UIWidget::anchor);
+}
 
 Rect UIWidget::screenRect() const {
     int a = static_cast<int>(anchor);

@@ -70,7 +70,9 @@ Action dragCommand(const ScenarioRunner&, const Args& a) {
 }
 
 Action holdCommand(const ScenarioRunner&, const Args& a) {
-    return [target = Selector::parse(a[0].text)](ScenarioRunner& r) { target.requireComponent<JumpButton>(r.engine()).hold(); };
+    return [target = Selector::parse(a[0].text)](ScenarioRunner& r) {
+        target.requireComponent<JumpButton>(r.engine()).hold();
+    };
 }
 
 Action releaseCommand(const ScenarioRunner&, const Args& a) {
@@ -132,7 +134,9 @@ void addUiCommands(ScenarioRunner& r) {
     r.addExpression("axis", {1, 1, "Vertical|Horizontal", [](const ScenarioRunner&, const Args& a) -> Evaluator {
                                  if (!joystickAxisFromName(a[0].text))
                                      throw ScriptError("axis takes Vertical or Horizontal, got '" + a[0].text + "'");
-                                 return [name = a[0].text](ScenarioRunner& r) { return Value(Joystick::axis(r.engine(), name)); };
+                                 return [name = a[0].text](ScenarioRunner& r) {
+                                     return Value(Joystick::axis(r.engine(), name));
+                                 };
                              }});
     r.addExpression("gui", {0, 0, "", [](const ScenarioRunner&, const Args&) -> Evaluator {
                                 return [](ScenarioRunner& r) {

@@ -21,7 +21,8 @@ void ChangeAnimation::onTriggerEnter(Collider& other) {
     if (GameObject* character = Animace.get()) {
         if (auto* animator = character->getComponent<Animator>()) animator->crossFade("Sitidle", kFade);
         auto* voice = character->getComponent<AudioSource>();
-        if (voice && !klip.empty()) voice->playOneShot(klip[engine().random().range(0, static_cast<int32_t>(klip.size()) - 1)]);
+        if (voice && !klip.empty())
+            voice->playOneShot(klip[engine().random().range(0, static_cast<int32_t>(klip.size()) - 1)]);
     }
     pauza = true;
     invoke("konecPauzy", kPause);

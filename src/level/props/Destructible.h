@@ -25,8 +25,8 @@ public:
     Vec3 dir{0};            // the last hard impact's relative velocity
     bool trpaslik = false;  // a garden gnome: breaks on any touch by the pet
 
-    static constexpr float kBreakSpeed = 3;       // impacts faster than this break it
-    static constexpr double kPiecesSettle = 3;    // seconds until the pieces stop colliding
+    static constexpr float kBreakSpeed = 3;     // impacts faster than this break it
+    static constexpr double kPiecesSettle = 3;  // seconds until the pieces stop colliding
 
     static void reflect(TypeBuilder<Destructible>& t);
 

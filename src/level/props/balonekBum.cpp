@@ -37,7 +37,8 @@ void balonekBum::uleti() {
 
 void balonekBum::update() {
     if (!leti) return;
-    if (GameObject* body = skryt.get()) body->transform().translate(Vec3(0, kRiseSpeed * static_cast<float>(engine().time().deltaTime), 0), true);
+    if (GameObject* body = skryt.get())
+        body->transform().translate(Vec3(0, kRiseSpeed * static_cast<float>(engine().time().deltaTime), 0), true);
     stopAnimation();
 }
 

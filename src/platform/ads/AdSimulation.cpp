@@ -458,8 +458,8 @@ void AdSimulation::publish(Overlays& overlays) {
     overlays.boxes.clear();
     for (const ScreenBanner& b : visibleBanners()) {
         const char* size = b.size == BannerSize::MediumRectangle ? "medium rectangle" : "banner";
-        overlays.boxes.push_back(OverlayBox{fmt::format("Test ad: {} ({})", size, b.unit),
-                                            bannerRect(b.size, b.position), b.loaded});
+        overlays.boxes.push_back(
+            OverlayBox{fmt::format("Test ad: {} ({})", size, b.unit), bannerRect(b.size, b.position), b.loaded});
     }
 }
 

@@ -29,12 +29,12 @@ struct LanguageRow {
 
 // ISO 639-1 codes the game may meet, and the names it uses for them.
 constexpr std::array<LanguageRow, 32> kLanguages{{
-    {"en", "English"},    {"ru", "Russian"},   {"de", "German"},    {"fr", "French"},     {"es", "Spanish"},
-    {"it", "Italian"},    {"pt", "Portuguese"}, {"nl", "Dutch"},    {"pl", "Polish"},     {"tr", "Turkish"},
-    {"uk", "Ukrainian"},  {"be", "Belarusian"}, {"ja", "Japanese"}, {"ko", "Korean"},     {"zh", "Chinese"},
-    {"ar", "Arabic"},     {"sv", "Swedish"},   {"fi", "Finnish"},   {"da", "Danish"},     {"nb", "Norwegian"},
-    {"cs", "Czech"},      {"sk", "Slovak"},    {"hu", "Hungarian"}, {"ro", "Romanian"},   {"bg", "Bulgarian"},
-    {"el", "Greek"},      {"he", "Hebrew"},    {"id", "Indonesian"}, {"th", "Thai"},      {"vi", "Vietnamese"},
+    {"en", "English"},    {"ru", "Russian"},    {"de", "German"},     {"fr", "French"},   {"es", "Spanish"},
+    {"it", "Italian"},    {"pt", "Portuguese"}, {"nl", "Dutch"},      {"pl", "Polish"},   {"tr", "Turkish"},
+    {"uk", "Ukrainian"},  {"be", "Belarusian"}, {"ja", "Japanese"},   {"ko", "Korean"},   {"zh", "Chinese"},
+    {"ar", "Arabic"},     {"sv", "Swedish"},    {"fi", "Finnish"},    {"da", "Danish"},   {"nb", "Norwegian"},
+    {"cs", "Czech"},      {"sk", "Slovak"},     {"hu", "Hungarian"},  {"ro", "Romanian"}, {"bg", "Bulgarian"},
+    {"el", "Greek"},      {"he", "Hebrew"},     {"id", "Indonesian"}, {"th", "Thai"},     {"vi", "Vietnamese"},
     {"lt", "Lithuanian"}, {"lv", "Latvian"},
 }};
 

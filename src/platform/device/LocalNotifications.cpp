@@ -28,18 +28,22 @@ std::string column(sqlite3_stmt* st, int i) {
 }  // namespace
 
 DesktopNotifications::DesktopNotifications(Engine* engine, const std::string& path, Clock clock)
-    : engine_(engine), clock_(clock ? std::move(clock) : Clock(wallSeconds)), alive_(std::make_shared<DesktopNotifications*>(this)) {
+    : engine_(engine),
+      clock_(clock ? std::move(clock) : Clock(wallSeconds)),
+      alive_(std::make_shared<DesktopNotifications*>(this)) {
     const std::string file = path.empty() ? ":memory:" : path;
-    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        logf("notifications: cannot open {}: {}; keeping them in memory", file, db_ ? sqlite3_errmsg(db_) : "no memory");
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        logf("notifications: cannot open {}: {}; keeping them in memory", file,
+             db_ ? sqlite3_errmsg(db_) : "no memory");
         sqlite3_close(db_);
         db_ = nullptr;
         sqlite3_open(":memory:", &db_);
     }
     sqlite3_busy_timeout(db_, 2000);
-    exec("CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL, "
-         "due REAL NOT NULL, sound TEXT NOT NULL, icon TEXT NOT NULL)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY, title TEXT NOT NULL, body TEXT NOT NULL, "
+        "due REAL NOT NULL, sound TEXT NOT NULL, icon TEXT NOT NULL)");
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "SELECT id, title, body, due, sound, icon FROM notifications ORDER BY due, id", -1, &st,
                            nullptr) == SQLITE_OK) {
@@ -117,7 +121,8 @@ void DesktopNotifications::deliverDue() {
     for (const LocalNotification& n : due) {
         forget(n.id);
         logf("notification \"{}\": {}", printable(n.title), printable(n.text));
-        if (engine_ && !engine_->config().headless) engine_->module<DeviceDialogs>().open({n.title, n.text, {"OK"}, nullptr});
+        if (engine_ && !engine_->config().headless)
+            engine_->module<DeviceDialogs>().open({n.title, n.text, {"OK"}, nullptr});
     }
 }
 

@@ -31,14 +31,16 @@ public:
 
     void show(const std::string& title, const std::string& message, const std::string& rateLink, Done done) override {
         if (!engine_.config().headless) {
-            engine_.module<DeviceDialogs>().open(
-                {title, message, {"Rate", "Remind me later", "No, thanks"},
-                 [this, rateLink, done = std::move(done)](size_t button) {
-                     const RateResult r = button == 0 ? RateResult::Rated
-                                                      : button == 1 ? RateResult::RemindLater : RateResult::Declined;
-                     if (r == RateResult::Rated) device(engine_).openLink(rateLink);
-                     if (done) done(r);
-                 }});
+            engine_.module<DeviceDialogs>().open({title,
+                                                  message,
+                                                  {"Rate", "Remind me later", "No, thanks"},
+                                                  [this, rateLink, done = std::move(done)](size_t button) {
+                                                      const RateResult r = button == 0   ? RateResult::Rated
+                                                                           : button == 1 ? RateResult::RemindLater
+                                                                                         : RateResult::Declined;
+                                                      if (r == RateResult::Rated) device(engine_).openLink(rateLink);
+                                                      if (done) done(r);
+                                                  }});
             return;
         }
         RateResult result = RateResult::Declined;

@@ -13,6 +13,8 @@ void DesktopShareSheet::share(const ShareRequest& r) {
     if (!engine_.config().headless) engine_.module<DeviceDialogs>().open({r.subject, r.text, {"OK"}, nullptr});
 }
 
-std::unique_ptr<ShareSheet> ShareSheet::makeDesktop(Engine& engine) { return std::make_unique<DesktopShareSheet>(engine); }
+std::unique_ptr<ShareSheet> ShareSheet::makeDesktop(Engine& engine) {
+    return std::make_unique<DesktopShareSheet>(engine);
+}
 
 }  // namespace pb

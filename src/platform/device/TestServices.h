@@ -80,7 +80,9 @@ private:
 class TestFetcher : public Fetcher {
 public:
     void fetchText(const std::string& url, TextDone done) override { texts.emplace_back(url, std::move(done)); }
-    void fetchPicture(const std::string& url, PictureDone done) override { pictures.emplace_back(url, std::move(done)); }
+    void fetchPicture(const std::string& url, PictureDone done) override {
+        pictures.emplace_back(url, std::move(done));
+    }
     std::vector<std::pair<std::string, TextDone>> texts;
     std::vector<std::pair<std::string, PictureDone>> pictures;
 };

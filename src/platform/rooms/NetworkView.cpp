@@ -8,7 +8,9 @@ namespace pb {
 PB_REGISTER(NetworkView);
 
 void NetworkView::reflect(TypeBuilder<NetworkView>& t) {
-    t.field("viewId", &NetworkView::viewId).field("ownerActor", &NetworkView::ownerActor).field("observed", &NetworkView::observed);
+    t.field("viewId", &NetworkView::viewId)
+        .field("ownerActor", &NetworkView::ownerActor)
+        .field("observed", &NetworkView::observed);
 }
 
 bool NetworkView::isMine() const {

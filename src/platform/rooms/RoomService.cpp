@@ -204,7 +204,8 @@ void RoomService::registerView(NetworkView& v, int id) {
     if (v.registeredId_ != 0) views_.erase(v.registeredId_);
     auto it = views_.find(id);
     if (it != views_.end() && it->second && it->second.get() != &v)
-        logf("network view {} on {} replaces the one on {}", id, v.gameObject()->path(), it->second->gameObject()->path());
+        logf("network view {} on {} replaces the one on {}", id, v.gameObject()->path(),
+             it->second->gameObject()->path());
     v.viewId = id;
     v.registeredId_ = id;
     views_[id] = Ref<NetworkView>(&v);
@@ -251,8 +252,8 @@ GameObject* RoomService::instantiate(const std::string& prefab, Vec3 position, Q
         return nullptr;
     }
     assignViews(*g, ids, client_.localActor(), prefab);
-    client_.instantiate(prefab, {position.x, position.y, position.z}, {rotation.x, rotation.y, rotation.z, rotation.w}, group,
-                        ids);
+    client_.instantiate(prefab, {position.x, position.y, position.z}, {rotation.x, rotation.y, rotation.z, rotation.w},
+                        group, ids);
     return g;
 }
 
@@ -342,7 +343,8 @@ void RoomService::onRefused(rooms::MsgType op, rooms::Code code, const std::stri
         case rooms::MsgType::Join: return notify(notice::kJoinRoomFailed, cause);
         case rooms::MsgType::JoinRandom: return notify(notice::kJoinRandomFailed, cause);
         default:
-            return notify(notice::kRefused, Value(ValueArray{std::string(rooms::typeName(op)), static_cast<int32_t>(code), text}));
+            return notify(notice::kRefused,
+                          Value(ValueArray{std::string(rooms::typeName(op)), static_cast<int32_t>(code), text}));
     }
 }
 
@@ -364,7 +366,9 @@ void RoomService::onActorActive(int32_t actor, bool active) {
 }
 void RoomService::onMasterChanged(int32_t master) { notify(notice::kMasterSwitched, Value(master)); }
 void RoomService::onRoomProps(int32_t, const rooms::Table&) { notify(notice::kRoomPropertiesChanged); }
-void RoomService::onPlayerProps(int32_t actor, const rooms::Table&) { notify(notice::kPlayerPropertiesChanged, Value(actor)); }
+void RoomService::onPlayerProps(int32_t actor, const rooms::Table&) {
+    notify(notice::kPlayerPropertiesChanged, Value(actor));
+}
 
 void RoomService::onCall(int32_t sender, int32_t viewId, const std::string& name, const rooms::Values& args) {
     NetworkView* v = view(viewId);

@@ -47,11 +47,11 @@ inline constexpr const char* kJoinRoomFailed = "onJoinRoomFailed";      // array
 inline constexpr const char* kJoinRandomFailed = "onJoinRandomFailed";  // array: code, cause
 inline constexpr const char* kRefused = "onOperationRefused";           // array: operation, code, cause
 inline constexpr const char* kLeftRoom = "onLeftRoom";
-inline constexpr const char* kPlayerJoined = "onPlayerJoined";  // int: the actor
-inline constexpr const char* kPlayerLeft = "onPlayerLeft";      // int: the actor
-inline constexpr const char* kPlayerInactive = "onPlayerInactive";  // int: the actor whose connection was lost
-inline constexpr const char* kPlayerActive = "onPlayerActive";      // int: the actor back again
-inline constexpr const char* kMasterSwitched = "onMasterClientSwitched";     // int: the new master
+inline constexpr const char* kPlayerJoined = "onPlayerJoined";            // int: the actor
+inline constexpr const char* kPlayerLeft = "onPlayerLeft";                // int: the actor
+inline constexpr const char* kPlayerInactive = "onPlayerInactive";        // int: the actor whose connection was lost
+inline constexpr const char* kPlayerActive = "onPlayerActive";            // int: the actor back again
+inline constexpr const char* kMasterSwitched = "onMasterClientSwitched";  // int: the new master
 inline constexpr const char* kRoomPropertiesChanged = "onRoomPropertiesChanged";
 inline constexpr const char* kPlayerPropertiesChanged = "onPlayerPropertiesChanged";  // int: the actor
 }  // namespace notice

@@ -191,7 +191,8 @@ Evaluator roomExpression(const ScenarioRunner&, const Args& a) {
     if (what == "connected") return simple([](RoomService& s) { return Value(s.connected()); });
     if (what == "inroom") return simple([](RoomService& s) { return Value(s.inRoom()); });
     if (what == "name") return simple([](RoomService& s) { return Value(s.roomName()); });
-    if (what == "players") return simple([](RoomService& s) { return Value(static_cast<int32_t>(s.players().size())); });
+    if (what == "players")
+        return simple([](RoomService& s) { return Value(static_cast<int32_t>(s.players().size())); });
     if (what == "master") return simple([](RoomService& s) { return Value(s.isMasterClient()); });
     if (what == "actor") return simple([](RoomService& s) { return Value(s.localActor()); });
     if (what == "nickname") return simple([](RoomService& s) { return Value(s.nickname()); });

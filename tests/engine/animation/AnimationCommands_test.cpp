@@ -1,9 +1,9 @@
+#include "QuietLog.h"
 #include "engine/animation/Animator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scenario/ScenarioRunner.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,8 @@ TEST_F(AnimationCommandsTest, BadArgumentsAreRefusedBeforeTheScriptRuns) {
         "expect animbool Dog == true\n");
     EXPECT_FALSE(p.parsed);
     ASSERT_EQ(p.err.size(), 2u);
-    EXPECT_NE(p.err[0].find("t.scn:1: the layer must be a whole number from 0, got 'x'"), std::string::npos) << p.err[0];
+    EXPECT_NE(p.err[0].find("t.scn:1: the layer must be a whole number from 0, got 'x'"), std::string::npos)
+        << p.err[0];
     EXPECT_EQ(p.err[1].rfind("ERROR t.scn:2:", 0), 0u) << p.err[1];
 }
 

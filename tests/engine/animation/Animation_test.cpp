@@ -1,14 +1,14 @@
 #include "engine/animation/Animation.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -95,8 +95,10 @@ TEST(AnimationScene, PlaysItsDefaultClipAutomaticallyAndChecksItsClips) {
         std::ofstream(d / "scenes" / (std::string(name) + ".json"))
             << R"({"objects": [{"name": "Label", "components": [)" << animation << "]}]}";
     };
-    scene("auto", R"({"type": "Animation", "clip": "pulse", "clips": [{"name": "pulse", "length": 0.8, "loop": true}]})");
-    scene("still", R"({"type": "Animation", "clip": "pulse", "playAutomatically": false, "clips": [{"name": "pulse"}]})");
+    scene("auto",
+          R"({"type": "Animation", "clip": "pulse", "clips": [{"name": "pulse", "length": 0.8, "loop": true}]})");
+    scene("still",
+          R"({"type": "Animation", "clip": "pulse", "playAutomatically": false, "clips": [{"name": "pulse"}]})");
     scene("typo", R"({"type": "Animation", "clip": "plse", "clips": [{"name": "pulse"}]})");
     scene("twice", R"({"type": "Animation", "clips": [{"name": "a"}, {"name": "a"}]})");
     Engine engine{EngineConfig{d.string(), 1, true}};

@@ -9,7 +9,8 @@ namespace {
 // A graph of one layer with states idle and walk and a bool "move", with `transitions` spliced in.
 std::string withTransitions(const std::string& transitions) {
     return R"({"parameters": {"move": false}, "layers": [{"name": "Base", "states": [{"name": "idle"}, {"name": "walk"}],
-              "transitions": [)" + transitions + "]}]}";
+              "transitions": [)" +
+           transitions + "]}]}";
 }
 
 TEST(AnimatorGraph, BadGraphsGiveOnePreciseError) {
@@ -25,11 +26,15 @@ TEST(AnimatorGraph, BadGraphsGiveOnePreciseError) {
         {R"({"parameters": {"move": 1}, "layers": [{"states": [{"name": "a"}]}]})",
          "g.json: parameters.move: expected true or false, got 1"},
         {R"({"layers": [{"states": []}]})", "g.json: layers[0].states: a layer needs at least one state"},
-        {R"({"layers": [{"states": [{"name": "a", "lenght": 1}]}]})", "g.json: layers[0].states[0]: unknown key \"lenght\""},
-        {R"({"layers": [{"states": [{"name": "a", "length": -1}]}]})", "g.json: layers[0].states[0].length: must be above 0, got -1"},
+        {R"({"layers": [{"states": [{"name": "a", "lenght": 1}]}]})",
+         "g.json: layers[0].states[0]: unknown key \"lenght\""},
+        {R"({"layers": [{"states": [{"name": "a", "length": -1}]}]})",
+         "g.json: layers[0].states[0].length: must be above 0, got -1"},
         {R"({"layers": [{"states": [{"length": 1}]}]})", "g.json: layers[0].states[0]: missing \"name\""},
-        {R"({"layers": [{"states": [{"name": "a"}, {"name": "a"}]}]})", "g.json: layers[0].states[1].name: state \"a\" appears twice"},
-        {R"({"layers": [{"default": "b", "states": [{"name": "a"}]}]})", "g.json: layers[0].default: unknown state \"b\" in layer \"Layer\""},
+        {R"({"layers": [{"states": [{"name": "a"}, {"name": "a"}]}]})",
+         "g.json: layers[0].states[1].name: state \"a\" appears twice"},
+        {R"({"layers": [{"default": "b", "states": [{"name": "a"}]}]})",
+         "g.json: layers[0].default: unknown state \"b\" in layer \"Layer\""},
         {R"({"layers": [{"states": [{"name": "a", "rootMotion": {}}]}]})",
          "g.json: layers[0].states[0].rootMotion: give either \"velocity\" or \"keys\""},
         {R"({"layers": [{"states": [{"name": "a", "rootMotion": {"velocity": [1, 2]}}]}]})",
@@ -48,7 +53,8 @@ TEST(AnimatorGraph, BadGraphsGiveOnePreciseError) {
          "g.json: layers[0].transitions[0].when.move: expected true or false, got \"yes\""},
         {withTransitions(R"({"from": "idle", "to": "walk", "when": {"move": true}}, {"from": "walk", "to": "idle"})"),
          "g.json: layers[0].transitions[1]: needs a \"when\" condition or an \"exitTime\""},
-        {withTransitions(R"({"to": "walk", "exitTime": 1})"), "g.json: layers[0].transitions[0]: missing \"from\" (a state or \"any\")"},
+        {withTransitions(R"({"to": "walk", "exitTime": 1})"),
+         "g.json: layers[0].transitions[0]: missing \"from\" (a state or \"any\")"},
         {withTransitions(R"({"from": "any", "to": "walk", "exitTime": 1, "fade": -0.5})"),
          "g.json: layers[0].transitions[0].fade: must not be negative"},
         {withTransitions(R"({"from": "any", "to": "walk", "exitTime": 1, "blend": 1})"),
@@ -65,9 +71,10 @@ TEST(AnimatorGraph, BadGraphsGiveOnePreciseError) {
 TEST(AnimatorGraph, AGoodGraphKeepsItsParts) {
     AnimatorGraph g;
     std::string error;
-    ASSERT_TRUE(parseAnimatorGraph(withTransitions(R"({"from": "any", "to": "walk", "when": {"move": true}, "fade": 0.25},
+    ASSERT_TRUE(
+        parseAnimatorGraph(withTransitions(R"({"from": "any", "to": "walk", "when": {"move": true}, "fade": 0.25},
                                                       {"from": "walk", "to": "idle", "exitTime": 0.9})"),
-                                   "g.json", g, error))
+                           "g.json", g, error))
         << error;
     ASSERT_EQ(g.layers.size(), 1u);
     const AnimatorLayer& l = g.layers[0];

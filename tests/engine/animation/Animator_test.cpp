@@ -1,15 +1,15 @@
 #include "engine/animation/Animator.h"
+#include "QuietLog.h"
 #include "engine/animation/AnimatorLibrary.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -82,8 +82,9 @@ protected:
         writeFile(d / "animators/keyed.json", kKeyed);
         writeFile(d / "animators/broken.json", R"({"layers": [ {"states": [ {"name": "a", "lenght": 1} ] } ] })");
         writeFile(d / "scenes/catalogue.json", R"({"scenes": ["good", "missing", "bad"]})");
-        writeFile(d / "scenes/good.json",
-                  R"({"objects": [{"name": "Dog", "components": [{"type": "Animator", "graph": "locomotion", "speed": 2}]}]})");
+        writeFile(
+            d / "scenes/good.json",
+            R"({"objects": [{"name": "Dog", "components": [{"type": "Animator", "graph": "locomotion", "speed": 2}]}]})");
         writeFile(d / "scenes/missing.json",
                   R"({"objects": [{"name": "Cat", "components": [{"type": "Animator", "graph": "lcomotion"}]}]})");
         writeFile(d / "scenes/bad.json",
@@ -94,9 +95,7 @@ protected:
         return (fs::path(::testing::TempDir()) / ("an_animator_data_" + std::to_string(::getpid()))).string();
     }
 
-    void SetUp() override {
-        Log::instance().clearHistory();
-    }
+    void SetUp() override { Log::instance().clearHistory(); }
     pbtest::QuietLog quiet_;
 
     Animator* make(const std::string& graph, const std::string& name = "Dog") {
@@ -130,8 +129,12 @@ TEST_F(AnimatorTest, TransitionsFollowTheBools) {
         {"a false condition leads back", {{{{"move", true}}, 1, "walk"}, {{{"move", false}}, 1, "idle"}}},
         {"walk then run then walk",
          {{{{"move", true}}, 1, "walk"}, {{{"fast", true}}, 1, "run"}, {{{"fast", false}}, 1, "walk"}}},
-        {"any state, and exit time back", {{{{"move", true}}, 1, "walk"}, {{{"jump", true}, {"jump", false}}, 1, "walk"},
-                                           {{{"jump", true}}, 1, "jump"}, {{{"jump", false}}, 4, "jump"}, {{}, 1, "idle"}}},
+        {"any state, and exit time back",
+         {{{{"move", true}}, 1, "walk"},
+          {{{"jump", true}, {"jump", false}}, 1, "walk"},
+          {{{"jump", true}}, 1, "jump"},
+          {{{"jump", false}}, 4, "jump"},
+          {{}, 1, "idle"}}},
     };
     for (const Case& c : cases) {
         Animator* a = make("locomotion", c.name);
@@ -283,9 +286,9 @@ TEST_F(AnimatorTest, RootMotionKeysAndLoops) {
         int frames;
         Vec3 position;
     } cases[] = {
-        {"hop", 2, {0, 0.4f, 0}},  {"hop", 5, {0, 1, 0}}, {"hop", 10, {0, 1, 2}},
-        {"hop", 20, {0, 1, 2}},    // a state that does not loop stays at its end
-        {"hops", 15, {0, 2, 2}},   // one cycle's displacement, then half of the next
+        {"hop", 2, {0, 0.4f, 0}}, {"hop", 5, {0, 1, 0}},
+        {"hop", 10, {0, 1, 2}},   {"hop", 20, {0, 1, 2}},  // a state that does not loop stays at its end
+        {"hops", 15, {0, 2, 2}},                           // one cycle's displacement, then half of the next
     };
     for (const Case& c : cases) {
         Animator* a = make("keyed");
@@ -323,7 +326,8 @@ TEST_F(AnimatorTest, ScenesFailToLoadWhenTheGraphIsMissingOrBad) {
         const char* scene;
         std::string error;
     } cases[] = {
-        {"missing", "missing.json: /Cat: Animator: graph \"lcomotion\": no such file " + dataDir() + "/animators/lcomotion.json"},
+        {"missing",
+         "missing.json: /Cat: Animator: graph \"lcomotion\": no such file " + dataDir() + "/animators/lcomotion.json"},
         {"bad", "bad.json: /Eel: Animator: graph \"broken\": " + dataDir() +
                     "/animators/broken.json: layers[0].states[0]: unknown key \"lenght\""},
     };

@@ -1,16 +1,16 @@
+#include "engine/audio/AudioSource.h"
+#include "QuietLog.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -39,9 +39,7 @@ protected:
         Log::instance().clearHistory();
         AudioListener::volume = 1;
     }
-    void TearDown() override {
-        AudioListener::volume = 1;
-    }
+    void TearDown() override { AudioListener::volume = 1; }
     pbtest::QuietLog quiet_;
 
     AudioSource* make(const std::string& clip, const std::string& name = "Dog") {
@@ -65,10 +63,10 @@ TEST_F(AudioTest, AClipStopsPlayingExactlyWhenItsLengthHasPassed) {
         float pitch;
         int framesPlaying;  // frames after play() during which it still plays
     } cases[] = {
-        {"bark", 0, 1, 89},       // 1.5 s from the catalogue = 90 frames
-        {"click", 0, 1, 14},      // 0.25 s = 15 frames
-        {"whine", 0.5f, 1, 29},   // a length given on the source
-        {"bark", 0, 2, 44},       // twice the pitch, half the time
+        {"bark", 0, 1, 89},      // 1.5 s from the catalogue = 90 frames
+        {"click", 0, 1, 14},     // 0.25 s = 15 frames
+        {"whine", 0.5f, 1, 29},  // a length given on the source
+        {"bark", 0, 2, 44},      // twice the pitch, half the time
     };
     for (const Case& c : cases) {
         AudioSource* s = make(c.clip);
@@ -120,8 +118,8 @@ TEST_F(AudioTest, MasterVolumeScalesEverySourceExceptThoseThatIgnoreIt) {
         bool ignore;
         float effective;
     } cases[] = {
-        {1, 1, false, 1}, {0.5f, 1, false, 0.5f}, {0.5f, 0.5f, false, 0.25f},
-        {0.5f, 0.8f, true, 0.8f}, {0, 1, false, 0}, {0, 0.3f, true, 0.3f},
+        {1, 1, false, 1},         {0.5f, 1, false, 0.5f}, {0.5f, 0.5f, false, 0.25f},
+        {0.5f, 0.8f, true, 0.8f}, {0, 1, false, 0},       {0, 0.3f, true, 0.3f},
     };
     for (const Case& c : cases) {
         AudioListener::volume = c.listener;
@@ -217,8 +215,10 @@ TEST(SoundCatalogue, BadCataloguesGiveOnePreciseError) {
         {R"({"clips": []})", "s.json: clips: expected an object of name: length, got []"},
         {R"({"clips": {"bark": -1}})", "s.json: clips.bark: expected a length in seconds above 0, got -1"},
         {R"({"clips": {"bark": "long"}})", "s.json: clips.bark: expected a length in seconds above 0, got \"long\""},
-        {R"({"clips": {"bark": 1e300}})", "s.json: clips.bark: expected a length in seconds of at most 3600, got 1e+300"},
-        {R"({"clips": {"bark": 3600.5}})", "s.json: clips.bark: expected a length in seconds of at most 3600, got 3600.5"},
+        {R"({"clips": {"bark": 1e300}})",
+         "s.json: clips.bark: expected a length in seconds of at most 3600, got 1e+300"},
+        {R"({"clips": {"bark": 3600.5}})",
+         "s.json: clips.bark: expected a length in seconds of at most 3600, got 3600.5"},
         {R"({"clips": {"bark": 1, "bark": 2}})", "s.json: clips: duplicate key \"bark\""},
     };
     for (const Case& c : cases) {

@@ -24,10 +24,15 @@ TEST(DataReader, ParsingRefusesWhatTheTreeCannotHoldWithItsPlace) {
         {R"({"a": [1, {"b": 2, "b": 3}]})", "d.json: a[1]: duplicate key \"b\" at line 1, column 22"},
         {"{\n  \"a\": 1,\n  \"a\": 2}", "d.json: duplicate key \"a\" at line 3, column 5"},
         {wideObject, "d.json: duplicate key \"k39\" at line 1, column " + std::to_string(wideObject.size() - 4)},
-        {manyKeys, "d.json: more than 100000 keys in one object at line 1, column " + std::to_string(manyKeys.size() - 3)},
+        {manyKeys,
+         "d.json: more than 100000 keys in one object at line 1, column " + std::to_string(manyKeys.size() - 3)},
         {"[1e400]", "d.json: not valid JSON: number overflow parsing '1e400' at line 1, column 6"},
-        {"[1,\n2 3]", "d.json: not valid JSON: syntax error while parsing array - unexpected number literal; expected ']' at line 2, column 3"},
-        {"{} []", "d.json: not valid JSON: syntax error while parsing value - unexpected '['; expected end of input at line 1, column 4"},
+        {"[1,\n2 3]",
+         "d.json: not valid JSON: syntax error while parsing array - unexpected number literal; expected ']' at line "
+         "2, column 3"},
+        {"{} []",
+         "d.json: not valid JSON: syntax error while parsing value - unexpected '['; expected end of input at line 1, "
+         "column 4"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 80));
@@ -39,7 +44,8 @@ TEST(DataReader, ParsingRefusesWhatTheTreeCannotHoldWithItsPlace) {
     // The same keys in different objects are no duplicates; order and values are kept.
     Json j;
     std::string error;
-    ASSERT_TRUE(parseJsonText(R"({"b": {"x": 1}, "a": {"x": [true, null, "s", -2, 3000000000, 0.5]}})", "d.json", j, error))
+    ASSERT_TRUE(
+        parseJsonText(R"({"b": {"x": 1}, "a": {"x": [true, null, "s", -2, 3000000000, 0.5]}})", "d.json", j, error))
         << error;
     EXPECT_EQ(j.dump(), R"({"b":{"x":1},"a":{"x":[true,null,"s",-2,3000000000,0.5]}})");
 }
@@ -48,13 +54,18 @@ TEST(DataReader, ParsingRefusesWhatTheTreeCannotHoldWithItsPlace) {
 // build the tree the library would, and refuse what it refuses.
 TEST(DataReader, ParsingGivesTheLibrarysTreeAndRefusesWhatItRefuses) {
     const char* good[] = {
-        "0", "-0", "[1.5e3, 1E-2, -2.25, 0.0, 1e+2]",
+        "0",
+        "-0",
+        "[1.5e3, 1E-2, -2.25, 0.0, 1e+2]",
         "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
         "[123456789012345678901234, 9007199254740993, 4.9e-324]",
         R"(["a\"b\\c\/d\be\ff\ng\rh\ti", "", "\u00e9t\u00e9", "caf\u00c3\u00a9"])",
         "[\"\xc3\xa9t\xc3\xa9\"]",
         " \t\r\n{ \"a\" : [ [ ] , { } , [ { } ] ] , \"b\" : { \"c\" : null , \"d\" : true , \"e\" : false } } \n",
-        "\"top\"", "true", "null", "[[[[[[[[[[]]]]]]]]]]",
+        "\"top\"",
+        "true",
+        "null",
+        "[[[[[[[[[[]]]]]]]]]]",
     };
     for (const char* text : good) {
         SCOPED_TRACE(text);
@@ -69,9 +80,31 @@ TEST(DataReader, ParsingGivesTheLibrarysTreeAndRefusesWhatItRefuses) {
             for (size_t i = 0; i < j.size(); ++i) EXPECT_EQ(j[i].type(), library[i].type()) << i;
         }
     }
-    const char* bad[] = {"", " ", "01", "1.", ".5", "-", "1e", "+1", "[1,]", "{\"a\": 1,}", "tru", "nul", "[",
-                         "\"abc", "\"\\x\"", "{\"a\" 1}", "1 2", "\"tab\there\"", "[1e400]", "{\"a\"}", "{1: 2}",
-                         "[\"\xff\"]", "[\"\\ud800\"]", "[] x", "{\"a\": 1 \"b\": 2}"};
+    const char* bad[] = {"",
+                         " ",
+                         "01",
+                         "1.",
+                         ".5",
+                         "-",
+                         "1e",
+                         "+1",
+                         "[1,]",
+                         "{\"a\": 1,}",
+                         "tru",
+                         "nul",
+                         "[",
+                         "\"abc",
+                         "\"\\x\"",
+                         "{\"a\" 1}",
+                         "1 2",
+                         "\"tab\there\"",
+                         "[1e400]",
+                         "{\"a\"}",
+                         "{1: 2}",
+                         "[\"\xff\"]",
+                         "[\"\\ud800\"]",
+                         "[] x",
+                         "{\"a\": 1 \"b\": 2}"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         Json j;
@@ -90,17 +123,34 @@ TEST(DataReader, ChecksNameThePlaceAndWhatWasExpected) {
         Check check;
         const char* error;
     } cases[] = {
-        {"above", [&](const DataReader& r) { r.number(doc["n"], "a.n", 0, 10, true); }, "f.json: a.n: expected a number above 0 up to 10, got -1"},
-        {"range", [&](const DataReader& r) { r.number(doc["big"], "big", -1e9, 1e9); }, "f.json: big: expected a number from -1000000000 to 1000000000, got 1e+300"},
-        {"whole", [&](const DataReader& r) { r.integer(doc["frac"], "frac", 1, 4); }, "f.json: frac: expected a whole number within 1..4, got 2.5"},
-        {"choice", [&](const DataReader& r) { r.choice(doc["word"], "word", {"solid", "checker"}); }, "f.json: word: expected \"solid\" or \"checker\", got \"dots\""},
-        {"bool", [&](const DataReader& r) { r.boolean(doc["flag"], "flag"); }, "f.json: flag: expected true or false, got 1"},
-        {"colour", [&](const DataReader& r) { r.colour(doc["colour"], "colour"); }, "f.json: colour: expected a colour \"#RRGGBB\", \"#RRGGBBAA\", [r, g, b] or [r, g, b, a] from 0 to 1, got \"#12345\""},
-        {"vector", [&](const DataReader& r) { r.vec3(doc["vec"], "vec"); }, "f.json: vec: expected a vector [x, y, z], got [1, \"2\", 3]"},
-        {"name", [&](const DataReader& r) { r.name(doc["name"], "name"); }, "f.json: name: expected a non-empty string, got \"\""},
-        {"object", [&](const DataReader& r) { r.object(doc["list"], DataReader::at(DataReader::at("", "list"), 0)); }, "f.json: list[0]: expected an object, got [1]"},
-        {"keys", [&](const DataReader& r) { r.onlyKeys(doc, "", {"n", "big", "frac", "word", "list", "flag", "colour", "vec", "name"}); },
-         "f.json: unknown key \"extra\" (expected \"n\", \"big\", \"frac\", \"word\", \"list\", \"flag\", \"colour\", \"vec\" or \"name\")"},
+        {"above", [&](const DataReader& r) { r.number(doc["n"], "a.n", 0, 10, true); },
+         "f.json: a.n: expected a number above 0 up to 10, got -1"},
+        {"range", [&](const DataReader& r) { r.number(doc["big"], "big", -1e9, 1e9); },
+         "f.json: big: expected a number from -1000000000 to 1000000000, got 1e+300"},
+        {"whole", [&](const DataReader& r) { r.integer(doc["frac"], "frac", 1, 4); },
+         "f.json: frac: expected a whole number within 1..4, got 2.5"},
+        {"choice",
+         [&](const DataReader& r) {
+             r.choice(doc["word"], "word", {"solid", "checker"});
+         },
+         "f.json: word: expected \"solid\" or \"checker\", got \"dots\""},
+        {"bool", [&](const DataReader& r) { r.boolean(doc["flag"], "flag"); },
+         "f.json: flag: expected true or false, got 1"},
+        {"colour", [&](const DataReader& r) { r.colour(doc["colour"], "colour"); },
+         "f.json: colour: expected a colour \"#RRGGBB\", \"#RRGGBBAA\", [r, g, b] or [r, g, b, a] from 0 to 1, got "
+         "\"#12345\""},
+        {"vector", [&](const DataReader& r) { r.vec3(doc["vec"], "vec"); },
+         "f.json: vec: expected a vector [x, y, z], got [1, \"2\", 3]"},
+        {"name", [&](const DataReader& r) { r.name(doc["name"], "name"); },
+         "f.json: name: expected a non-empty string, got \"\""},
+        {"object", [&](const DataReader& r) { r.object(doc["list"], DataReader::at(DataReader::at("", "list"), 0)); },
+         "f.json: list[0]: expected an object, got [1]"},
+        {"keys",
+         [&](const DataReader& r) {
+             r.onlyKeys(doc, "", {"n", "big", "frac", "word", "list", "flag", "colour", "vec", "name"});
+         },
+         "f.json: unknown key \"extra\" (expected \"n\", \"big\", \"frac\", \"word\", \"list\", \"flag\", \"colour\", "
+         "\"vec\" or \"name\")"},
     };
     DataReader reader("f.json");
     for (const auto& c : cases) {

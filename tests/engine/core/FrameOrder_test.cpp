@@ -1,8 +1,8 @@
 #include "TestComponents.h"
 
+#include "QuietLog.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,8 @@ PB_REGISTER(SavingComponent);
 TEST(FrameOrder, SavedStateWrittenInAFrameIsCommittedAtItsEnd) {
     pbtest::QuietLog quiet;
     const std::string path =
-        (std::filesystem::path(::testing::TempDir()) / ("frame_commit_" + std::to_string(::getpid()) + ".sqlite")).string();
+        (std::filesystem::path(::testing::TempDir()) / ("frame_commit_" + std::to_string(::getpid()) + ".sqlite"))
+            .string();
     std::filesystem::remove(path);
     auto onDisk = [&](auto read) {
         PrefStore disk;
@@ -210,7 +211,9 @@ TEST(FrameOrder, AFrameCoversAtMostTheMaximumStep) {
 namespace {
 
 struct CountingModule : EngineModule {
-    explicit CountingModule(Engine& e) { e.hooks().endOfFrame.push_back([this] { ++frames; }); }
+    explicit CountingModule(Engine& e) {
+        e.hooks().endOfFrame.push_back([this] { ++frames; });
+    }
     ~CountingModule() override { events().push_back("module gone"); }
     int frames = 0;
 };

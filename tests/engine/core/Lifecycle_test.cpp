@@ -1,7 +1,7 @@
 #include "TestComponents.h"
 
-#include "engine/core/Log.h"
 #include "QuietLog.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +14,7 @@ namespace {
 
 class LifecycleTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        events().clear();
-    }
+    void SetUp() override { events().clear(); }
     pbtest::QuietLog quiet_;
     Engine engine;
     void frame() { engine.frame(1.0 / 60); }
@@ -35,7 +33,8 @@ TEST_F(LifecycleTest, EverythingBuiltTogetherWakesBeforeAnythingStarts) {
     addRecorder(engine, "C", nullptr, true);
     EXPECT_TRUE(events().empty()) << "nothing wakes while the build is open";
     engine.finishBuild();
-    EXPECT_EQ(events(), (std::vector<std::string>{"A.awake", "A.enable", "B.awake", "B.enable", "C.awake", "C.enable"}));
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"A.awake", "A.enable", "B.awake", "B.enable", "C.awake", "C.enable"}));
     frame();
     // Starts come before the first fixed step and update of the frame, in creation order.
     EXPECT_LT(indexOf("C.enable"), indexOf("A.start"));

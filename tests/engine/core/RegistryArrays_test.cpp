@@ -1,7 +1,7 @@
 // Operations that take several values at once, and references that accept any component.
+#include "QuietLog.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

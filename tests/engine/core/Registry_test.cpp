@@ -85,7 +85,9 @@ class RegOpen : public Component {
     int left = 3;
 };
 template <typename T>
-concept OpenAfterDeclaration = requires(T& t) { t.left; };
+concept OpenAfterDeclaration = requires(T& t) {
+    t.left;
+};
 static_assert(OpenAfterDeclaration<RegOpen>, "PB_COMPONENT must not leave the class private");
 
 // Two classes claiming one name; only the death test below ever registers them.
@@ -157,7 +159,8 @@ TEST(Registry, OperationsTakeLambdasFunctionsAndMembersOfEveryArgumentKind) {
         {"word", Kind::String, Value("hello"), "word:hello"},
         {"copy", Kind::String, Value("kept"), "copy:kept"},
         // Long enough to live on the heap: a view of a gone string would read freed memory.
-        {"view", Kind::String, Value("a view that outlives no temporary string"), "view:a view that outlives no temporary string"},
+        {"view", Kind::String, Value("a view that outlives no temporary string"),
+         "view:a view that outlives no temporary string"},
         {"offset", Kind::Vec3, Value(Vec3(1, -2, 3.5f)), "offset:1,-2,3.5"},
         {"raw", Kind::Object, Value(pal), "raw:Pal"},
         {"raw", Kind::Object, Value(), "raw:null"},
@@ -208,9 +211,11 @@ TEST(Registry, TwoClassesOfOneNameAreKeptApartAndReported) {
     r.add("Twin", typeid(Other));
     r.add("Single", typeid(Other));
 
-    EXPECT_THAT(r.clashes(),
-                testing::ElementsAre(testing::HasSubstr("component type \"Twin\" is registered by two classes: reg_one::Twin and reg_two::Twin"),
-                                     testing::HasSubstr("reg_one::Twin and ")));
+    EXPECT_THAT(
+        r.clashes(),
+        testing::ElementsAre(
+            testing::HasSubstr("component type \"Twin\" is registered by two classes: reg_one::Twin and reg_two::Twin"),
+            testing::HasSubstr("reg_one::Twin and ")));
     EXPECT_EQ(r.all().size(), 2u);
 }
 
@@ -241,7 +246,8 @@ TEST(Registry, EveryRegisteredTypeIsSoundAlongItsBaseChain) {
             for (const FieldInfo& f : b->fields)
                 EXPECT_TRUE(fields.insert(f.name).second) << t->name << ": field " << f.name << " again in " << b->name;
             for (const OpInfo& o : b->ops)
-                EXPECT_TRUE(ops.insert(o.name).second) << t->name << ": operation " << o.name << " again in " << b->name;
+                EXPECT_TRUE(ops.insert(o.name).second)
+                    << t->name << ": operation " << o.name << " again in " << b->name;
         }
         if (!t->create) continue;
         Component* c = holder->addComponent(*t);
@@ -265,7 +271,7 @@ TEST(Math, EulerRoundTripsIntoZeroTo360) {
     struct Case {
         Vec3 in, out;
     } cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},        {{10, 20, 30}, {10, 20, 30}},   {{0, -90, 0}, {0, 270, 0}},
+        {{0, 0, 0}, {0, 0, 0}},           {{10, 20, 30}, {10, 20, 30}},   {{0, -90, 0}, {0, 270, 0}},
         {{-10, 370, -5}, {350, 10, 355}}, {{45, 180, 90}, {45, 180, 90}}, {{80, 0, 0}, {80, 0, 0}},
     };
     for (auto& c : cases) {

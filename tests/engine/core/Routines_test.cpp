@@ -1,7 +1,7 @@
 #include "TestComponents.h"
 
-#include "engine/core/Log.h"
 #include "QuietLog.h"
+#include "engine/core/Log.h"
 
 #include <gtest/gtest.h>
 

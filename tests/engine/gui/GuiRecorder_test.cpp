@@ -1,12 +1,12 @@
 // The recording GUI backend: a pass's draw list, clicks by caption, text fields by place, and
 // unbalanced begin/end calls reported rather than fatal.
+#include "engine/gui/GuiRecorder.h"
+#include "QuietLog.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/gui/Gui.h"
-#include "engine/gui/GuiRecorder.h"
 #include "samples/GuiProbe.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -161,12 +161,15 @@ TEST_F(GuiTest, QueuedTextGoesToTheNthTextFieldOfTheNextPass) {
 
 TEST_F(GuiTest, AWindowDrawsItsContentInsideItself) {
     panel->draw = [&](Gui& gui) {
-        gui.window(0, {340, 150, 600, 500}, [&](int id) {
-            gui.focusWindow(id);
-            gui.beginScrollView({0, 40}, {.width = 580, .height = 300});
-            gui.layoutLabel("ALL PLAYERS");
-            gui.endScrollView();
-        }, "");
+        gui.window(
+            0, {340, 150, 600, 500},
+            [&](int id) {
+                gui.focusWindow(id);
+                gui.beginScrollView({0, 40}, {.width = 580, .height = 300});
+                gui.layoutLabel("ALL PLAYERS");
+                gui.endScrollView();
+            },
+            "");
     };
     frame();
     EXPECT_EQ(recorder.lastPass().text(),
@@ -186,22 +189,45 @@ TEST_F(GuiTest, UnbalancedBeginAndEndAreReportedNotFatal) {
     };
     const std::vector<Row> rows = {
         {"end without begin", [](Gui& g) { g.endArea(); }, {"endArea without beginArea"}},
-        {"crossed", [](Gui& g) { g.beginArea({0, 0, 10, 10}); g.endHorizontal(); g.endArea(); },
-         {"endHorizontal without beginHorizontal (innermost open: beginArea)"}},
-        {"left open", [](Gui& g) { g.beginArea({0, 0, 10, 10}); g.beginVertical(); g.beginScrollView({0, 0}); },
-         {"beginScrollView is not closed", "beginVertical is not closed", "beginArea is not closed"}},
-        {"window closes what it opened", [](Gui& g) {
-             g.window(1, {0, 0, 10, 10}, [&](int) { g.beginHorizontal(); }, "W");
+        {"crossed",
+         [](Gui& g) {
+             g.beginArea({0, 0, 10, 10});
              g.endHorizontal();
-         }, {"endWindow without window (innermost open: beginHorizontal)", "window is not closed"}},
-        {"balanced", [](Gui& g) { g.beginArea({0, 0, 10, 10}); g.beginHorizontal(); g.endHorizontal(); g.endArea(); }, {}},
+             g.endArea();
+         },
+         {"endHorizontal without beginHorizontal (innermost open: beginArea)"}},
+        {"left open",
+         [](Gui& g) {
+             g.beginArea({0, 0, 10, 10});
+             g.beginVertical();
+             g.beginScrollView({0, 0});
+         },
+         {"beginScrollView is not closed", "beginVertical is not closed", "beginArea is not closed"}},
+        {"window closes what it opened",
+         [](Gui& g) {
+             g.window(
+                 1, {0, 0, 10, 10}, [&](int) { g.beginHorizontal(); }, "W");
+             g.endHorizontal();
+         },
+         {"endWindow without window (innermost open: beginHorizontal)", "window is not closed"}},
+        {"balanced",
+         [](Gui& g) {
+             g.beginArea({0, 0, 10, 10});
+             g.beginHorizontal();
+             g.endHorizontal();
+             g.endArea();
+         },
+         {}},
     };
     for (const Row& r : rows) {
         panel->draw = r.draw;
         frame();
         EXPECT_EQ(recorder.lastPass().errors, r.errors) << r.name;
         // The next pass starts clean.
-        panel->draw = [](Gui& g) { g.beginArea({0, 0, 1, 1}); g.endArea(); };
+        panel->draw = [](Gui& g) {
+            g.beginArea({0, 0, 1, 1});
+            g.endArea();
+        };
         frame();
         EXPECT_TRUE(recorder.lastPass().errors.empty()) << r.name;
     }

@@ -1,7 +1,7 @@
 // The input step: events fed between frames take effect at the next frame, pressed and released
 // hold for exactly one frame, touches go through their phases.
-#include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/core/Engine.h"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +51,15 @@ TEST_F(InputTest, KeysAreFoundByNameInAnyCase) {
         const char* name;
         std::optional<Key> key;
     };
-    for (const Row& r : std::vector<Row>{{"W", Key::W}, {"w", Key::W}, {"Space", Key::Space}, {"escape", Key::Escape},
-                                         {"7", Key::Num7}, {"F12", Key::F12}, {"LeftShift", Key::LeftShift},
-                                         {"Spacebar", std::nullopt}, {"", std::nullopt}}) {
+    for (const Row& r : std::vector<Row>{{"W", Key::W},
+                                         {"w", Key::W},
+                                         {"Space", Key::Space},
+                                         {"escape", Key::Escape},
+                                         {"7", Key::Num7},
+                                         {"F12", Key::F12},
+                                         {"LeftShift", Key::LeftShift},
+                                         {"Spacebar", std::nullopt},
+                                         {"", std::nullopt}}) {
         EXPECT_EQ(keyFromName(r.name), r.key) << r.name;
         if (r.key) {
             EXPECT_TRUE(keyFromName(keyName(*r.key)) == r.key);

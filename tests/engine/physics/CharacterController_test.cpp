@@ -31,8 +31,8 @@ GameObject* ramp(Engine& e, float degrees) {
     const float a = glm::radians(degrees);
     const Vec3 along(0, std::sin(a), std::cos(a)), normal(0, std::cos(a), -std::sin(a));
     const float length = 12, thickness = 1;
-    GameObject* g = box(e, "Ramp", Vec3(0, 0, 2) + along * (length / 2) - normal * (thickness / 2),
-                        Vec3(6, thickness, length));
+    GameObject* g =
+        box(e, "Ramp", Vec3(0, 0, 2) + along * (length / 2) - normal * (thickness / 2), Vec3(6, thickness, length));
     g->transform().setEulerAngles(Vec3(-degrees, 0, 0));
     return g;
 }
@@ -63,8 +63,7 @@ TEST_P(SlopeTest, ClimbsUpToTheSlopeLimit) {
 
 INSTANTIATE_TEST_SUITE_P(Angles, SlopeTest,
                          ::testing::Values(SlopeCase{20, 45, true}, SlopeCase{40, 45, true}, SlopeCase{45, 45, true},
-                                           SlopeCase{50, 45, false}, SlopeCase{70, 45, false},
-                                           SlopeCase{50, 55, true}),
+                                           SlopeCase{50, 45, false}, SlopeCase{70, 45, false}, SlopeCase{50, 55, true}),
                          [](const auto& info) {
                              return "Slope" + std::to_string(int(info.param.degrees)) + "Limit" +
                                     std::to_string(int(info.param.limit));

@@ -60,8 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
                 true},
         EndCase{"ObjectDeactivated", [](Engine&, GameObject* m) { m->setActive(false); }, false},
         EndCase{"ObjectDestroyed", [](Engine& e, GameObject* m) { e.destroy(m); }, false, true},
-        EndCase{"ColliderDestroyed", [](Engine& e, GameObject* m) { e.destroy(m->getComponent<BoxCollider>()); },
-                true, true},
+        EndCase{"ColliderDestroyed", [](Engine& e, GameObject* m) { e.destroy(m->getComponent<BoxCollider>()); }, true,
+                true},
         // Without its body the mover is static, and static colliders do not meet triggers.
         EndCase{"BodyRemoved", [](Engine& e, GameObject* m) { e.destroy(m->getComponent<Rigidbody>()); }, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -172,7 +172,8 @@ TEST_F(ContactsTest, ReachTheColliderObjectAndItsBodyObjectEnabledOrNot) {
     body(crate);
     record(crate);
     steps(engine, 100);
-    EXPECT_EQ(heard(), (Lines{"Wheel collision-enter Floor", "Cart collision-enter Floor", "Crate collision-enter Floor"}));
+    EXPECT_EQ(heard(),
+              (Lines{"Wheel collision-enter Floor", "Cart collision-enter Floor", "Crate collision-enter Floor"}));
 }
 
 TEST_F(ContactsTest, InactiveObjectsHearNothingButTheOtherSideDoes) {

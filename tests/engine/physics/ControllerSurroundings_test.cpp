@@ -44,16 +44,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         AroundCase{"Nothing", [](Engine&, GameObject*, GameObject*) {}, Vec3(0)},
         // Far away: it stays put.
-        AroundCase{"WallMovedFar", [](Engine&, GameObject*, GameObject* w) { w->transform().setPosition(Vec3(0, 1, 9)); },
-                   Vec3(0)},
+        AroundCase{"WallMovedFar",
+                   [](Engine&, GameObject*, GameObject* w) { w->transform().setPosition(Vec3(0, 1, 9)); }, Vec3(0)},
         // The floor goes: ten moves of 5 cm down.
-        AroundCase{"FloorRemoved", [](Engine&, GameObject* f, GameObject*) { f->getComponent<BoxCollider>()->setEnabled(false); },
+        AroundCase{"FloorRemoved",
+                   [](Engine&, GameObject* f, GameObject*) { f->getComponent<BoxCollider>()->setEnabled(false); },
                    Vec3(0, -0.5f, 0)},
         // The floor rises 10 cm under it: it stands on the new top.
-        AroundCase{"FloorRaised", [](Engine&, GameObject* f, GameObject*) { f->transform().setPosition(Vec3(0, -0.4f, 0)); },
+        AroundCase{"FloorRaised",
+                   [](Engine&, GameObject* f, GameObject*) { f->transform().setPosition(Vec3(0, -0.4f, 0)); },
                    Vec3(0, 0.1f, 0)},
         // The wall's near face moves 0.3 m into the capsule: it is pushed back by as much.
-        AroundCase{"WallMovedIn", [](Engine&, GameObject*, GameObject* w) { w->transform().setPosition(Vec3(0, 1, 0.7f)); },
+        AroundCase{"WallMovedIn",
+                   [](Engine&, GameObject*, GameObject* w) { w->transform().setPosition(Vec3(0, 1, 0.7f)); },
                    Vec3(0, 0, -0.3f)}),
     [](const auto& info) { return std::string(info.param.name); });
 

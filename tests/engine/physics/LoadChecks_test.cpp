@@ -58,8 +58,10 @@ TEST_P(PhysicsLoadCheckTest, NegativeSizesAndAmountsAreRefusedNamingFileAndField
 INSTANTIATE_TEST_SUITE_P(
     Fields, PhysicsLoadCheckTest,
     ::testing::Values(
-        LoadCase{"BoxSize", R"({"type": "BoxCollider", "size": [1, -0.5, 1]})", "BoxCollider: size.y must not be negative"},
-        LoadCase{"SphereRadius", R"({"type": "SphereCollider", "radius": -1})", "SphereCollider: radius must not be negative"},
+        LoadCase{"BoxSize", R"({"type": "BoxCollider", "size": [1, -0.5, 1]})",
+                 "BoxCollider: size.y must not be negative"},
+        LoadCase{"SphereRadius", R"({"type": "SphereCollider", "radius": -1})",
+                 "SphereCollider: radius must not be negative"},
         LoadCase{"CapsuleRadius", R"({"type": "CapsuleCollider", "radius": -0.1})",
                  "CapsuleCollider: radius must not be negative"},
         LoadCase{"CapsuleHeight", R"({"type": "CapsuleCollider", "height": -2})",
@@ -72,9 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"RollingFriction", R"({"type": "Rigidbody", "rollingFriction": -0.01})",
                  "Rigidbody: rollingFriction must not be negative"},
         // Zero is a size, if a degenerate one; the centre may lie anywhere.
-        LoadCase{"ZeroAndOffsetAreFine",
-                 R"({"type": "BoxCollider", "size": [0, 1, 1], "center": [-1, -2, -3]}, {"type": "Rigidbody", "mass": 0, "sleepVelocity": 0})",
-                 ""}),
+        LoadCase{
+            "ZeroAndOffsetAreFine",
+            R"({"type": "BoxCollider", "size": [0, 1, 1], "center": [-1, -2, -3]}, {"type": "Rigidbody", "mass": 0, "sleepVelocity": 0})",
+            ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
@@ -6,7 +7,6 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "samples/ContactLog.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -81,16 +81,13 @@ TEST_F(PhysicsCommandsTest, DeliversContactsWithoutPhysicsAndSetsVelocity) {
 }
 
 TEST_F(PhysicsCommandsTest, RefusesBadArgumentsAndMissingComponents) {
-    EXPECT_EQ(play("trigger jump Zone Skin\n"),
-              "PARSE ERROR p.scn:1: trigger takes 'enter' or 'exit', got 'jump'\n");
+    EXPECT_EQ(play("trigger jump Zone Skin\n"), "PARSE ERROR p.scn:1: trigger takes 'enter' or 'exit', got 'jump'\n");
     EXPECT_EQ(play("collide Skin Zone fast\n"),
               "PARSE ERROR p.scn:1: the speed must be a number of at least 0, got 'fast'\n");
     EXPECT_EQ(play("velocity Ball 1,2\n"), "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '1,2'\n");
     // Past the float range a speed or velocity would be infinity.
-    EXPECT_EQ(play("collide Skin Zone 1e39\n"),
-              "PARSE ERROR p.scn:1: the speed '1e39' is beyond the float range\n");
-    EXPECT_EQ(play("velocity Ball 0,1e39,0\n"),
-              "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '0,1e39,0'\n");
+    EXPECT_EQ(play("collide Skin Zone 1e39\n"), "PARSE ERROR p.scn:1: the speed '1e39' is beyond the float range\n");
+    EXPECT_EQ(play("velocity Ball 0,1e39,0\n"), "PARSE ERROR p.scn:1: the velocity must be x,y,z, got '0,1e39,0'\n");
     int code = 0;
     std::string out = play(
         "velocity Zone 1,2,3\n"

@@ -1,5 +1,6 @@
 #pragma once
 // Small physics scenes built in code, and a component that records the contacts it hears.
+#include "QuietLog.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -9,7 +10,6 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

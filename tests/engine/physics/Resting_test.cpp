@@ -110,9 +110,9 @@ TEST_P(StaticMoveTest, WhatFallsLandsWhereTheStaticColliderNowIs) {
 
 INSTANTIATE_TEST_SUITE_P(
     Moves, StaticMoveTest,
-    ::testing::Values(MoveCase{"Itself", [](GameObject* s, GameObject*) { s->transform().setPosition(Vec3(20, 5, 0)); }},
-                      MoveCase{"ItsParent",
-                               [](GameObject*, GameObject* h) { h->transform().setPosition(Vec3(20, 0, 0)); }}),
+    ::testing::Values(
+        MoveCase{"Itself", [](GameObject* s, GameObject*) { s->transform().setPosition(Vec3(20, 5, 0)); }},
+        MoveCase{"ItsParent", [](GameObject*, GameObject* h) { h->transform().setPosition(Vec3(20, 0, 0)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- sleeping pairs and stays --------------------------------------------------------------

@@ -196,8 +196,9 @@ TEST_F(RigidbodyTest, SameInputsGiveTheSameResults) {
         floor(e);
         std::vector<GameObject*> items;
         for (int i = 0; i < 12; ++i) {
-            GameObject* g = i % 2 ? box(e, "B" + std::to_string(i), Vec3(0.3f * (i % 3), 1 + 1.1f * i, 0.2f * (i % 4)))
-                                  : ball(e, "S" + std::to_string(i), Vec3(0.2f * (i % 3), 1 + 1.1f * i, 0.1f * (i % 5)));
+            GameObject* g = i % 2
+                                ? box(e, "B" + std::to_string(i), Vec3(0.3f * (i % 3), 1 + 1.1f * i, 0.2f * (i % 4)))
+                                : ball(e, "S" + std::to_string(i), Vec3(0.2f * (i % 3), 1 + 1.1f * i, 0.1f * (i % 5)));
             body(g);
             record(g);
             items.push_back(g);

@@ -3,8 +3,8 @@
 #include "engine/core/Log.h"
 
 #define PB_PREFS_WRITER_NO_MAIN
-#include "prefs_writer.cpp"
 #include "QuietLog.h"
+#include "prefs_writer.cpp"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -647,7 +647,8 @@ TEST_F(PrefStoreTest, ARepeatedCommitFailureIsLoggedOnceAndAgainOnlyWhenItChange
             EXPECT_FALSE(s.commit());
         }
         blocker.exec("ROLLBACK");
-        blocker.exec("CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+        blocker.exec(
+            "CREATE TRIGGER refuse BEFORE INSERT ON prefs BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
         for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(s.commit());
         blocker.exec("DROP TRIGGER refuse");
     }

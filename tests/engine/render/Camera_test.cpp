@@ -1,11 +1,11 @@
+#include "engine/render/Camera.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/scene/PrefabLibrary.h"
 #include "engine/scene/SceneBuilder.h"
 #include "engine/scene/SceneFile.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +40,8 @@ TEST(Camera, ValidatesItsProjection) {
         float fov, nearClip, farClip;
         bool ok;
     } cases[] = {
-        {60, 0.3f, 1000, true}, {0, 0.3f, 1000, false},  {180, 0.3f, 1000, false}, {60, 0, 1000, false},
-        {60, 5, 5, false},      {60, 5, 1, false},       {60, 0.3f, INFINITY, false}, {NAN, 0.3f, 1000, false},
+        {60, 0.3f, 1000, true}, {0, 0.3f, 1000, false}, {180, 0.3f, 1000, false},    {60, 0, 1000, false},
+        {60, 5, 5, false},      {60, 5, 1, false},      {60, 0.3f, INFINITY, false}, {NAN, 0.3f, 1000, false},
     };
     for (const auto& c : cases) {
         Camera cam;

@@ -1,17 +1,17 @@
+#include "engine/render/Material.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -48,11 +48,10 @@ TEST(Texture, PatternsAndSizes) {
         int x, y;
         Color expected;
     } cases[] = {
-        {TexturePattern::Solid, 5, 9, kRed},
-        {TexturePattern::Checker, 0, 0, kRed},  {TexturePattern::Checker, 4, 0, kBlue},
-        {TexturePattern::Checker, 3, 4, kBlue}, {TexturePattern::Checker, 4, 4, kRed},
-        {TexturePattern::Stripes, 3, 0, kRed},  {TexturePattern::Stripes, 4, 0, kBlue},
-        {TexturePattern::Stripes, 4, 60, kBlue},
+        {TexturePattern::Solid, 5, 9, kRed},    {TexturePattern::Checker, 0, 0, kRed},
+        {TexturePattern::Checker, 4, 0, kBlue}, {TexturePattern::Checker, 3, 4, kBlue},
+        {TexturePattern::Checker, 4, 4, kRed},  {TexturePattern::Stripes, 3, 0, kRed},
+        {TexturePattern::Stripes, 4, 0, kBlue}, {TexturePattern::Stripes, 4, 60, kBlue},
     };
     for (const Case& c : cases) {
         t.pattern = c.pattern;
@@ -78,14 +77,19 @@ TEST(RenderCatalogue, BadFilesGiveOnePreciseError) {
         {R"({"textures": {"a": {"color": "red"}}})", "t.json: textures.a.color: expected a colour"},
         {R"({"textures": {"a": {"color": [1, 0]}}})", "t.json: textures.a.color: expected a colour"},
         {R"({"textures": {"a": {"color": "#12345g"}}})", "t.json: textures.a.color: expected a colour"},
-        {R"({"textures": {"a": {"pattern": "dots"}}})", "t.json: textures.a.pattern: expected \"solid\", \"checker\" or \"stripes\", got \"dots\""},
-        {R"({"textures": {"a": {"pattern": "checker", "colors": ["#ffffff"]}}})", "t.json: textures.a.colors: expected two colours"},
-        {R"({"textures": {"a": {"pattern": "checker", "color": "#ffffff"}}})", "t.json: textures.a: a checker texture takes \"colors\""},
-        {R"({"textures": {"a": {"cell": 0}}})", "t.json: textures.a.cell: expected a whole number within 1..4096, got 0"},
+        {R"({"textures": {"a": {"pattern": "dots"}}})",
+         "t.json: textures.a.pattern: expected \"solid\", \"checker\" or \"stripes\", got \"dots\""},
+        {R"({"textures": {"a": {"pattern": "checker", "colors": ["#ffffff"]}}})",
+         "t.json: textures.a.colors: expected two colours"},
+        {R"({"textures": {"a": {"pattern": "checker", "color": "#ffffff"}}})",
+         "t.json: textures.a: a checker texture takes \"colors\""},
+        {R"({"textures": {"a": {"cell": 0}}})",
+         "t.json: textures.a.cell: expected a whole number within 1..4096, got 0"},
         {R"({"textures": {"a": {"size": [64]}}})", "t.json: textures.a.size: expected [width, height], got [64]"},
         {R"({"textures": {"../a": {}}})", "t.json: textures.../a: \"../a\" is not a plain asset name"},
         {R"({"textures": {"a": {"colour": "#ffffff"}}})", "t.json: textures.a: unknown key \"colour\""},
-        {R"({"materials": {"m": {"mainTexture": "chekcer"}}})", "t.json: materials.m.mainTexture: unknown texture \"chekcer\""},
+        {R"({"materials": {"m": {"mainTexture": "chekcer"}}})",
+         "t.json: materials.m.mainTexture: unknown texture \"chekcer\""},
         {R"({"textures": {"a": {}}, "materials": {"m": {"textures": {"_BlendTex1": "b"}}}})",
          "t.json: materials.m.textures._BlendTex1: unknown texture \"b\""},
     };
@@ -124,7 +128,8 @@ protected:
     static void SetUpTestSuite() {
         fs::path d = dataDir();
         fs::create_directories(d / "scenes");
-        std::ofstream(d / "textures.json") << R"({"textures": {"checker": {"pattern": "checker", "colors": ["#ffffff", "#000000"]}},
+        std::ofstream(d / "textures.json")
+            << R"({"textures": {"checker": {"pattern": "checker", "colors": ["#ffffff", "#000000"]}},
             "materials": {"floor": {"color": "#ff0000", "mainTexture": "checker"}}})";
         std::ofstream(d / "scenes/catalogue.json") << R"({"scenes": ["room", "typo", "notex"]})";
         std::ofstream(d / "scenes/room.json") << R"({"objects": [
@@ -139,9 +144,7 @@ protected:
     static std::string dataDir() {
         return (fs::path(::testing::TempDir()) / ("rd_renderer_data_" + std::to_string(::getpid()))).string();
     }
-    void SetUp() override {
-        Log::instance().clearHistory();
-    }
+    void SetUp() override { Log::instance().clearHistory(); }
     pbtest::QuietLog quiet_;
 
     MeshRenderer* make(const std::string& name, const std::string& material = "") {

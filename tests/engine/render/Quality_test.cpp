@@ -1,8 +1,8 @@
+#include "engine/render/Quality.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/render/Quality.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ TEST(Quality, LevelsApplyTheirPresets) {
         float lodBias;
         int textureLimit;
     } cases[] = {
-        {1, "Fastest", 0, 0.3f, 2}, {2, "Fast", 20, 0.4f, 1}, {3, "Simple", 40, 0.7f, 1},
+        {1, "Fastest", 0, 0.3f, 2}, {2, "Fast", 20, 0.4f, 1},       {3, "Simple", 40, 0.7f, 1},
         {4, "Good", 70, 1.0f, 0},   {5, "Beautiful", 150, 1.5f, 0},
     };
     for (const Case& c : cases) {
@@ -58,10 +58,8 @@ TEST(Quality, TheFirstLevelAndScreenSleepComeFromSettings) {
         int expectedLevel;
         ScreenSleep expectedSleep;
     } cases[] = {
-        {"2", "never", 2, ScreenSleep::NeverSleep},
-        {"beautiful", "system", 5, ScreenSleep::SystemSetting},
-        {"Fastest", "NEVER", 1, ScreenSleep::NeverSleep},
-        {"9", "sometimes", 4, ScreenSleep::SystemSetting},
+        {"2", "never", 2, ScreenSleep::NeverSleep},       {"beautiful", "system", 5, ScreenSleep::SystemSetting},
+        {"Fastest", "NEVER", 1, ScreenSleep::NeverSleep}, {"9", "sometimes", 4, ScreenSleep::SystemSetting},
         {"", "", 4, ScreenSleep::SystemSetting},
     };
     for (const Case& c : cases) {

@@ -1,9 +1,9 @@
-#include "engine/scenario/ScenarioRunner.h"
+#include "QuietLog.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/scenario/ScenarioRunner.h"
 #include "engine/scene/SceneManager.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -63,8 +63,8 @@ void putValue(std::string& out, const Value& value) {
 
 // Every live object with its transform, and every field of every component, one line each.
 std::string dumpState(const Engine& engine) {
-    std::string out = fmt::format("time {:016x} frames {}\n", std::bit_cast<uint64_t>(engine.time().time),
-                                  engine.time().frameCount);
+    std::string out =
+        fmt::format("time {:016x} frames {}\n", std::bit_cast<uint64_t>(engine.time().time), engine.time().frameCount);
     for (GameObject* g : engine.allObjects()) {
         const Transform& t = g->transform();
         const Quat q = t.localRotation();

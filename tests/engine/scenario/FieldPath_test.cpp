@@ -1,6 +1,6 @@
+#include "engine/scenario/FieldPath.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/scenario/FieldPath.h"
 #include "engine/scenario/ScriptError.h"
 #include "engine/scenario/ScriptLexer.h"
 #include "engine/scenario/ScriptValue.h"

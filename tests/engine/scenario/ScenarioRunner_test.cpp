@@ -1,20 +1,20 @@
+#include "engine/scenario/ScenarioRunner.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/ScriptError.h"
 #include "engine/scenario/Selector.h"
 #include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace pb;
@@ -308,8 +308,8 @@ TEST_F(RunnerTest, LoadsScenesAndSpawnsPrefabs) {
         "load third\n"
         "spawn crate\n"
         "expect scene == first\n");
-    EXPECT_EQ(p.out, (Lines{"ERROR t.scn:15: cannot load scene 'third'", "ERROR t.scn:16: cannot instantiate prefab 'crate'",
-                            "11 passed, 2 failed"}));
+    EXPECT_EQ(p.out, (Lines{"ERROR t.scn:15: cannot load scene 'third'",
+                            "ERROR t.scn:16: cannot instantiate prefab 'crate'", "11 passed, 2 failed"}));
 }
 
 TEST_F(RunnerTest, ReadsAndWritesSavedState) {

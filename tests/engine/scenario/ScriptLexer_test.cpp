@@ -1,5 +1,5 @@
-#include "engine/scenario/ScriptError.h"
 #include "engine/scenario/ScriptLexer.h"
+#include "engine/scenario/ScriptError.h"
 
 #include <gtest/gtest.h>
 
@@ -56,12 +56,9 @@ TEST(ScriptLexer, RejectsBadQuoting) {
         const char* line;
         const char* why;
     } cases[] = {
-        {R"(say "unterminated)", "unterminated"},
-        {R"(say "ends in a backslash\)", "unterminated"},
-        {R"(say "tab \t")", "unknown escape \\t"},
-        {R"(say ab"cd")", "quote inside a word"},
-        {R"(say abc")", "quote inside a word"},
-        {R"(say "ab"cd)", "closing quote"},
+        {R"(say "unterminated)", "unterminated"},  {R"(say "ends in a backslash\)", "unterminated"},
+        {R"(say "tab \t")", "unknown escape \\t"}, {R"(say ab"cd")", "quote inside a word"},
+        {R"(say abc")", "quote inside a word"},    {R"(say "ab"cd)", "closing quote"},
         {R"(say "ab"# comment)", "closing quote"},
     };
     for (const auto& c : cases) {

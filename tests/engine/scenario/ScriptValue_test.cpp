@@ -1,6 +1,6 @@
+#include "engine/scenario/ScriptValue.h"
 #include "engine/scenario/ScriptError.h"
 #include "engine/scenario/ScriptLexer.h"
-#include "engine/scenario/ScriptValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
+#include "engine/scenario/Selector.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/scenario/ScriptError.h"
-#include "engine/scenario/Selector.h"
 
 #include <gtest/gtest.h>
 
@@ -115,7 +115,8 @@ TEST_F(SelectorTest, SaysWhyNothingMatches) {
         Selector::parse("Lamb").require(engine);
         FAIL() << "found an inactive object by name";
     } catch (const ScriptError& e) {
-        EXPECT_NE(std::string(e.what()).find("no object matches 'Lamb' (an inactive one"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("no object matches 'Lamb' (an inactive one"), std::string::npos)
+            << e.what();
     }
     try {
         Selector::parse("tag:Nope").require(engine);
@@ -138,8 +139,7 @@ TEST_F(SelectorTest, FollowsObjectsAsTheyChange) {
 
 TEST(Selector, RejectsMalformedSelectors) {
     for (const char* bad : {"", "/", "//Zoo", "/Zoo/", "/Zoo//Cage", "/..", "Cage#0", "Cage#0/Bird", "Cage/",
-                            "Cage//Bird", "name:", "tag:", "type:", "tag:#2", "Cage/..#1",
-                            "type:RnTestNoSuchType"}) {
+                            "Cage//Bird", "name:", "tag:", "type:", "tag:#2", "Cage/..#1", "type:RnTestNoSuchType"}) {
         EXPECT_THROW(Selector::parse(bad), ScriptError) << "'" << bad << "'";
     }
     // a '#' not followed by a count belongs to the name
@@ -153,9 +153,9 @@ TEST(Selector, MatchesGlobs) {
         const char* text;
         bool match;
     } cases[] = {
-        {"*", "", true},       {"*", "abc", true},     {"a*", "abc", true},    {"*c", "abc", true},
+        {"*", "", true},       {"*", "abc", true},     {"a*", "abc", true},      {"*c", "abc", true},
         {"a*c", "ac", true},   {"a*c", "abcbc", true}, {"a*b*c", "axbyc", true}, {"a*c", "acb", false},
-        {"abc", "abc", true},  {"abc", "abcd", false}, {"ab", "abc", false},   {"**", "x", true},
+        {"abc", "abc", true},  {"abc", "abcd", false}, {"ab", "abc", false},     {"**", "x", true},
         {"a?c", "abc", false}, {"", "", true},         {"", "a", false},
     };
     for (const auto& c : cases) EXPECT_EQ(globMatch(c.pattern, c.text), c.match) << c.pattern << " ~ " << c.text;

@@ -1,19 +1,19 @@
+#include "engine/scene/SceneFile.h"
+#include "QuietLog.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/PrefabLibrary.h"
 #include "engine/scene/SceneBuilder.h"
-#include "engine/scene/SceneFile.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <thread>
-#include <unistd.h>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -338,9 +338,10 @@ TEST_F(SceneFileTest, PrefabBuiltAtRunTimeFindsItselfThenTheScene) {
 
     // Failures leave nothing behind once the caller abandons the build.
     const size_t before = engine.objectCount();
-    for (auto [name, want] : {std::pair{"crat", "prefab \"crat\": no such file " + dir() + "/crat.json"},
-                              std::pair{"lost", dir() + "/lost.json: /Lost: SfTestHinge.target: reference \"@/Nowhere\" "
-                                                        "resolves to nothing (expected an object reference)"}}) {
+    for (auto [name, want] :
+         {std::pair{"crat", "prefab \"crat\": no such file " + dir() + "/crat.json"},
+          std::pair{"lost", dir() + "/lost.json: /Lost: SfTestHinge.target: reference \"@/Nowhere\" "
+                                    "resolves to nothing (expected an object reference)"}}) {
         SCOPED_TRACE(name);
         engine.beginBuild();
         error.clear();
@@ -374,15 +375,21 @@ TEST_F(SceneFileTest, EveryBadFileFailsWithOnePreciseErrorAndBuildsNothing) {
     const std::string d = dir();
     const std::vector<BadFile> rows = {
         // The file as a whole.
-        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"tag\": }\n]}", "bad.json: not valid JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal at line 3, column 11"},
-        {"", "bad.json: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or a literal at line 1, column 1"},
+        {"{\"objects\": [\n  {\"name\": \"A\",\n   \"tag\": }\n]}",
+         "bad.json: not valid JSON: syntax error while parsing value - unexpected '}'; expected '[', '{', or a literal "
+         "at line 3, column 11"},
+        {"",
+         "bad.json: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or "
+         "a literal at line 1, column 1"},
         {"[]", "bad.json: expected an object with \"objects\", got []"},
         {R"({"objets": []})", "bad.json: unknown key \"objets\" (expected \"objects\")"},
         {R"({"objects": {}})", "bad.json: objects: expected an array of objects, got {}"},
         {inScene("3"), "bad.json: /objects[0]: expected an object, got 3"},
-        {inScene(std::string(100000, '[') + std::string(100000, ']')), "bad.json: /objects[0]: expected an object, got [[[...]]]"},
+        {inScene(std::string(100000, '[') + std::string(100000, ']')),
+         "bad.json: /objects[0]: expected an object, got [[[...]]]"},
         // Objects.
-        {inScene(R"({"name": "P", "children": [{"name": "A"}, {"tag": "x"}]})"), "bad.json: /P/children[1]: missing \"name\" (expected a non-empty string)"},
+        {inScene(R"({"name": "P", "children": [{"name": "A"}, {"tag": "x"}]})"),
+         "bad.json: /P/children[1]: missing \"name\" (expected a non-empty string)"},
         {inScene(R"({"name": 5})"), "bad.json: /objects[0]: name: expected a non-empty string, got 5"},
         {inScene(R"({"name": ""})"), "bad.json: /objects[0]: name: expected a non-empty string, got \"\""},
         {inScene(R"({"name": "A/B"})"), "bad.json: /objects[0]: name: \"A/B\" contains \"/\""},
@@ -391,81 +398,145 @@ TEST_F(SceneFileTest, EveryBadFileFailsWithOnePreciseErrorAndBuildsNothing) {
         {inScene(R"({"name": "P", "layer": 32})"), "bad.json: /P: layer: expected an int from 0 to 31, got 32"},
         {inScene(R"({"name": "P", "layer": 1.5})"), "bad.json: /P: layer: expected an int from 0 to 31, got 1.5"},
         {inScene(R"({"name": "P", "active": "yes"})"), "bad.json: /P: active: expected true or false, got \"yes\""},
-        {inScene(R"({"name": "P", "transform": [1]})"), "bad.json: /P: transform: expected an object with position, rotation and scale, got [1]"},
-        {inScene(R"({"name": "P", "transform": {"positon": [0, 0, 0]}})"), "bad.json: /P: transform: unknown key \"positon\""},
-        {inScene(R"({"name": "P", "transform": {"position": [1, 2]}})"), "bad.json: /P: transform.position: expected a vector [x, y, z], got [1, 2]"},
-        {inScene(R"({"name": "P", "transform": {"scale": [1, 1, 1e39]}})"), "bad.json: /P: transform.scale: expected a vector [x, y, z], got [1, 1, 1e+39]"},
+        {inScene(R"({"name": "P", "transform": [1]})"),
+         "bad.json: /P: transform: expected an object with position, rotation and scale, got [1]"},
+        {inScene(R"({"name": "P", "transform": {"positon": [0, 0, 0]}})"),
+         "bad.json: /P: transform: unknown key \"positon\""},
+        {inScene(R"({"name": "P", "transform": {"position": [1, 2]}})"),
+         "bad.json: /P: transform.position: expected a vector [x, y, z], got [1, 2]"},
+        {inScene(R"({"name": "P", "transform": {"scale": [1, 1, 1e39]}})"),
+         "bad.json: /P: transform.scale: expected a vector [x, y, z], got [1, 1, 1e+39]"},
         {inScene(R"({"name": "P", "children": {}})"), "bad.json: /P: children: expected an array of objects, got {}"},
         {inScene(R"({"name": "P", "children": [null]})"), "bad.json: /P/children[0]: expected an object, got null"},
         {nested(70), ": nested more than 64 levels deep"},
         // Components.
-        {inScene(R"({"name": "P", "components": {"type": "SfTestGrip"}})"), "bad.json: /P: components: expected an array of components, got {...}"},
-        {inScene(R"({"name": "P", "components": ["SfTestGrip"]})"), "bad.json: /P: components[0]: expected an object with \"type\", got \"SfTestGrip\""},
-        {inScene(R"({"name": "P", "components": [{"force": 1}]})"), "bad.json: /P: components[0]: missing \"type\" (expected a component type name)"},
-        {inScene(R"({"name": "P", "components": [{"type": 7}]})"), "bad.json: /P: components[0]: type: expected a component type name, got 7"},
-        {inScene(R"({"name": "Player", "children": [{"name": "Arm", "components": [{"type": "Mvoer"}]}]})"), "bad.json: /Player/Arm: unknown component type \"Mvoer\""},
-        {inScene(R"({"name": "P", "components": [{"type": "SfTestShape"}]})"), "bad.json: /P: component type \"SfTestShape\" is abstract and cannot be added"},
+        {inScene(R"({"name": "P", "components": {"type": "SfTestGrip"}})"),
+         "bad.json: /P: components: expected an array of components, got {...}"},
+        {inScene(R"({"name": "P", "components": ["SfTestGrip"]})"),
+         "bad.json: /P: components[0]: expected an object with \"type\", got \"SfTestGrip\""},
+        {inScene(R"({"name": "P", "components": [{"force": 1}]})"),
+         "bad.json: /P: components[0]: missing \"type\" (expected a component type name)"},
+        {inScene(R"({"name": "P", "components": [{"type": 7}]})"),
+         "bad.json: /P: components[0]: type: expected a component type name, got 7"},
+        {inScene(R"({"name": "Player", "children": [{"name": "Arm", "components": [{"type": "Mvoer"}]}]})"),
+         "bad.json: /Player/Arm: unknown component type \"Mvoer\""},
+        {inScene(R"({"name": "P", "components": [{"type": "SfTestShape"}]})"),
+         "bad.json: /P: component type \"SfTestShape\" is abstract and cannot be added"},
         // Fields: the first problem in the file is the one reported.
         {mover(R"("sped": 1)"), "bad.json: /Player: SfTestMover.sped: no such field"},
-        {mover(R"("speed": "fast", "sped": 1)"), "bad.json: /Player: SfTestMover.speed: expected a number, got \"fast\""},
-        {mover(R"("speed": 1e300)"), "bad.json: /Player: SfTestMover.speed: expected a number, got 1e+300 (out of range)"},
+        {mover(R"("speed": "fast", "sped": 1)"),
+         "bad.json: /Player: SfTestMover.speed: expected a number, got \"fast\""},
+        {mover(R"("speed": 1e300)"),
+         "bad.json: /Player: SfTestMover.speed: expected a number, got 1e+300 (out of range)"},
         {mover(R"("count": 2.5)"), "bad.json: /Player: SfTestMover.count: expected an int, got 2.5"},
-        {mover(R"("count": 3000000000)"), "bad.json: /Player: SfTestMover.count: expected an int, got 3000000000 (out of range)"},
-        {mover(R"("count": 99999999999999999999999)"), "bad.json: /Player: SfTestMover.count: expected an int, got 9.999999999999999e+22 (out of range)"},
+        {mover(R"("count": 3000000000)"),
+         "bad.json: /Player: SfTestMover.count: expected an int, got 3000000000 (out of range)"},
+        {mover(R"("count": 99999999999999999999999)"),
+         "bad.json: /Player: SfTestMover.count: expected an int, got 9.999999999999999e+22 (out of range)"},
         {mover(R"("flag": 1)"), "bad.json: /Player: SfTestMover.flag: expected true or false, got 1"},
         {mover(R"("label": ["x"])"), "bad.json: /Player: SfTestMover.label: expected a string, got [\"x\"]"},
         {mover(R"("v2": [1, 2, 3])"), "bad.json: /Player: SfTestMover.v2: expected a vector [x, y], got [1, 2, 3]"},
-        {mover(R"("v3": [1, "2", 3])"), "bad.json: /Player: SfTestMover.v3: expected a vector [x, y, z], got [1, \"2\", 3]"},
+        {mover(R"("v3": [1, "2", 3])"),
+         "bad.json: /Player: SfTestMover.v3: expected a vector [x, y, z], got [1, \"2\", 3]"},
         {mover(R"("tint": "#ff88")"), "bad.json: /Player: SfTestMover.tint: expected a colour, got \"#ff88\""},
         {mover(R"("tint": "#ff88zz")"), "bad.json: /Player: SfTestMover.tint: expected a colour, got \"#ff88zz\""},
         {mover(R"("tint": [2, 0, 0])"), "bad.json: /Player: SfTestMover.tint: expected a colour, got [2, 0, 0]"},
         {mover(R"("mode": "Fly")"), "bad.json: /Player: SfTestMover.mode: expected one of Walk, Run, got \"Fly\""},
         {mover(R"("mode": 1)"), "bad.json: /Player: SfTestMover.mode: expected one of Walk, Run, got 1"},
         {mover(R"("weights": 1)"), "bad.json: /Player: SfTestMover.weights: expected an array of a number, got 1"},
-        {mover(R"("modes": ["Run", "Jog"])"), "bad.json: /Player: SfTestMover.modes[1]: expected one of Walk, Run, got \"Jog\""},
+        {mover(R"("modes": ["Run", "Jog"])"),
+         "bad.json: /Player: SfTestMover.modes[1]: expected one of Walk, Run, got \"Jog\""},
         {mover(R"("population": "many")"), "bad.json: /Player: SfTestMover.population: expected an int, got \"many\""},
         // Reference text.
         {mover(R"("target": 5)"), "bad.json: /Player: SfTestMover.target: expected an object reference, got 5"},
-        {mover(R"("target": "Goal")"), "bad.json: /Player: SfTestMover.target: expected an object reference, got \"Goal\" (a reference starts with"},
-        {mover(R"("target": "@Goal")"), "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@Goal\" (a path starts with"},
-        {mover(R"("target": "@/A//B")"), "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@/A//B\" (empty name in the path)"},
-        {mover(R"("target": "@/")"), "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@/\" (empty name in the path)"},
+        {mover(R"("target": "Goal")"),
+         "bad.json: /Player: SfTestMover.target: expected an object reference, got \"Goal\" (a reference starts with"},
+        {mover(R"("target": "@Goal")"),
+         "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@Goal\" (a path starts with"},
+        {mover(R"("target": "@/A//B")"),
+         "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@/A//B\" (empty name in the "
+         "path)"},
+        {mover(R"("target": "@/")"),
+         "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@/\" (empty name in the path)"},
         {mover(R"("target": "@/A/../B")"), "(\".\" and \"..\" belong in relative references)"},
         {mover(R"("target": "@.Arm")"), "(a relative path starts with \"./\" or \"../\")"},
-        {mover(R"("target": "@/A:")"), "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@/A:\" (no type after \":\")"},
-        {mover(R"("hand": "@/A:Nope")"), "bad.json: /Player: SfTestMover.hand: expected a reference to SfTestGrip, got \"@/A:Nope\" (unknown component type \"Nope\")"},
-        {mover(R"("hand": "@/A:SfTestHinge")"), "bad.json: /Player: SfTestMover.hand: expected a reference to SfTestGrip, got \"@/A:SfTestHinge\" (SfTestHinge is not a SfTestGrip)"},
-        {mover(R"("items": ["@/Player", 5])"), "bad.json: /Player: SfTestMover.items[1]: expected an object reference, got 5"},
+        {mover(R"("target": "@/A:")"),
+         "bad.json: /Player: SfTestMover.target: expected an object reference, got \"@/A:\" (no type after \":\")"},
+        {mover(R"("hand": "@/A:Nope")"),
+         "bad.json: /Player: SfTestMover.hand: expected a reference to SfTestGrip, got \"@/A:Nope\" (unknown component "
+         "type \"Nope\")"},
+        {mover(R"("hand": "@/A:SfTestHinge")"),
+         "bad.json: /Player: SfTestMover.hand: expected a reference to SfTestGrip, got \"@/A:SfTestHinge\" "
+         "(SfTestHinge is not a SfTestGrip)"},
+        {mover(R"("items": ["@/Player", 5])"),
+         "bad.json: /Player: SfTestMover.items[1]: expected an object reference, got 5"},
         // Prefab instances.
         {inScene(R"({"prefab": 3})"), "bad.json: /objects[0]: prefab: expected a prefab name, got 3"},
-        {inScene(R"({"prefab": "crat", "name": "Crate 1"})"), "bad.json: /Crate 1: prefab \"crat\": no such file " + d + "/crat.json"},
+        {inScene(R"({"prefab": "crat", "name": "Crate 1"})"),
+         "bad.json: /Crate 1: prefab \"crat\": no such file " + d + "/crat.json"},
         {inScene(R"({"prefab": "../scenes/x"})"), "bad.json: /objects[0]: prefab \"../scenes/x\": not a prefab name"},
-        {inScene(R"({"prefab": "broken", "name": "B1"})"), "bad.json: /B1: prefab \"broken\": " + d + "/broken.json: /Broken/Inner: SfTestHinge.angl: no such field"},
-        {inScene(R"({"prefab": "garbled"})"), "bad.json: /objects[0]: prefab \"garbled\": " + d + "/garbled.json: not valid JSON: syntax error while parsing object separator - unexpected string literal; expected ':' at line 2, column 11"},
-        {inScene(R"({"prefab": "wrapper"})"), d + "/wrapper.json: /Wrapper: prefab: the root of a prefab cannot itself be a prefab instance"},
-        {inScene(R"({"prefab": "selfie"})"), d + "/selfie.json: /Selfie/children[0]: prefab \"selfie\": includes itself (selfie -> selfie)"},
-        {inScene(R"({"prefab": "loopa"})"), d + "/loopb.json: /B/children[0]: prefab \"loopa\": includes itself (loopa -> loopb -> loopa)"},
+        {inScene(R"({"prefab": "broken", "name": "B1"})"),
+         "bad.json: /B1: prefab \"broken\": " + d + "/broken.json: /Broken/Inner: SfTestHinge.angl: no such field"},
+        {inScene(R"({"prefab": "garbled"})"),
+         "bad.json: /objects[0]: prefab \"garbled\": " + d +
+             "/garbled.json: not valid JSON: syntax error while parsing object separator - unexpected string literal; "
+             "expected ':' at line 2, column 11"},
+        {inScene(R"({"prefab": "wrapper"})"),
+         d + "/wrapper.json: /Wrapper: prefab: the root of a prefab cannot itself be a prefab instance"},
+        {inScene(R"({"prefab": "selfie"})"),
+         d + "/selfie.json: /Selfie/children[0]: prefab \"selfie\": includes itself (selfie -> selfie)"},
+        {inScene(R"({"prefab": "loopa"})"),
+         d + "/loopb.json: /B/children[0]: prefab \"loopa\": includes itself (loopa -> loopb -> loopa)"},
         {inScene(R"({"prefab": "p6"})"), "more than 100000 objects in one file"},
         {inScene(R"({"name": "P", "overrides": {}})"), "bad.json: /P: overrides: only a prefab instance has overrides"},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": []})"), "bad.json: /C: overrides: expected an object of \"PATH:Type.field\": value, got []"},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"SfTestHinge": 1}})"), "bad.json: /C: override \"SfTestHinge\": expected \"PATH:Type.field\", or \"Type.field\" for the prefab's root"},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {":SfTestHinge.angle": 1}})"), "bad.json: /C: override \":SfTestHinge.angle\": expected \"PATH:Type.field\""},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid//Knob:SfTestGrip.force": 1}})"), "bad.json: /C: override \"Lid//Knob:SfTestGrip.force\": expected \"PATH:Type.field\""},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lidd:SfTestHinge.angle": 1}})"), "bad.json: /C: override \"Lidd:SfTestHinge.angle\": prefab \"crate\" has no object \"Lidd\""},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:Nope.angle": 1}})"), "bad.json: /C: override \"Lid:Nope.angle\": unknown component type \"Nope\""},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:SfTestGrip.force": 1}})"), "bad.json: /C: override \"Lid:SfTestGrip.force\": no SfTestGrip component on \"Lid\""},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:SfTestHinge.angl": 1}})"), "bad.json: /C: override \"Lid:SfTestHinge.angl\": SfTestHinge.angl: no such field"},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:SfTestHinge.angle": "wide"}})"), "bad.json: /C: override \"Lid:SfTestHinge.angle\": SfTestHinge.angle: expected a number, got \"wide\""},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": []})"),
+         "bad.json: /C: overrides: expected an object of \"PATH:Type.field\": value, got []"},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"SfTestHinge": 1}})"),
+         "bad.json: /C: override \"SfTestHinge\": expected \"PATH:Type.field\", or \"Type.field\" for the prefab's "
+         "root"},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {":SfTestHinge.angle": 1}})"),
+         "bad.json: /C: override \":SfTestHinge.angle\": expected \"PATH:Type.field\""},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid//Knob:SfTestGrip.force": 1}})"),
+         "bad.json: /C: override \"Lid//Knob:SfTestGrip.force\": expected \"PATH:Type.field\""},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lidd:SfTestHinge.angle": 1}})"),
+         "bad.json: /C: override \"Lidd:SfTestHinge.angle\": prefab \"crate\" has no object \"Lidd\""},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:Nope.angle": 1}})"),
+         "bad.json: /C: override \"Lid:Nope.angle\": unknown component type \"Nope\""},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:SfTestGrip.force": 1}})"),
+         "bad.json: /C: override \"Lid:SfTestGrip.force\": no SfTestGrip component on \"Lid\""},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:SfTestHinge.angl": 1}})"),
+         "bad.json: /C: override \"Lid:SfTestHinge.angl\": SfTestHinge.angl: no such field"},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"Lid:SfTestHinge.angle": "wide"}})"),
+         "bad.json: /C: override \"Lid:SfTestHinge.angle\": SfTestHinge.angle: expected a number, got \"wide\""},
         // References that name nothing fail when building.
-        {mover(R"("target": "@/Gaol")"), "bad.json: /Player: SfTestMover.target: reference \"@/Gaol\" resolves to nothing (expected an object reference)"},
-        {mover(R"("target": "@../Player")"), "bad.json: /Player: SfTestMover.target: reference \"@../Player\" resolves to nothing (expected an object reference)"},
-        {mover(R"("target": "@./Arm")"), "bad.json: /Player: SfTestMover.target: reference \"@./Arm\" resolves to nothing (expected an object reference)"},
-        {mover(R"("items": ["@/Player", "@/Nope"])"), "bad.json: /Player: SfTestMover.items[1]: reference \"@/Nope\" resolves to nothing (expected an object reference)"},
-        {mover(R"("hand": "@/Player")"), "bad.json: /Player: SfTestMover.hand: reference \"@/Player\" resolves to /Player, which has no SfTestGrip (expected a reference to SfTestGrip)"},
-        {mover(R"("target": "@/Player:SfTestGrip")"), "bad.json: /Player: SfTestMover.target: reference \"@/Player:SfTestGrip\" resolves to /Player, which has no SfTestGrip (expected an object reference)"},
-        {inScene(R"({"name": "G", "components": [{"type": "SfTestGrip"}, {"type": "SfTestMover", "grips": ["@.:SfTestStrongGrip"]}]})"), "bad.json: /G: SfTestMover.grips[0]: reference \"@.:SfTestStrongGrip\" resolves to /G, which has no SfTestStrongGrip (expected a reference to SfTestGrip)"},
-        {inScene(R"({"prefab": "lost", "name": "Lost 1"})"), "bad.json: /Lost 1 (from " + d + "/lost.json): SfTestHinge.target: reference \"@/Nowhere\" resolves to nothing (expected an object reference)"},
-        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"SfTestHinge.target": "@/Nobody"}})"), "bad.json: /C: SfTestHinge.target: reference \"@/Nobody\" resolves to nothing"},
+        {mover(R"("target": "@/Gaol")"),
+         "bad.json: /Player: SfTestMover.target: reference \"@/Gaol\" resolves to nothing (expected an object "
+         "reference)"},
+        {mover(R"("target": "@../Player")"),
+         "bad.json: /Player: SfTestMover.target: reference \"@../Player\" resolves to nothing (expected an object "
+         "reference)"},
+        {mover(R"("target": "@./Arm")"),
+         "bad.json: /Player: SfTestMover.target: reference \"@./Arm\" resolves to nothing (expected an object "
+         "reference)"},
+        {mover(R"("items": ["@/Player", "@/Nope"])"),
+         "bad.json: /Player: SfTestMover.items[1]: reference \"@/Nope\" resolves to nothing (expected an object "
+         "reference)"},
+        {mover(R"("hand": "@/Player")"),
+         "bad.json: /Player: SfTestMover.hand: reference \"@/Player\" resolves to /Player, which has no SfTestGrip "
+         "(expected a reference to SfTestGrip)"},
+        {mover(R"("target": "@/Player:SfTestGrip")"),
+         "bad.json: /Player: SfTestMover.target: reference \"@/Player:SfTestGrip\" resolves to /Player, which has no "
+         "SfTestGrip (expected an object reference)"},
+        {inScene(
+             R"({"name": "G", "components": [{"type": "SfTestGrip"}, {"type": "SfTestMover", "grips": ["@.:SfTestStrongGrip"]}]})"),
+         "bad.json: /G: SfTestMover.grips[0]: reference \"@.:SfTestStrongGrip\" resolves to /G, which has no "
+         "SfTestStrongGrip (expected a reference to SfTestGrip)"},
+        {inScene(R"({"prefab": "lost", "name": "Lost 1"})"),
+         "bad.json: /Lost 1 (from " + d +
+             "/lost.json): SfTestHinge.target: reference \"@/Nowhere\" resolves to nothing (expected an object "
+             "reference)"},
+        {inScene(R"({"prefab": "crate", "name": "C", "overrides": {"SfTestHinge.target": "@/Nobody"}})"),
+         "bad.json: /C: SfTestHinge.target: reference \"@/Nobody\" resolves to nothing"},
     };
     const size_t before = engine.objectCount();
     for (const BadFile& row : rows) {
@@ -493,11 +564,14 @@ TEST_F(SceneFileTest, HostileFilesFailEarlyWithOneShortLine) {
     for (int i = 0; i < 11; ++i) manyArrays += (i ? "," : "") + numbers(100000);
     manyArrays += "]}]}";
     const std::vector<BadFile> rows = {
-        {inScene(R"({"name": "P", "tag": "a", "name": "Q"})"), "bad.json: objects[0]: duplicate key \"name\" at line 1, column 45"},
+        {inScene(R"({"name": "P", "tag": "a", "name": "Q"})"),
+         "bad.json: objects[0]: duplicate key \"name\" at line 1, column 45"},
         {mover(R"("speed": 1, "speed": 2)"), "bad.json: objects[0].components[0]: duplicate key \"speed\" at line 1"},
         {inScene(manyKeys), "bad.json: objects[0].overrides: duplicate key \"K3:SfTestGrip.force\""},
-        {"{\"objects\": [],\n \"x\": 1e400}", "bad.json: not valid JSON: number overflow parsing '1e400' at line 2, column"},
-        {mover("\"weights\": " + numbers(100001)), "bad.json: objects[0].components[0].weights: more than 100000 elements in one array"},
+        {"{\"objects\": [],\n \"x\": 1e400}",
+         "bad.json: not valid JSON: number overflow parsing '1e400' at line 2, column"},
+        {mover("\"weights\": " + numbers(100001)),
+         "bad.json: objects[0].components[0].weights: more than 100000 elements in one array"},
         {inScene(manyArrays), "bad.json: more than 1000000 values in one file"},
     };
     for (const BadFile& row : rows) {
@@ -520,13 +594,15 @@ TEST_F(SceneFileTest, ALongChainOfPrefabFilesStopsAtTheNestingLimit) {
         std::ofstream(chainDir + "/c" + std::to_string(i) + ".json") << R"({"name": "C)" << i << "\"" << next << "}";
     }
     PrefabLibrary library(chainDir);
-    for (const char* scene : {R"({"objects": [{"prefab": "c0"}]})",
-                              R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"prefab": "c0"}]}]}]})"}) {
+    for (const char* scene :
+         {R"({"objects": [{"prefab": "c0"}]})",
+          R"({"objects": [{"name": "A", "children": [{"name": "B", "children": [{"prefab": "c0"}]}]}]})"}) {
         SCOPED_TRACE(scene);
         std::string error;
         EXPECT_EQ(parseSceneText(scene, "bad.json", library, error), nullptr);
         EXPECT_EQ(error.rfind("bad.json: ", 0), 0u) << error;
-        EXPECT_NE(error.find("prefab \"c0\": nested more than 64 levels deep (at " + chainDir + "/c"), std::string::npos)
+        EXPECT_NE(error.find("prefab \"c0\": nested more than 64 levels deep (at " + chainDir + "/c"),
+                  std::string::npos)
             << error;
         EXPECT_LT(error.size(), 200u + chainDir.size()) << error;
     }

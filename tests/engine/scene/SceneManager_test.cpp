@@ -1,11 +1,11 @@
+#include "engine/scene/SceneManager.h"
+#include "QuietLog.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/scene/SceneManager.h"
 #include "samples/Persistent.h"
 #include "samples/Probe.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,7 @@ namespace {
 
 class SceneManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::instance().clearHistory();
-    }
+    void SetUp() override { Log::instance().clearHistory(); }
     pbtest::QuietLog quiet_;
 
     std::unique_ptr<Engine> makeEngine(const std::string& dataDir, bool headless = true) {
@@ -62,7 +60,8 @@ TEST_F(SceneManagerTest, LaunchLoadsBuildIndexZeroWhichLoadsTheHallAsynchronousl
     EXPECT_TRUE(Log::instance().contains("scene loaded start\n"));
     EXPECT_TRUE(Log::instance().contains("scene loaded hall\n"));
     // The loader saw progress climb while the start scene kept running.
-    EXPECT_TRUE(Log::instance().contains("load progress 0.00\nload progress 0.30\nload progress 0.60\nload progress 0.90\n"));
+    EXPECT_TRUE(
+        Log::instance().contains("load progress 0.00\nload progress 0.30\nload progress 0.60\nload progress 0.90\n"));
     EXPECT_NE(e->findByPath("/UI Root/Board/Q1"), nullptr);
 }
 
@@ -147,10 +146,14 @@ protected:
         dir = fs::temp_directory_path() / ("pb_scene_" + std::to_string(::getpid()));
         fs::create_directories(dir / "scenes");
         write("scenes/catalogue.json", R"({"scenes": ["good", "broken", "dangling", "invalid"]})");
-        write("scenes/invalid.json", R"({"objects": [{"name": "Z", "children": [{"name": "Inner", "components": [{"type": "SmTestChecked", "limit": 0}]}]}]})");
+        write(
+            "scenes/invalid.json",
+            R"({"objects": [{"name": "Z", "children": [{"name": "Inner", "components": [{"type": "SmTestChecked", "limit": 0}]}]}]})");
         write("scenes/good.json", R"({"objects": [{"name": "Alive", "components": [{"type": "Probe"}]}]})");
-        write("scenes/broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "many"}]}]})");
-        write("scenes/dangling.json", R"({"objects": [{"name": "Y", "components": [{"type": "Probe", "target": "@/Nobody"}]}]})");
+        write("scenes/broken.json",
+              R"({"objects": [{"name": "X", "components": [{"type": "Probe", "count": "many"}]}]})");
+        write("scenes/dangling.json",
+              R"({"objects": [{"name": "Y", "components": [{"type": "Probe", "target": "@/Nobody"}]}]})");
     }
     void TearDown() override {
         fs::remove_all(dir);

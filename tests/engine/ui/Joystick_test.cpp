@@ -2,12 +2,12 @@
 // turn target; drag bindings; the jump button's hold and release bindings.
 #include "UiTestTarget.h"
 
+#include "QuietLog.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/JumpButton.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -62,16 +62,11 @@ TEST_F(JoystickTest, AxesAreTheRawInputTimesTheSpeedClamped) {
         float vertical, horizontal;
     };
     const std::vector<Row> rows = {
-        {{Key::W}, 0, 0, 1, 1, 1, 0},
-        {{Key::S}, 0, 0, 0.5f, 1, -0.5f, 0},
-        {{Key::Up}, 0, 0, 1.2f, 1, 1, 0},
-        {{Key::Down, Key::A}, 0, 0, 1, 0.25f, -1, -0.25f},
-        {{Key::W, Key::S}, 0, 0, 1, 1, 0, 0},
-        {{Key::D}, 0, 0, 1, 90, 0, 1},
-        {{Key::Left}, 0, 0, 1, 1, 0, -1},
-        {{}, 0.5f, -0.4f, 1.3f, 2, 0.65f, -0.8f},
-        {{Key::W}, 0.5f, 0, 1, 1, 1, 0},
-        {{Key::W, Key::D}, 0, 0, 0, 0, 0, 0},  // a speed of 0 freezes the axis
+        {{Key::W}, 0, 0, 1, 1, 1, 0},         {{Key::S}, 0, 0, 0.5f, 1, -0.5f, 0},
+        {{Key::Up}, 0, 0, 1.2f, 1, 1, 0},     {{Key::Down, Key::A}, 0, 0, 1, 0.25f, -1, -0.25f},
+        {{Key::W, Key::S}, 0, 0, 1, 1, 0, 0}, {{Key::D}, 0, 0, 1, 90, 0, 1},
+        {{Key::Left}, 0, 0, 1, 1, 0, -1},     {{}, 0.5f, -0.4f, 1.3f, 2, 0.65f, -0.8f},
+        {{Key::W}, 0.5f, 0, 1, 1, 1, 0},      {{Key::W, Key::D}, 0, 0, 0, 0, 0, 0},  // a speed of 0 freezes the axis
     };
     for (const Row& r : rows) {
         keys({Key::W, Key::S, Key::Up, Key::Down, Key::A, Key::D, Key::Left, Key::Right}, false);
@@ -168,7 +163,8 @@ TEST_F(JoystickTest, JumpHoldsEveryFrameAndReleasesOnce) {
     feed.key(Key::Space, true);
     feed.key(Key::Space, false);
     frame(2);
-    EXPECT_EQ(uiTestCalls(), (Calls{"Pet.mark:hold", "Pet.mark:hold", "Pet.mark:jump", "Pet.mark:hold", "Pet.mark:jump"}));
+    EXPECT_EQ(uiTestCalls(),
+              (Calls{"Pet.mark:hold", "Pet.mark:hold", "Pet.mark:jump", "Pet.mark:hold", "Pet.mark:jump"}));
     uiTestCalls().clear();
 
     // The pointer on the button's rectangle.
@@ -204,7 +200,8 @@ TEST_F(JoystickTest, OneFingerSteersWhileAnotherHoldsTheJumpButton) {
     frame();
     EXPECT_FALSE(stick->dragging());
     EXPECT_EQ(stick->axisValue(JoystickAxis::Horizontal), 0);
-    EXPECT_EQ(uiTestCalls(), (Calls{"Pet.mark:start", "Pet.mark:hold", "Pet.mark:hold", "Pet.mark:hold", "Pet.mark:jump", "Pet.mark:end"}));
+    EXPECT_EQ(uiTestCalls(), (Calls{"Pet.mark:start", "Pet.mark:hold", "Pet.mark:hold", "Pet.mark:hold",
+                                    "Pet.mark:jump", "Pet.mark:end"}));
     uiTestCalls().clear();
 
     // A finger that also drives the pointer (a window's first finger) steers once, not twice.

@@ -2,9 +2,9 @@
 // references inside structs resolved at build time, and precise errors.
 #include "UiTestTarget.h"
 
+#include "QuietLog.h"
 #include "engine/core/Log.h"
 #include "engine/gui/Rect.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,10 @@ struct UiStLink {
     Rect area{1, 1, 1, 1};
     std::vector<Ref<GameObject>> others;
     static void reflect(StructBuilder<UiStLink>& s) {
-        s.member("target", &UiStLink::target).member("mood", &UiStLink::mood).member("area", &UiStLink::area).member("others", &UiStLink::others);
+        s.member("target", &UiStLink::target)
+            .member("mood", &UiStLink::mood)
+            .member("area", &UiStLink::area)
+            .member("others", &UiStLink::others);
     }
 };
 
@@ -89,7 +92,8 @@ TEST_F(StructFieldTest, BadStructValuesFailWithTheMemberNamed) {
         {R"("area": {"wdth": 3})", "area.wdth: no such member (Rect has x, y, width, height)"},
         {R"("area": {"x": "a"})", "area.x: expected a number, got \"a\""},
         {R"("area": [1, 2, 3])",
-         "area: expected a Rect (an object of x, y, width, height, or an array of them in that order), got [1, 2, 3] (4 members)"},
+         "area: expected a Rect (an object of x, y, width, height, or an array of them in that order), got [1, 2, 3] "
+         "(4 members)"},
         {R"("area": 5)",
          "area: expected a Rect (an object of x, y, width, height, or an array of them in that order), got 5"},
         {R"("spots": [{"x": 1}, {"y": true}])", "spots[1].y: expected a number, got true"},

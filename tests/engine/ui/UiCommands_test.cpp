@@ -1,10 +1,10 @@
 // The scenario commands and expressions of input, widgets, the joystick kit and the GUI, played
 // against a small scene built from text.
+#include "QuietLog.h"
 #include "engine/core/Log.h"
 #include "engine/gui/Gui.h"
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/ui/UiTestTarget.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +36,17 @@ std::string scene() {
     return R"({"objects": [
       {"name": "A", "components": [{"type": "UiTestTarget"}]},
       {"name": "Panel", "children": [
-        {"name": "Go", "components": [{"type": "UIButton", "onClick": [)" + binding("mark", "go") + R"(]}]},
-        {"name": "Vol", "components": [{"type": "UISlider", "onChange": [)" + binding("level") + R"(]}]},
+        {"name": "Go", "components": [{"type": "UIButton", "onClick": [)" +
+           binding("mark", "go") + R"(]}]},
+        {"name": "Vol", "components": [{"type": "UISlider", "onChange": [)" +
+           binding("level") + R"(]}]},
         {"name": "Title", "components": [{"type": "UILabel", "text": "Hello"}]},
         {"name": "Bar", "components": [{"type": "UISprite", "sprite": "Button Red A", "fillAmount": 0.5}]} ]},
       {"name": "Rig", "children": [
-        {"name": "Stick", "components": [{"type": "Joystick", "onDragStart": [)" + binding("mark", "start") +
-           R"(], "onDragEnd": [)" + binding("mark", "end") + R"(]}]},
-        {"name": "Jump", "components": [{"type": "JumpButton", "onHold": [)" + binding("mark", "hold") +
-           R"(], "onRelease": [)" + binding("mark", "jump") + R"(]}]} ]},
+        {"name": "Stick", "components": [{"type": "Joystick", "onDragStart": [)" +
+           binding("mark", "start") + R"(], "onDragEnd": [)" + binding("mark", "end") + R"(]}]},
+        {"name": "Jump", "components": [{"type": "JumpButton", "onHold": [)" +
+           binding("mark", "hold") + R"(], "onRelease": [)" + binding("mark", "jump") + R"(]}]} ]},
       {"name": "Probe", "components": [{"type": "GuiProbe"}]},
       {"name": "Field", "components": [{"type": "UcTestField"}]} ]})";
 }
@@ -151,9 +153,9 @@ TEST_F(UiCommandsTest, CommandsOnTheWrongObjectAreErrors) {
     engine.findByPath("/Rig")->setActive(false);
     Played p = play("press A\nhold /Panel/Go\ndrag start\n");
     ASSERT_TRUE(p.parsed);
-    EXPECT_EQ(p.out, (std::vector<std::string>{"ERROR t.scn:1: 'A' has no UIButton",
-                                               "ERROR t.scn:2: 'Go' has no JumpButton",
-                                               "ERROR t.scn:3: no active Joystick", "0 passed, 3 failed"}));
+    EXPECT_EQ(p.out,
+              (std::vector<std::string>{"ERROR t.scn:1: 'A' has no UIButton", "ERROR t.scn:2: 'Go' has no JumpButton",
+                                        "ERROR t.scn:3: no active Joystick", "0 passed, 3 failed"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // bindings in scene files, pointer hits and the plain state a renderer reads.
 #include "UiTestTarget.h"
 
+#include "QuietLog.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
@@ -11,7 +12,6 @@
 #include "engine/ui/UISlider.h"
 #include "engine/ui/UISprite.h"
 #include "engine/ui/UIToggle.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,9 @@ struct UiRelayStep {
     PB_STRUCT(UiRelayStep)
     std::string label;
     UIBindings calls;
-    static void reflect(StructBuilder<UiRelayStep>& s) { s.member("label", &UiRelayStep::label).member("calls", &UiRelayStep::calls); }
+    static void reflect(StructBuilder<UiRelayStep>& s) {
+        s.member("label", &UiRelayStep::label).member("calls", &UiRelayStep::calls);
+    }
 };
 
 }  // namespace
@@ -35,7 +37,9 @@ class UiTestRelay : public Component {
 public:
     UIBinding first;
     std::vector<UiRelayStep> steps;
-    static void reflect(TypeBuilder<UiTestRelay>& t) { t.field("first", &UiTestRelay::first).field("steps", &UiTestRelay::steps); }
+    static void reflect(TypeBuilder<UiTestRelay>& t) {
+        t.field("first", &UiTestRelay::first).field("steps", &UiTestRelay::steps);
+    }
 };
 PB_REGISTER(UiTestRelay);
 
@@ -88,7 +92,8 @@ TEST_F(WidgetTest, ClickCallsEveryBindingInOrderWithItsArgument) {
 }
 
 TEST_F(WidgetTest, AButtonThatCannotBeUsedCallsNothing) {
-    auto* button = load<UIButton>(R"({"type": "UIButton", "interactable": false, "onClick": [)" + bind("@/A", "ping") + "]}");
+    auto* button =
+        load<UIButton>(R"({"type": "UIButton", "interactable": false, "onClick": [)" + bind("@/A", "ping") + "]}");
     EXPECT_FALSE(button->click());
     button->setInteractable(true);
     button->setEnabled(false);
@@ -100,13 +105,15 @@ TEST_F(WidgetTest, AButtonThatCannotBeUsedCallsNothing) {
 }
 
 TEST_F(WidgetTest, ATargetDestroyedBeforeTheClickIsLoggedAndSkipped) {
-    auto* button = load<UIButton>(R"({"type": "UIButton", "onClick": [)" + bind("@/A", "ping") + "," + bind("@/B", "ping") + "]}");
+    auto* button =
+        load<UIButton>(R"({"type": "UIButton", "onClick": [)" + bind("@/A", "ping") + "," + bind("@/B", "ping") + "]}");
     engine.destroy(engine.findByPath("/A"));
     engine.frame(1.0 / 60);
     ASSERT_EQ(engine.findByPath("/A"), nullptr);
     EXPECT_TRUE(button->click());
     EXPECT_EQ(uiTestCalls(), (Calls{"B.ping"}));
-    EXPECT_TRUE(Log::instance().contains("/Panel/W: UIButton.onClick[0]: target of UiTestTarget.ping no longer exists; skipped"));
+    EXPECT_TRUE(Log::instance().contains(
+        "/Panel/W: UIButton.onClick[0]: target of UiTestTarget.ping no longer exists; skipped"));
 }
 
 TEST_F(WidgetTest, SliderClampsAndHandsItsValueToFloatOperationsWithoutArgument) {
@@ -134,7 +141,8 @@ TEST_F(WidgetTest, ToggleHandsItsValueToBoolOperations) {
 
 TEST_F(WidgetTest, APointerPressInsideTheAnchoredRectangleClicksOnce) {
     auto* button = load<UIButton>(R"({"type": "UIButton", "anchor": "BottomRight", "rect": [-100, -50, 80, 40],
-        "onClick": [)" + bind("@/A", "ping") + "]}");
+        "onClick": [)" + bind("@/A", "ping") +
+                                  "]}");
     EXPECT_EQ(button->screenRect(), (Rect{1180, 670, 80, 40}));
     InputFeed& feed = engine.module<Input>().feed();
     feed.pointerMove({100, 100});
@@ -171,14 +179,16 @@ TEST_F(WidgetTest, BadBindingsFailTheLoadNamingFileObjectAndOperation) {
          "UISlider: onChange[0]: UiTestTarget.nudge: UiTestTarget has no operation \"nudge\""},
         {R"({"type": "UIToggle", "onChange": [)" + bind("@/A", "setOn", "\"yes\"") + "]}",
          "UIToggle: onChange[0]: UiTestTarget.setOn: takes bool, got string \"yes\""},
-        {R"({"type": "JumpButton", "onHold": [)" + bind("@/A", "ping") + R"(], "onRelease": [)" + bind("@/B", "pong") + "]}",
+        {R"({"type": "JumpButton", "onHold": [)" + bind("@/A", "ping") + R"(], "onRelease": [)" + bind("@/B", "pong") +
+             "]}",
          "JumpButton: onRelease[0]: UiTestTarget.pong: UiTestTarget has no operation \"pong\""},
         {R"({"type": "Joystick", "onDragEnd": [)" + bind("@/A", "level", "\"far\"") + "]}",
          "Joystick: onDragEnd[0]: UiTestTarget.level: takes float, got string \"far\""},
         {R"({"type": "UiTestRelay", "first": {"target": "@/A", "component": "UiTestTraget", "operation": "ping"}})",
          "UiTestRelay: first: UiTestTraget.ping: unknown component type \"UiTestTraget\""},
         {R"({"type": "UiTestRelay", "first": )" + bind("@/A", "ping") + R"(, "steps": [{"label": "ok", "calls": [)" +
-             bind("@/A", "ping") + R"(]}, {"label": "bad", "calls": [)" + bind("@/A", "ping") + "," + bind("@/B", "follow", "true") + "]}]}",
+             bind("@/A", "ping") + R"(]}, {"label": "bad", "calls": [)" + bind("@/A", "ping") + "," +
+             bind("@/B", "follow", "true") + "]}]}",
          "UiTestRelay: steps[1].calls[1]: UiTestTarget.follow: takes object, got bool \"true\""},
         // Caught while reading the file, or when its references are resolved.
         {R"({"type": "UIButton", "onClick": [{"target": "@/A", "component": "UiTestTarget", "operaton": "ping"}]})",
@@ -186,7 +196,8 @@ TEST_F(WidgetTest, BadBindingsFailTheLoadNamingFileObjectAndOperation) {
         {R"({"type": "UIButton", "onClick": [)" + bind("@/Gone", "ping") + "]}",
          "UIButton.onClick[0].target: reference \"@/Gone\" resolves to nothing (expected an object reference)"},
         {R"({"type": "UIButton", "onClick": [)" + bind("@/A", "mark", "{\"x\": 1}") + "]}",
-         "UIButton.onClick[0].argument: expected a value or a reference, got {...} (a bool, number, string, reference, [x, y] or [x, y, z])"},
+         "UIButton.onClick[0].argument: expected a value or a reference, got {...} (a bool, number, string, reference, "
+         "[x, y] or [x, y, z])"},
     };
     for (const Row& row : rows) {
         Engine fresh;

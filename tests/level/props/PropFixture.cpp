@@ -6,9 +6,9 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/SceneManager.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -30,7 +30,8 @@ const std::string& dataDir() {
         writeFile(root / "scenes/catalogue.json", R"({"scenes": ["house", "market", "kancelare", "menu"]})");
         for (const char* level : {"house", "market", "kancelare", "menu"})
             writeFile(root / "scenes" / (std::string(level) + ".json"), R"({"objects": []})");
-        const std::string shard = R"({"name": "shard", "transform": {"position": [%X, 0.1, 0], "scale": [0.1, 0.1, 0.1]},
+        const std::string shard =
+            R"({"name": "shard", "transform": {"position": [%X, 0.1, 0], "scale": [0.1, 0.1, 0.1]},
               "components": [{"type": "BoxCollider"}, {"type": "Rigidbody", "mass": 0.5}]})";
         std::string a = shard, b = shard;
         a.replace(a.find("%X"), 2, "-0.1");

@@ -2,11 +2,11 @@
 // A small level for the props: a data folder made on the spot (a catalogue of empty levels and a
 // prefab of two pieces), an engine in single play on one of its levels, a floor, and the pet: a
 // carrier with a character controller and the body tagged "Player" with its kockaskript.
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collision.h"
 #include "engine/prefs/PrefStore.h"
 #include "level/kockaskript.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

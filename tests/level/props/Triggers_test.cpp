@@ -37,7 +37,8 @@ TEST_P(BallCatchers, ABallCountsOnceInSinglePlay) {
     const CatchCase& c = GetParam();
     GameObject* zone = engine->createObject("catcher");
     zone->addComponent<BoxCollider>()->isTrigger = true;
-    Component* catcher = c.pool ? static_cast<Component*>(zone->addComponent<voda>()) : zone->addComponent<micTrigger>();
+    Component* catcher =
+        c.pool ? static_cast<Component*>(zone->addComponent<voda>()) : zone->addComponent<micTrigger>();
     frames(1);
     engine->prefs().setInt("single", c.single ? 1 : 0);
     Collider& ball = visitor("ball", c.tag);

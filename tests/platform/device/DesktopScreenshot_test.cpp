@@ -1,7 +1,7 @@
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/render/ScreenCapture.h"
 #include "platform/device/DesktopDevice.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

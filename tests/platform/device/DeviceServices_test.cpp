@@ -1,8 +1,9 @@
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/gui/GuiRecorder.h"
+#include "engine/prefs/PrefStore.h"
 #include "platform/device/DeviceDialogs.h"
 #include "platform/device/Fetcher.h"
 #include "platform/device/LocalNotifications.h"
@@ -11,7 +12,6 @@
 #include "platform/device/Services.h"
 #include "platform/device/ShareSheet.h"
 #include "platform/device/TestDevice.h"
-#include "QuietLog.h"
 #include "support/LocalHttpServer.h"
 #include "support/TestPng.h"
 
@@ -38,7 +38,7 @@ TEST_F(DeviceServicesTest, RatePopupAnswersWithTheSettingInTheNextFrame) {
         RateResult expected;
         bool opensLink;
     } cases[] = {
-        {nullptr, RateResult::Declined, false}, {"rated", RateResult::Rated, true},
+        {nullptr, RateResult::Declined, false},    {"rated", RateResult::Rated, true},
         {"declined", RateResult::Declined, false}, {"later", RateResult::RemindLater, false},
         {"maybe", RateResult::Declined, false},
     };
@@ -71,7 +71,8 @@ TEST_F(DeviceServicesTest, NotificationsAreKeptWithTheirDueTimeAndDeliveredOnceW
     }
     DesktopNotifications again(nullptr, file.string(), clock);
     ASSERT_EQ(again.pending().size(), 1u) << "kept in the database across runs";
-    EXPECT_EQ(again.pending()[0], (LocalNotification{1, "Pawbrook", "Please come and play with puppy", 173800, "pes", "pes64"}));
+    EXPECT_EQ(again.pending()[0],
+              (LocalNotification{1, "Pawbrook", "Please come and play with puppy", 173800, "pes", "pes64"}));
 
     now = 173799;
     again.deliverDue();
@@ -89,7 +90,8 @@ TEST_F(DeviceServicesTest, NotificationsAreKeptWithTheirDueTimeAndDeliveredOnceW
     again.schedule(6, "c", "d", 20, "", "");
     again.cancelAll();
     EXPECT_TRUE(again.pending().empty());
-    EXPECT_TRUE(DesktopNotifications(nullptr, file.string(), clock).pending().empty()) << "cancelled in the database too";
+    EXPECT_TRUE(DesktopNotifications(nullptr, file.string(), clock).pending().empty())
+        << "cancelled in the database too";
     fs::remove(file);
 }
 
@@ -127,8 +129,10 @@ TEST_F(DeviceServicesTest, WindowDialogsOneAtATime) {
     Engine e(config);
     auto* dev = static_cast<TestDevice*>(&installDevice(e, std::make_unique<TestDevice>()));
     std::vector<RateResult> results;
-    auto rate = [&] { service<RatePopup>(e).show("Rate Us", "Do you like it?", "https://store.example/app",
-                                                 [&](RateResult r) { results.push_back(r); }); };
+    auto rate = [&] {
+        service<RatePopup>(e).show("Rate Us", "Do you like it?", "https://store.example/app",
+                                   [&](RateResult r) { results.push_back(r); });
+    };
     rate();
     service<ShareSheet>(e).share({"Hello Share Intent", "Check this super game", "share", ""});
     double now = 0;

@@ -1,9 +1,9 @@
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "platform/device/DesktopDevice.h"
 #include "platform/device/TestDevice.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +16,7 @@ namespace {
 
 class DeviceTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::instance().clearHistory();
-    }
+    void SetUp() override { Log::instance().clearHistory(); }
     pbtest::QuietLog quiet_;
 };
 
@@ -81,15 +79,16 @@ TEST_F(DeviceTest, ReachabilityFromTheSetting) {
         const char* setting;
         Reachability expected;
     } cases[] = {
-        {nullptr, Reachability::Wifi},     {"wifi", Reachability::Wifi}, {"carrier", Reachability::Carrier},
-        {"none", Reachability::None},      {"NONE", Reachability::None}, {"5g", Reachability::Wifi},
+        {nullptr, Reachability::Wifi}, {"wifi", Reachability::Wifi}, {"carrier", Reachability::Carrier},
+        {"none", Reachability::None},  {"NONE", Reachability::None}, {"5g", Reachability::Wifi},
     };
     for (const Case& c : cases) {
         Engine engine;
         if (c.setting) engine.settings().set("device.reachability", c.setting);
         EXPECT_EQ(DesktopDevice(engine).reachability(), c.expected) << (c.setting ? c.setting : "(unset)");
     }
-    EXPECT_TRUE(Log::instance().contains("device.reachability: expected wifi, carrier or none, got \"5g\"; using wifi"));
+    EXPECT_TRUE(
+        Log::instance().contains("device.reachability: expected wifi, carrier or none, got \"5g\"; using wifi"));
     EXPECT_STREQ(reachabilityName(Reachability::Carrier), "carrier");
 }
 
@@ -98,9 +97,15 @@ TEST_F(DeviceTest, OnlyHttpAndHttpsGoToTheDesktop) {
         const char* url;
         bool desktop;
     } cases[] = {
-        {"http://example.org/pawbrook", true}, {"https://example.org", true}, {"HTTPS://EXAMPLE.ORG", true},
-        {"file:///etc/passwd", false},         {"javascript:alert(1)", false}, {"mailto:a@example.org", false},
-        {"", false},                           {"http:", false},              {"-https://x", false},
+        {"http://example.org/pawbrook", true},
+        {"https://example.org", true},
+        {"HTTPS://EXAMPLE.ORG", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"mailto:a@example.org", false},
+        {"", false},
+        {"http:", false},
+        {"-https://x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isDesktopLink(c.url), c.desktop) << c.url;
 }
@@ -133,8 +138,8 @@ TEST_F(DeviceTest, InAWindowOtherSchemesAreRefused) {
     struct Case {
         const char* url;
         bool handedOver;
-    } cases[] = {{"http://example.org", true}, {"https://example.org/a?b=c", true}, {"file:///etc/passwd", false},
-                 {"javascript:alert(1)", false}, {"mailto:a@example.org", false}, {"", false}};
+    } cases[] = {{"http://example.org", true},   {"https://example.org/a?b=c", true}, {"file:///etc/passwd", false},
+                 {"javascript:alert(1)", false}, {"mailto:a@example.org", false},     {"", false}};
     for (const Case& k : cases) {
         Log::instance().clearHistory();
         opened.clear();

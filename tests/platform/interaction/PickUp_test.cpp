@@ -1,8 +1,8 @@
+#include "platform/interaction/PickUp.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "platform/interaction/PickUp.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
+#include "platform/rooms/RoomService.h"
+#include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/scene/SceneManager.h"
 #include "platform/rooms/NetworkProbe.h"
 #include "platform/rooms/NetworkView.h"
-#include "platform/rooms/RoomService.h"
-#include "QuietLog.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,13 @@ public:
         for (const char* n : {notice::kConnected, notice::kRoomListUpdated, notice::kCreatedRoom, notice::kJoinedRoom,
                               notice::kLeftRoom, notice::kRoomPropertiesChanged})
             t.op(n, [n = std::string(n)](NoticeLog& self) { self.heard.push_back(n); });
-        for (const char* n : {notice::kPlayerJoined, notice::kPlayerLeft, notice::kMasterSwitched, notice::kPlayerPropertiesChanged,
-                              notice::kConnectionFailed, notice::kPlayerInactive, notice::kPlayerActive})
-            t.op(n, [n = std::string(n)](NoticeLog& self, int v) { self.heard.push_back(n + " " + std::to_string(v)); });
-        t.op(notice::kDisconnected, [](NoticeLog& self, const std::string& why) { self.heard.push_back("disconnected " + why); });
+        for (const char* n :
+             {notice::kPlayerJoined, notice::kPlayerLeft, notice::kMasterSwitched, notice::kPlayerPropertiesChanged,
+              notice::kConnectionFailed, notice::kPlayerInactive, notice::kPlayerActive})
+            t.op(n,
+                 [n = std::string(n)](NoticeLog& self, int v) { self.heard.push_back(n + " " + std::to_string(v)); });
+        t.op(notice::kDisconnected,
+             [](NoticeLog& self, const std::string& why) { self.heard.push_back("disconnected " + why); });
         for (const char* n : {notice::kCreateRoomFailed, notice::kJoinRoomFailed, notice::kJoinRandomFailed})
             t.op(n, [n = std::string(n)](NoticeLog& self, const ValueArray& cause) {
                 self.heard.push_back(n + " " + cause.at(0).toString() + " " + cause.at(1).toString());
@@ -99,7 +102,8 @@ protected:
     void enter(Game& g, const std::string& nick, const std::string& room, bool create) {
         connect(g, nick);
         rooms::RoomOptions o{5, 5000, true, true, true, {"MapName"}};
-        ASSERT_TRUE(create ? g.rooms().createRoom(room, o, {{"MapName", std::string("yard")}}) : g.rooms().joinRoom(room));
+        ASSERT_TRUE(create ? g.rooms().createRoom(room, o, {{"MapName", std::string("yard")}})
+                           : g.rooms().joinRoom(room));
         ASSERT_TRUE(until([&] { return g.rooms().inRoom(); }));
     }
     static NetworkProbe* probeIn(Engine& e) { return e.findObjectOfType<NetworkProbe>(); }
