@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-namespace pb::test {
+namespace pbtest {
 
 inline std::string uniqueTempPath(const std::string& stem, const std::string& extension) {
     static std::atomic<int> counter{0};
@@ -15,4 +15,4 @@ inline std::string uniqueTempPath(const std::string& stem, const std::string& ex
         .string();
 }
 
-}  // namespace pb::test
+}  // namespace pbtest

@@ -10,7 +10,7 @@
 
 using namespace pb;
 
-namespace pettest {
+namespace pbtest {
 
 PB_REGISTER(RecordingAds);
 
@@ -125,4 +125,4 @@ void BoardTest::hit(GameObject* obj) {
 
 int BoardTest::coins() const { return engine->prefs().getInt("coins"); }
 
-}  // namespace pettest
+}  // namespace pbtest

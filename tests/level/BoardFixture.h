@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace pettest {
+namespace pbtest {
 
 // Records each request; its ads are never ready.
 class RecordingAds : public pb::Handler {
@@ -69,4 +69,4 @@ protected:
     RecordingAds* ads = nullptr;
 };
 
-}  // namespace pettest
+}  // namespace pbtest

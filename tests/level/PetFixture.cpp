@@ -11,7 +11,7 @@
 namespace fs = std::filesystem;
 using namespace pb;
 
-namespace pettest {
+namespace pbtest {
 
 namespace {
 
@@ -88,4 +88,4 @@ void PetTest::settle() {
 
 void PetTest::key(Key k, bool down) { engine->module<Input>().feed().key(k, down); }
 
-}  // namespace pettest
+}  // namespace pbtest

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace pettest {
+namespace pbtest {
 
 class PetTest : public ::testing::Test {
 protected:
@@ -50,4 +50,4 @@ protected:
     pb::UISlider* slider2 = nullptr;
 };
 
-}  // namespace pettest
+}  // namespace pbtest

@@ -10,7 +10,7 @@
 #include <fstream>
 
 using namespace pb;
-using namespace pettest;
+using namespace pbtest;
 
 namespace {
 

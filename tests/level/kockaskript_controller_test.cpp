@@ -4,7 +4,7 @@
 #include <cmath>
 
 using namespace pb;
-using namespace pettest;
+using namespace pbtest;
 
 namespace {
 

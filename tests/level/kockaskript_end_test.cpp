@@ -7,7 +7,7 @@
 #include <fstream>
 
 using namespace pb;
-using namespace pettest;
+using namespace pbtest;
 
 namespace {
 

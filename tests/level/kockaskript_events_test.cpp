@@ -6,7 +6,7 @@
 #include "level/props/balonekBum.h"
 
 using namespace pb;
-using namespace pettest;
+using namespace pbtest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "level/props/vodaNadrz.h"
 
 using namespace pb;
-using namespace pettest;
+using namespace pbtest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace pb;
-using namespace phtest;
+using namespace pbtest;
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <functional>
 
 using namespace pb;
-using namespace phtest;
+using namespace pbtest;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 using namespace pb;
-using namespace phtest;
+using namespace pbtest;
 
 namespace {
 

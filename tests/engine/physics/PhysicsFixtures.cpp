@@ -2,7 +2,7 @@
 
 #include <glm/geometric.hpp>
 
-namespace phtest {
+namespace pbtest {
 
 PB_REGISTER(PhContactRecorder);
 
@@ -53,4 +53,4 @@ pb::GameObject* floor(pb::Engine& e, float top, float size) {
     return box(e, "Floor", pb::Vec3(0, top - 0.5f, 0), pb::Vec3(size, 1, size));
 }
 
-}  // namespace phtest
+}  // namespace pbtest

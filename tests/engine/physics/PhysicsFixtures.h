@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace phtest {
+namespace pbtest {
 
 // Every contact heard, "SELF event OTHER", in order.
 std::vector<std::string>& heard();
@@ -66,4 +66,4 @@ pb::Rigidbody* body(pb::GameObject* g, float mass = 1, bool kinematic = false);
 PhContactRecorder* record(pb::GameObject* g);
 pb::GameObject* floor(pb::Engine& e, float top = 0, float size = 40);
 
-}  // namespace phtest
+}  // namespace pbtest

@@ -7,7 +7,7 @@
 #include <functional>
 
 using namespace pb;
-using namespace phtest;
+using namespace pbtest;
 
 namespace {
 

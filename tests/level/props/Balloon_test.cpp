@@ -4,7 +4,7 @@
 #include "level/props/balonekBum.h"
 
 using namespace pb;
-using namespace proptest;
+using namespace pbtest;
 
 namespace {
 

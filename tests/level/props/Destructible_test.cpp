@@ -8,7 +8,7 @@
 #include "platform/interaction/PickUp.h"
 
 using namespace pb;
-using namespace proptest;
+using namespace pbtest;
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "level/props/rozbitaTV.h"
 
 using namespace pb;
-using namespace proptest;
+using namespace pbtest;
 
 namespace {
 

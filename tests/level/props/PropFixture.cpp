@@ -13,7 +13,7 @@
 using namespace pb;
 namespace fs = std::filesystem;
 
-namespace proptest {
+namespace pbtest {
 
 namespace {
 
@@ -105,4 +105,4 @@ int PropTest::count(const std::string& name) const {
     return n;
 }
 
-}  // namespace proptest
+}  // namespace pbtest

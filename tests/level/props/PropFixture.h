@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-namespace proptest {
+namespace pbtest {
 
 // The folder, written once per test run: levels "house", "market", "kancelare", "menu"; the
 // prefab "pieces" (two shards, each a small box with a body); the materials "plain" and "burnt";
@@ -41,4 +41,4 @@ protected:
     pb::GameObject* body = nullptr;
 };
 
-}  // namespace proptest
+}  // namespace pbtest

@@ -20,7 +20,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 using namespace pb;
-using namespace proptest;
+using namespace pbtest;
 
 namespace {
 

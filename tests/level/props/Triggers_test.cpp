@@ -10,7 +10,7 @@
 #include "level/props/voda.h"
 
 using namespace pb;
-using namespace proptest;
+using namespace pbtest;
 
 namespace {
 

@@ -16,7 +16,7 @@ using namespace pb;
 namespace {
 
 std::map<std::string, std::string, std::less<>> keysOf(const std::string& toml) {
-    const std::string path = pb::test::uniqueTempPath("pb_adsim_keys", ".toml");
+    const std::string path = pbtest::uniqueTempPath("pb_adsim_keys", ".toml");
     std::ofstream(path) << toml;
     Settings s;
     std::string why;

@@ -28,7 +28,7 @@ TEST(AnalyticsTest, LinesAreJsonWithTheTimeAndTheEscapedName) {
 }
 
 TEST(AnalyticsTest, TheFileWriterAppendsEveryEventInOrder) {
-    const std::string path = pb::test::uniqueTempPath("pb_analytics_writer", ".jsonl");
+    const std::string path = pbtest::uniqueTempPath("pb_analytics_writer", ".jsonl");
     std::filesystem::remove(path);
     std::ofstream(path) << "{\"t\": 0.000, \"event\": \"earlier\"}\n";
     {
@@ -50,7 +50,7 @@ TEST(AnalyticsTest, TheFileWriterAppendsEveryEventInOrder) {
 
 TEST(AnalyticsTest, TheSessionWritesToTheSettingsFileAndKeepsEveryName) {
     pbtest::QuietLog quiet;
-    const std::string path = pb::test::uniqueTempPath("pb_analytics_session", ".jsonl");
+    const std::string path = pbtest::uniqueTempPath("pb_analytics_session", ".jsonl");
     std::filesystem::remove(path);
     {
         Engine engine;
