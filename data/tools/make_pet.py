@@ -25,6 +25,9 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
+sys.path.insert(0, str(ROOT / "scripts" / "lib"))
+from scenefile import LANGS, finish, obj, write, write_text  # noqa: E402
+
 LEVEL_SRC = ROOT / "src" / "level"
 
 # Catalogue sizes the shop sells (item 0 of each is "none").
@@ -34,7 +37,6 @@ COATS = 9
 # The pet's sound clips by `klipy` index, with their lengths in seconds.
 CLIPS = [("pet_tick", 0.15), ("pet_scratch", 0.9), ("pet_double", 1.2), ("pet_tap", 2.5), ("pet_till", 1.8),
          ("pet_secret", 0.8)]
-LANGS = ["ENG", "RU", "BRA", "ESP", "TUR", "POL", "ITA", "GER", "IND", "FRA"]
 
 # ---- what the pet component registers --------------------------------------------------------
 
@@ -71,35 +73,13 @@ def hue(i, s=0.75, v=0.9):
 # ---- object helpers -----------------------------------------------------------------------------
 
 
-def obj(name, pos=None, rot=None, scale=None, components=None, children=None, active=None, tag=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    t = {}
-    if pos is not None:
-        t["position"] = [round(v, 4) for v in pos]
-    if rot is not None:
-        t["rotation"] = [round(v, 4) for v in rot]
-    if scale is not None:
-        t["scale"] = [round(v, 4) for v in scale]
-    if t:
-        o["transform"] = t
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
-
-
 def prim(name, shape, pos, scale, color, rot=None, material=None):
     r = {"type": "MeshRenderer", "shape": shape}
     if material:
         r["material"] = material
     else:
         r["color"] = color
-    return obj(name, pos, rot, scale, [r])
+    return obj(name, pos, [r], rotation=rot, scale=scale)
 
 
 def fur(name, shape, pos, scale, rot=None):
@@ -275,8 +255,8 @@ def pet(m, cosmetic_refs):
     comp.update({k: v for k, v in values.items() if k in FIELDS})
 
     cameras = obj("Cameras", children=[
-        obj("Main", [0, 0.55, -0.75], [18, 0, 0], components=[{"type": "Camera", "fieldOfView": 60, "near": 0.05}]),
-        obj("Close-up", [0.25, 0.38, 0.6], [10, 200, 0], active=False,
+        obj("Main", [0, 0.55, -0.75], rotation=[18, 0, 0], components=[{"type": "Camera", "fieldOfView": 60, "near": 0.05}]),
+        obj("Close-up", [0.25, 0.38, 0.6], rotation=[10, 200, 0], active=False,
             components=[{"type": "Camera", "fieldOfView": 50, "near": 0.05, "depth": 1}]),
     ])
     body = obj("Pet", tag="Player", components=[
@@ -467,18 +447,7 @@ def write_textures():
     lines[at_mat + 1:at_mat + 1] = ['    "pet_fur": {"color": "#ffffff", "mainTexture": "pet_coat_0"},']
     text = "\n".join(lines) + "\n"
     json.loads(text)  # still one valid document
-    emit(path, text)
-
-
-CHECK = "--check" in sys.argv[1:]
-STALE = []
-
-
-def emit(path, text):
-    if not CHECK:
-        path.write_text(text)
-    elif not path.exists() or path.read_text() != text:
-        STALE.append(str(path.relative_to(ROOT)))
+    write_text(path, text)
 
 
 def write_sounds():
@@ -489,15 +458,11 @@ def write_sounds():
     lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS]
     text = "\n".join(lines) + "\n"
     json.loads(text)
-    emit(path, text)
+    write_text(path, text)
 
 
 def dump(name, o):
-    text = json.dumps(o, ensure_ascii=False, indent=1)
-    # Vectors and rectangles on one line each.
-    text = re.sub(r"\[\s+([-0-9.e]+(?:,\s+[-0-9.e]+)*)\s+\]",
-                  lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    emit(DATA / "prefabs" / (name + ".json"), text + "\n")
+    write(DATA / "prefabs" / (name + ".json"), o)
 
 
 def main():
@@ -509,9 +474,7 @@ def main():
     dump("level_kit", obj("LevelKit", children=[{"prefab": "pet"}, {"prefab": "level_ui"}]))
     write_textures()
     write_sounds()
-    if STALE:
-        print("out of date (run data/tools/make_pet.py): " + ", ".join(STALE), file=sys.stderr)
-        sys.exit(1)
+    finish("data/tools/make_pet.py")
 
 
 if __name__ == "__main__":

@@ -3,39 +3,11 @@
 Every level generator and the prop prefab generator write their JSON through these, so that a
 prop or a piece of furniture reads the same in every file. Units are metres; y is up.
 """
-import json
 import os
-import re
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(__file__), "..", ".."))
-DATA = os.path.join(ROOT, "data")
-
-
-def r(v):
-    return [round(float(x), 4) for x in v]
-
-
-def obj(name, pos=None, components=None, children=None, rotation=None, scale=None, tag=None, active=None):
-    o = {"name": name}
-    if tag:
-        o["tag"] = tag
-    if active is not None:
-        o["active"] = active
-    t = {}
-    if pos is not None:
-        t["position"] = r(pos)
-    if rotation is not None:
-        t["rotation"] = r(rotation)
-    if scale is not None:
-        t["scale"] = r(scale)
-    if t:
-        o["transform"] = t
-    if components:
-        o["components"] = components
-    if children:
-        o["children"] = children
-    return o
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from scenefile import DATA, ROOT, finish, obj, r, write  # noqa: E402,F401  (re-exported to the generators)
 
 
 def instance(prefab, name, pos, rotation=None, overrides=None, tag=None):
@@ -92,36 +64,3 @@ def solid(name, pos, size, color, shape="Box", rotation=None, tag=None, collider
 
 def trigger(name, pos, size, tag=None, components=None):
     return obj(name, pos, [box_collider(size, trigger=True)] + (components or []), tag=tag)
-
-
-# With --check on the command line nothing is written: a file that differs from what would be
-# written is reported, and finish() fails the run.
-CHECK = "--check" in sys.argv[1:]
-STALE = []
-
-FLAT_ARRAY = re.compile(r"\[\s*([^\[\]{}]*?)\s*\]")
-
-
-def write(path, data):
-    """Indented JSON with arrays of plain values on one line each."""
-    text = json.dumps(data, indent=1)
-    text = FLAT_ARRAY.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    text += "\n"
-    if CHECK:
-        try:
-            with open(path) as f:
-                same = f.read() == text
-        except OSError:
-            same = False
-        if not same:
-            STALE.append(os.path.relpath(path, ROOT))
-        return
-    with open(path, "w") as f:
-        f.write(text)
-
-
-def finish():
-    """Ends a generator: under --check, fails when a committed file is not what it would write."""
-    if STALE:
-        print("not what the generator writes (run it again): " + ", ".join(STALE), file=sys.stderr)
-        sys.exit(1)

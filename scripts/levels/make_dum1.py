@@ -285,4 +285,4 @@ def main():
 
 if __name__ == "__main__":
     main()
-    finish()
+    finish("scripts/levels/make_dum1.py")

@@ -224,4 +224,4 @@ def main():
 
 if __name__ == "__main__":
     main()
-    finish()
+    finish("scripts/levels/make_house_props.py")
