@@ -19,43 +19,44 @@ inline constexpr uint8_t kReliableChannel = 0;
 inline constexpr uint8_t kStreamChannel = 1;
 inline constexpr size_t kChannelCount = 2;
 
+// The type tags; each type's fields are those of its payload type in `msg` below.
 enum class MsgType : uint8_t {
     // client to server
-    Hello = 1,       // version, name (nickname)
-    SetNick,         // name
-    Create,          // name, options, props
-    Join,            // name
-    JoinRandom,      //
-    Leave,           //
-    SetRoomProps,    // props
-    SetPlayerProps,  // actor, props
-    Call,            // viewId, name, target, args
-    Instantiate,     // name (prefab), pos, rot, group, viewIds
-    Destroy,         // viewId (the object's first view)
-    Stream,          // viewId, args
-    Ping,            // time (the client's clock)
-    SetLevel,        // name
-    Rejoin,          // name (room), actor, secret
+    Hello = 1,
+    SetNick,
+    Create,
+    Join,
+    JoinRandom,
+    Leave,
+    SetRoomProps,
+    SetPlayerProps,
+    Call,
+    Instantiate,
+    Destroy,
+    Stream,
+    Ping,
+    SetLevel,
+    Rejoin,
     // server to client
-    Welcome = 64,   // time (the server's clock)
-    Refused,        // op, code, text
-    Lobby,          // rooms, count (players online), count2 (rooms)
-    Joined,         // name, actor (yours), flag (created), options, props, actors, master, text (level), secret
-    ActorJoined,    // actors (one)
-    ActorLeft,      // actor, master
-    MasterChanged,  // master
-    RoomProps,      // actor (sender), props
-    PlayerProps,    // actor, props
-    CallEvent,      // actor (sender), viewId, name, args
-    Created,        // actor (owner), name (prefab), pos, rot, group, viewIds
-    Destroyed,      // actor (by), viewId
-    StreamEvent,    // actor (sender), viewId, args
-    Pong,           // time (the client's, echoed), time2 (the server's)
-    Level,          // name
-    Left,           //
-    NickChanged,    // actor, name
-    Goodbye,        // code, text: the server is ending the connection
-    ActorActive,    // actor, flag (active), master
+    Welcome = 64,
+    Refused,
+    Lobby,
+    Joined,
+    ActorJoined,
+    ActorLeft,
+    MasterChanged,
+    RoomProps,
+    PlayerProps,
+    CallEvent,
+    Created,
+    Destroyed,
+    StreamEvent,
+    Pong,
+    Level,
+    Left,
+    NickChanged,
+    Goodbye,
+    ActorActive,
 };
 const char* typeName(MsgType t);
 bool fromClient(MsgType t);  // a type a client may send
