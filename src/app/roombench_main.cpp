@@ -69,6 +69,7 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             config.host = "127.0.0.1";
             config.port = 0;
             config.maxPeers = maxPeers;
+            config.maxPeersPerAddress = maxPeers;  // every simulated client comes from this machine
             config.maxRate = maxRate;
             config.rateBurst = maxRate * 2;
             config.statsInterval = 0;

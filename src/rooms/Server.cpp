@@ -66,6 +66,7 @@ struct Server::Peer {
     int32_t actor = 0;
     double tokens = 0;
     double lastRefill = 0;
+    double connectedAt = 0;
     std::string label() const {
         return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname);
     }
@@ -119,6 +120,8 @@ struct Server::Impl {
     uint32_t nextPeerId = 1;
     uint64_t nextRoomOrder = 1;
     int peerCount = 0;
+    int greeted = 0;  // peers that said hello
+    double lastSilentSweep = 0;
     bool lobbyDirty = true;
     double lastLobby = -1e9;
     double lastStats = 0;
@@ -419,6 +422,7 @@ struct Server::Impl {
         p.version = m.version;
         p.nickname = cleanName(m.nickname, kMaxNickname);
         p.hello = true;
+        ++greeted;
         send(p, msg::Welcome{now()});
         log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
         sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
@@ -594,6 +598,33 @@ struct Server::Impl {
         return true;
     }
 
+    void forget(ENetPeer* peer) {
+        auto* p = static_cast<Peer*>(peer->data);
+        if (!p) return;
+        if (p->hello) --greeted;
+        delete p;
+        peer->data = nullptr;
+        --peerCount;
+    }
+
+    // Connections that never said hello hold a slot each: past the deadline they go at once,
+    // without the wait for an acknowledgement a silent client would never send.
+    void dropSilent() {
+        const double t = now();
+        if (t - lastSilentSweep < 0.1 || peerCount == greeted) return;
+        lastSilentSweep = t;
+        const double limit = cfg().helloTimeoutMs / 1000.0;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* peer = &host->peers[i];
+            auto* p = static_cast<Peer*>(peer->data);
+            if (!p || p->hello || t - p->connectedAt < limit) continue;
+            ++stats.kicks;
+            log(fmt::format("dropping {}: no hello within {} ms", p->label(), cfg().helloTimeoutMs));
+            forget(peer);
+            enet_peer_reset(peer);
+        }
+    }
+
     void event(ENetEvent& e) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -612,6 +643,7 @@ struct Server::Impl {
                 p->id = nextPeerId++;
                 p->tokens = cfg().rateBurst;
                 p->lastRefill = now();
+                p->connectedAt = p->lastRefill;
                 e.peer->data = p;
                 ++peerCount;
                 char ip[64] = "?";
@@ -631,9 +663,7 @@ struct Server::Impl {
                     else leaveRoom(*p, false);
                     log(fmt::format("{} disconnected", p->label()));
                     lobbyDirty = true;
-                    delete p;
-                    e.peer->data = nullptr;
-                    --peerCount;
+                    forget(e.peer);
                 }
                 break;
             }
@@ -666,6 +696,7 @@ bool Server::start(std::string& error) {
         error = fmt::format("cannot listen on {}:{} (in use?)", config_.host, config_.port);
         return false;
     }
+    impl_->host->duplicatePeers = static_cast<size_t>(std::max(config_.maxPeersPerAddress, 1));
     port_ = impl_->host->address.port;
     impl_->log(fmt::format("listening on {}:{}", config_.host, port_));
     return true;
@@ -685,6 +716,7 @@ void Server::service(int timeoutMs) {
         got = enet_host_check_events(s.host, &e);
     }
     s.expire();
+    s.dropSilent();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
         s.sendLobby();
@@ -727,6 +759,7 @@ void Server::shutdown(int graceMs) {
 ServerStats Server::stats() const {
     ServerStats st = impl_->stats;
     st.peers = impl_->peerCount;
+    st.silent = impl_->peerCount - impl_->greeted;
     st.rooms = static_cast<int>(impl_->rooms.size());
     return st;
 }
@@ -736,8 +769,8 @@ std::string Server::statsLine() {
     const double t = s.now();
     const double span = std::max(t - s.lastStats, 1e-9);
     const std::string line =
-        fmt::format("stats peers={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.rooms.size(),
-                    (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+        fmt::format("stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.peerCount - s.greeted,
+                    s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
     s.lastStats = t;
     s.statsIn = s.stats.messagesIn;
     s.statsOut = s.stats.messagesOut;
