@@ -69,6 +69,9 @@ struct Field {
     const char* name;
     T M::*member;
 };
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class M, class T>
+Field(const char*, T M::*) -> Field<M, T>;
 
 namespace msg {
 
