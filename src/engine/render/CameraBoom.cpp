@@ -17,6 +17,9 @@ PB_REGISTER(CameraBoom);
 
 namespace {
 
+constexpr float kRoomy = 0.6f;    // of the full length: a boom this long needs no raising
+constexpr float kRaiseStep = 15;  // degrees between the raised angles tried
+
 float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
 
 // The target's heading alone: a tilted target does not tilt the view.
@@ -42,6 +45,7 @@ void CameraBoom::reflect(TypeBuilder<CameraBoom>& t) {
         .field("maxYaw", &CameraBoom::maxYaw)
         .field("maxPitch", &CameraBoom::maxPitch)
         .field("springBack", &CameraBoom::springBack)
+        .field("maxRaise", &CameraBoom::maxRaise)
         .field("dragRate", &CameraBoom::dragRate)
         .field("stickRate", &CameraBoom::stickRate)
         .field("lookStick", &CameraBoom::lookStick);
@@ -78,7 +82,7 @@ Vec3 CameraBoom::focus() const {
 void CameraBoom::snap() {
     placed_ = false;
     distance_ = fullDistance();
-    yaw_ = pitch_ = 0;
+    yaw_ = pitch_ = raise_ = 0;
     looked_ = false;
     const float keepRate = returnRate;
     returnRate = 1e9f;  // one frame that goes all the way out
@@ -101,7 +105,8 @@ float CameraBoom::clearDistance(const Vec3& pivot, const Vec3& direction, float 
         const float along = glm::dot(hit.point - pivot, direction) - radius;
         clear = std::min(clear, along);
     }
-    return std::max(clear, minDistance);
+    // Nearer than `minDistance` only where a solid would stand between the camera and the pivot.
+    return std::max(clear, std::min(minDistance, std::max(clear, 0.0f)));
 }
 
 void CameraBoom::lateUpdate() {
@@ -121,7 +126,8 @@ void CameraBoom::lateUpdate() {
     }
     const Vec3 truePivot = at + kUp * pivotHeight;
     Vec3 pivot(at.x, pivotY_ + pivotHeight, at.z);
-    if (glm::length(pivot - truePivot) > 1e-4f && lineCast(engine(), truePivot, pivot)) {
+    if (glm::length(pivot - truePivot) > 1e-4f &&
+        (lineCast(engine(), truePivot, pivot) || lineCast(engine(), pivot, truePivot))) {
         pivot = truePivot;
         pivotY_ = at.y;
     }
@@ -147,16 +153,42 @@ void CameraBoom::lateUpdate() {
     // Pitching up raises the camera round the pivot.
     Vec3 pitchAxis = glm::cross(localDir, kUp);
     if (glm::dot(pitchAxis, pitchAxis) < 1e-8f) pitchAxis = kRight;
-    const Quat bend = angleAxis(pitch_, pitchAxis);
-    const Vec3 direction = glm::normalize(turn * (bend * localDir));
-
+    auto boomAt = [&](float pitch) { return glm::normalize(turn * (angleAxis(pitch, pitchAxis) * localDir)); };
     const float full = fullDistance();
-    const float clear = std::min(clearDistance(pivot, direction, full), full);
+
+    // Where low furniture or a corner leaves the boom too short, it swings up over the pet: at
+    // once to the lowest angle that gives room, and back down slowly once the way is clear.
+    float wanted = 0;
+    float best = clearDistance(pivot, boomAt(pitch_), full);
+    if (best < full * kRoomy) {
+        for (float raise = kRaiseStep; raise <= maxRaise + 1e-3f; raise += kRaiseStep) {
+            const float c = clearDistance(pivot, boomAt(pitch_ + raise), full);
+            if (c > best + 0.05f) {
+                best = c;
+                wanted = raise;
+            }
+            if (c >= full * kRoomy) break;
+        }
+    }
+    float clear = 0;
+    if (wanted < raise_) {
+        // Coming down, as long as the way down has as much room as the angle wanted.
+        const float eased = raise_ + (wanted - raise_) * clamp01(static_cast<double>(dt) * returnRate);
+        clear = clearDistance(pivot, boomAt(pitch_ + eased), full);
+        if (clear + 0.05f >= best) raise_ = eased;
+        else raise_ = wanted;
+    } else {
+        raise_ = wanted;
+    }
+    const float pitch = pitch_ + raise_;
+    const Vec3 direction = boomAt(pitch);
+    clear = std::min(clearDistance(pivot, direction, full), full);
     if (clear < distance_) distance_ = clear;  // in at once
     else distance_ += (clear - distance_) * clamp01(static_cast<double>(dt) * returnRate);
 
+    pivot_ = pivot;
     transform().setPosition(pivot + direction * distance_);
-    transform().setRotation(glm::normalize(turn * bend * view_));
+    transform().setRotation(glm::normalize(turn * angleAxis(pitch, pitchAxis) * view_));
 }
 
 }  // namespace pb

@@ -11,6 +11,8 @@
 //     line casts from the pivot along it (one down the middle, four round it at `radius`) find
 //     the nearest solid, and the camera comes in to `radius` short of it at once (to no nearer
 //     than `minDistance`), going back out at `returnRate` per second once the way is clear;
+//   - where that leaves the boom short (low furniture, a corner), it swings up over the pet, by
+//     up to `maxRaise` degrees: at once to the lowest angle with room, back down at `returnRate`;
 //   - look-around: `look()` turns the boom by up to `maxYaw` and `maxPitch` degrees; a drag with
 //     the right mouse button looks by `dragRate` degrees a reference pixel, and `lookStick` (a
 //     held stick, each axis -1..1) by `stickRate` degrees a second; when nothing looks for a
@@ -36,6 +38,7 @@ public:
     float maxYaw = 150;
     float maxPitch = 35;
     float springBack = 4;
+    float maxRaise = 75;
     float dragRate = 0.3f;
     float stickRate = 120;
     Vec2 lookStick{0};  // x turns, y raises
@@ -51,10 +54,13 @@ public:
     void look(float yawDegrees, float pitchDegrees);
     // The point the camera keeps in sight: the target's, `pivotHeight` above it.
     Vec3 focus() const;
+    // The point the boom turns about this frame: below the focus while the pivot trails a rise.
+    Vec3 pivot() const { return pivot_; }
     float distance() const { return distance_; }
     float fullDistance() const { return glm::length(offset_); }
     float yaw() const { return yaw_; }
     float pitch() const { return pitch_; }
+    float raise() const { return raise_; }
     // Puts the camera where it rests, with no lag, pull-in or look-around left.
     void snap();
 
@@ -67,8 +73,10 @@ private:
     bool captured_ = false;
     bool placed_ = false;  // the pivot height has been set once
     float pivotY_ = 0;
+    Vec3 pivot_{0};
     float distance_ = 0;
     float yaw_ = 0, pitch_ = 0;
+    float raise_ = 0;      // degrees the boom swung up to find room
     bool looked_ = false;  // look() was called since the last frame
 };
 
