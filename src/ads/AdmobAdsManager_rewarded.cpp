@@ -62,10 +62,11 @@ const FormatTable& AdmobAdsManager::rewardedVideoTable() {
               active(TierStep().status(S::NotLoaded).log(E::RewardedVideo_Displayed_Low_Ecpm))}},
             // FailedToShow
             {{active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded))}},
-            // EarnedReward: pays before the close
-            {{active(TierStep().disarm(0).log(E::RewardedAdReward_H_ECPM).pay()),
-              active(TierStep().disarm(1).log(E::RewardedAdReward_M_ECPM).pay()),
-              active(TierStep().log(E::RewardedAdReward_L_ECPM).pay())}},
+            // EarnedReward: pays whatever the flags, before or after the close; it leaves the
+            // hooks alone, since after the close they belong to the reload
+            {{always(TierStep().log(E::RewardedAdReward_H_ECPM).pay()),
+              always(TierStep().log(E::RewardedAdReward_M_ECPM).pay()),
+              always(TierStep().log(E::RewardedAdReward_L_ECPM).pay())}},
             // Closed: a fresh object, reloaded on the same tier
             {{active(TierStep().disarm(0).status(S::NotLoaded).log(E::RewardedVideo_Closed_High_Ecpm).renew().reload()),
               active(TierStep().disarm(1).status(S::NotLoaded).log(E::RewardedVideo_Closed_Medium_Ecpm).renew().reload()),
@@ -109,14 +110,16 @@ const FormatTable& AdmobAdsManager::rewardedInterstitialTable() {
             // FailedToShow: failed to present; the ad keeps its loaded bool
             {{active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded))}},
             {},
-            // Closed: dismissed, which pays whether or not the reward was earned
-            {{active(TierStep().disarm(0).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_H_ECPM).pay().only(Tier::High).reload()),
-              active(TierStep().disarm(1).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_M_ECPM).pay().only(Tier::High).reload()),
-              active(TierStep().status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_L_ECPM).pay().only(Tier::High).reload())}},
-            // Paid
-            {{active(TierStep().disarm(0).log(E::RewardedInterstitialAdReward_H_ECPM).only(Tier::High)),
-              active(TierStep().disarm(1).log(E::RewardedInterstitialAdReward_M_ECPM).only(Tier::High)),
-              active(TierStep().log(E::RewardedInterstitialAdReward_L_ECPM).only(Tier::High))}},
+            // Closed: dismissed, which pays whether or not the reward was earned. Only a shown ad
+            // is dismissed, so the dismissal is never stale: it runs whatever the flags
+            {{always(TierStep().disarm(0).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_H_ECPM).pay().only(Tier::High).reload()),
+              always(TierStep().disarm(1).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_M_ECPM).pay().only(Tier::High).reload()),
+              always(TierStep().status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_L_ECPM).pay().only(Tier::High).reload())}},
+            // Paid: the network's revenue report, before or after the dismissal; it moves neither
+            // the flags nor the hooks
+            {{active(TierStep().log(E::RewardedInterstitialAdReward_H_ECPM)),
+              active(TierStep().log(E::RewardedInterstitialAdReward_M_ECPM)),
+              active(TierStep().log(E::RewardedInterstitialAdReward_L_ECPM))}},
         }},
     };
     // clang-format on

@@ -452,27 +452,6 @@ TEST_F(ManagerTest, RewardedInterstitialPaysOnceOnDismissalAndReloads) {
     EXPECT_TRUE(Log::instance().contains("Rewarded interstitial ad has received a paid event."));
 }
 
-TEST_F(ManagerTest, APaidEventBeforeAMediumDismissalLeavesTheDismissalWithoutEffect) {
-    M& m = readyManager();
-    answerRewardedInterstitial("ri-high", false);
-    frame();
-    ASSERT_TRUE(M::RewardInterstitial_Medium_Ecpm);
-    auto ad = answerRewardedInterstitial("ri-medium", true);
-    frame();
-    int paid = 0;
-    m.ShowRewardedInterstitialAd([&] { ++paid; });
-    ad->events.presented();
-    ad->events.paid();
-    frame();
-    EXPECT_TRUE(M::RewardInterstitial_High_ECPM);
-    calls->clear();
-    ad->events.dismissed();
-    frame();
-    EXPECT_EQ(paid, 0);
-    EXPECT_TRUE(m.rewardedInterstitialMediumECPMLoaded);
-    EXPECT_TRUE(calls->empty()) << "no reload";
-}
-
 TEST_F(ManagerTest, RewardedInterstitialStopsRequestingOnceEveryTierHasFailed) {
     M& m = readyManager();
     for (const char* unit : {"ri-high", "ri-medium", "ri-low"}) {
