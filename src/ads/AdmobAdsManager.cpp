@@ -8,6 +8,8 @@
 #include "platform/ads/AdNetworks.h"
 #include "platform/device/Device.h"
 
+#include <utility>
+
 namespace pb {
 
 PB_REGISTER(AdmobAdsManager);
@@ -164,10 +166,18 @@ void AdmobAdsManager::MediationAdapterConsent(const std::string& AdapterClassnam
         LoadMediumBanner();
         LoadRewardedInterstitial();
         LoadRewardedVideo();
+        runWaiting();
     };
     // Two separate tests: a name holding both texts starts twice.
     if (AdapterClassname.find("ExampleClass") != std::string::npos) startAll();
     if (AdapterClassname.find("MobileAds") != std::string::npos) startAll();
+}
+
+void AdmobAdsManager::runWaiting() {
+    const Waiting w = std::exchange(waiting_, Waiting{});
+    if (w.interstitialLoad) LoadInterstitialAd();
+    if (w.smallBanner) ShowSmallBanner();
+    if (w.mediumBanner) ShowMediumBanner(*w.mediumBanner);
 }
 
 void AdmobAdsManager::CreateAdsObjects() {

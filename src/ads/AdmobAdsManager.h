@@ -148,6 +148,15 @@ public:
 
 private:
     class Listener;
+    // What the game asked for before the primary network was ready: the ready trigger runs it.
+    // A banner hidden again before then stays hidden.
+    struct Waiting {
+        bool interstitialLoad = false;
+        bool smallBanner = false;
+        std::optional<AdPosition> mediumBanner;
+    };
+    Waiting waiting_;
+    void runWaiting();
     bool duplicate_ = false;              // another manager was running when this one woke
     std::shared_ptr<Listener> listener_;  // the secondary network holds it weakly
     std::weak_ptr<SecondaryLoadListener> loadListener() const;

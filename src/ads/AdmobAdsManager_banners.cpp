@@ -150,7 +150,11 @@ void AdmobAdsManager::loadSmallBannerTier(Tier t) {
 
 void AdmobAdsManager::ShowSmallBanner() {
     HideSmallBannerEvent();
-    if (!adsAllowed() || !isAdmobInitialized) return;
+    if (!isAdmobInitialized) {
+        waiting_.smallBanner = true;  // shown once the network is ready
+        return;
+    }
+    if (!adsAllowed()) return;
     static constexpr AdmobEvents kShow[] = {E::SmallBanner_Show_HighEcpm, E::SmallBanner_Show_MediumEcpm,
                                             E::SmallBanner_Show_LowEcpm};
     try {
@@ -164,7 +168,10 @@ void AdmobAdsManager::ShowSmallBanner() {
     }
 }
 
-void AdmobAdsManager::HideSmallBannerEvent() { hideBanners(kSmall); }
+void AdmobAdsManager::HideSmallBannerEvent() {
+    waiting_.smallBanner = false;
+    hideBanners(kSmall);
+}
 
 void AdmobAdsManager::BindSmallBannerHighEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::High); }
 void AdmobAdsManager::BindSmallBannerMediumEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::Medium); }
@@ -182,7 +189,11 @@ void AdmobAdsManager::loadMediumBannerTier(Tier t) {
 
 void AdmobAdsManager::ShowMediumBanner(AdPosition pos) {
     // Nothing is hidden first: the other slots keep their own visibility.
-    if (!adsAllowed() || !isAdmobInitialized) return;
+    if (!isAdmobInitialized) {
+        waiting_.mediumBanner = pos;  // shown once the network is ready
+        return;
+    }
+    if (!adsAllowed()) return;
     static constexpr AdmobEvents kShow[] = {E::MediumBanner_Show_HighEcpm, E::MediumBanner_Show_MediumEcpm,
                                             E::MediumBanner_Show_LowEcpm};
     try {
@@ -195,7 +206,10 @@ void AdmobAdsManager::ShowMediumBanner(AdPosition pos) {
     }
 }
 
-void AdmobAdsManager::HideMediumBannerEvent() { hideBanners(kMedium); }
+void AdmobAdsManager::HideMediumBannerEvent() {
+    waiting_.mediumBanner.reset();
+    hideBanners(kMedium);
+}
 
 void AdmobAdsManager::BindMediumBannerEvents_H_Ecpm() { bindBanner(kMedium, mediumBannerTable(), Tier::High); }
 void AdmobAdsManager::BindMediumBannerEvents_M_Ecpm() { bindBanner(kMedium, mediumBannerTable(), Tier::Medium); }

@@ -69,7 +69,14 @@ bool AdmobAdsManager::IsInterstitialAdReady() {
     return ad && ad->isLoaded();
 }
 
-void AdmobAdsManager::LoadInterstitialAd() { requestLoad(*this, interstitialTable()); }
+void AdmobAdsManager::LoadInterstitialAd() {
+    // Asked before the network is ready (the menu opening on a cold start): made once it is.
+    if (!isAdmobInitialized) {
+        waiting_.interstitialLoad = true;
+        return;
+    }
+    requestLoad(*this, interstitialTable());
+}
 
 void AdmobAdsManager::loadInterstitialTier(Tier t) {
     bindInterstitial(t);

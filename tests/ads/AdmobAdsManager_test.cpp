@@ -353,16 +353,71 @@ TEST_F(ManagerTest, SmallBannerFailingOnEveryTierGoesBackToHighAndStops) {
     EXPECT_TRUE(called("show sb-high")) << "the High slot still holds its empty banner";
 }
 
-TEST_F(ManagerTest, BeforeThePrimaryIsReadyShowSmallBannerOnlyHidesAndShowMediumDoesNothing) {
+// What the game asks for before the primary network is ready waits for it, as the menu does on a
+// cold start; a banner hidden again before then stays hidden.
+struct EarlyCase {
+    const char* name;
+    void (*ask)(M&);
+    int interstitialLoads;
+    bool smallShown;
+    bool mediumShown;
+};
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
+
+const EarlyCase kEarlyCases[] = {
+    {"menu_opens",
+     [](M& m) {
+         m.LoadInterstitialAd();
+         m.ShowSmallBanner();
+         m.LoadInterstitialAd();
+     },
+     1, true, false},
+    {"medium_banner_shown", [](M& m) { m.ShowMediumBanner(AdPosition::BottomLeft); }, 0, false, true},
+    {"banners_hidden_again",
+     [](M& m) {
+         m.ShowSmallBanner();
+         m.ShowMediumBanner(AdPosition::BottomLeft);
+         m.HideSmallBannerEvent();
+         m.HideMediumBannerEvent();
+     },
+     0, false, false},
+    {"nothing_asked", [](M&) {}, 0, false, false},
+};
+
+class EarlyRequestTest : public AdsFixture, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(EarlyRequestTest, RunsOnceTheNetworkIsReady) {
+    const EarlyCase& c = GetParam();
     M& m = makeManager();
     frame();
-    sent->events.clear();
     calls->clear();
-    m.ShowSmallBanner();
-    m.ShowMediumBanner(AdPosition::BottomLeft);
-    EXPECT_TRUE(calls->empty());
-    EXPECT_TRUE(sent->events.empty());
+    c.ask(m);
+    frames(3);
+    EXPECT_FALSE(called("load int-high")) << "nothing is loaded before the network is ready";
+    primary->initialized({{"GoogleMobileAds.Api.MobileAds", AdapterState::Ready}});
+    frame();
+
+    EXPECT_EQ(countOf("load int-high"), c.interstitialLoads);
+    auto small = banner("sb-high");
+    auto medium = banner("mb-high");
+    ASSERT_TRUE(small && medium) << "the ready trigger loads both banners";
+    EXPECT_EQ(small->visible, c.smallShown);
+    if (c.smallShown) {
+        EXPECT_EQ(small->position, AdPosition::Top);
+    }
+    EXPECT_EQ(medium->visible, c.mediumShown);
+    if (c.mediumShown) {
+        EXPECT_EQ(medium->position, AdPosition::BottomLeft);
+    }
+    // Asked once: a later ready adapter does not ask again.
+    calls->clear();
+    m.MediationAdapterConsent("MobileAds");
+    EXPECT_FALSE(called("load int-high"));
+    EXPECT_FALSE(called("show sb-high"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Requests, EarlyRequestTest, ::testing::ValuesIn(kEarlyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ManagerTest, RewardedVideoPaysOnTheRewardBeforeTheCloseThenReloadsItsTier) {
     M& m = readyManager();
