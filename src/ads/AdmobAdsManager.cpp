@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Executor.h"
 #include "engine/core/Log.h"
+#include "engine/render/Quality.h"
 #include "platform/ads/AdNetworks.h"
 #include "platform/device/Device.h"
 
@@ -127,7 +128,8 @@ void AdmobAdsManager::awake() {
         engine().destroy(gameObject());
         return;
     }
-    // The screen never dims: a desktop screen is not dimmed by the game, so there is nothing to set.
+    // Ads play without touches, so the screen must not dim or sleep under them.
+    engine().module<Quality>().setScreenSleep(ScreenSleep::NeverSleep);
     engine().dontDestroyOnLoad(gameObject());
     ADMOB_ID = EnableTestModeAds ? TestAdmob_ID : AndroidAdmob_ID;
 }

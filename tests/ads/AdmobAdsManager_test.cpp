@@ -1,5 +1,6 @@
 #include "AdsFixture.h"
 
+#include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
 #include "platform/ads/AdSimulationConfig.h"
 
@@ -418,6 +419,12 @@ TEST_P(EarlyRequestTest, RunsOnceTheNetworkIsReady) {
 
 INSTANTIATE_TEST_SUITE_P(Requests, EarlyRequestTest, ::testing::ValuesIn(kEarlyCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerTest, TheScreenNeverDimsWhileTheManagerRuns) {
+    EXPECT_EQ(engine.module<Quality>().screenSleep(), ScreenSleep::SystemSetting);
+    makeManager();
+    EXPECT_EQ(engine.module<Quality>().screenSleep(), ScreenSleep::NeverSleep);
+}
 
 TEST_F(ManagerTest, RewardedVideoPaysOnTheRewardBeforeTheCloseThenReloadsItsTier) {
     M& m = readyManager();
