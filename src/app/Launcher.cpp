@@ -77,12 +77,20 @@ bool limitReached(const Engine& engine, const LaunchConfig& c, int64_t frames, d
     return c.seconds && engine.time().time - startTime >= *c.seconds - 1e-9;
 }
 
+// With the setting `launch.report_first_frame`, the end of the first frame is logged on the
+// monotonic clock, so that a tool that starts the game can tell how long start-up took.
+void reportFirstFrame(Engine& engine, int64_t frames) {
+    if (frames != 1 || !engine.settings().getBool("launch.report_first_frame")) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    logf("first frame done at {:.6f} s", std::chrono::duration<double>(now).count());
+}
+
 void runHeadless(Engine& engine, const LaunchConfig& c) {
     int64_t frames = 0;
     double start = engine.time().time;
     while (!engine.quitRequested() && !g_stop && !limitReached(engine, c, frames, start)) {
         engine.frame(c.dt);
-        ++frames;
+        reportFirstFrame(engine, ++frames);
     }
 }
 
@@ -109,7 +117,7 @@ int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, st
         double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxRealDelta);
         last = now;
         engine.frame(delta);
-        ++frames;
+        reportFirstFrame(engine, ++frames);
         if (!window.window().vsync())
             std::this_thread::sleep_until(
                 now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRealFrame)));
