@@ -1,5 +1,7 @@
 #include "app/Launcher.h"
 
+#include "app/FrontLoader.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -8,7 +10,6 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/ScriptValue.h"
 #include "engine/scene/SceneManager.h"
-#include "front/FrontEnd.h"
 
 #include <atomic>
 #include <chrono>
@@ -96,7 +97,7 @@ void runHeadless(Engine& engine, const LaunchConfig& c) {
 
 // The window's loop: real time, measured per frame and capped, paced by the display's vsync
 // (or at 60 frames a second where there is none).
-int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, std::ostream& err) {
+int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, std::ostream& err) {
     using Clock = std::chrono::steady_clock;
     int64_t frames = 0;
     double start = engine.time().time;
@@ -118,7 +119,7 @@ int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, st
         last = now;
         engine.frame(delta);
         reportFirstFrame(engine, ++frames);
-        if (!window.window().vsync())
+        if (!window.vsync())
             std::this_thread::sleep_until(
                 now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRealFrame)));
     }
@@ -178,13 +179,11 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
 
     engine.prefs().open(c.prefsPath.empty() ? PrefStore::defaultPath() : c.prefsPath);
     // Open before the first scene, so that the scene's first frame is drawn.
-    std::unique_ptr<front::FrontEnd> window;
+    std::unique_ptr<front::GameWindow> window;
     if (windowed) {
-        window = std::make_unique<front::FrontEnd>(engine);
-        front::FrontEndOptions options;
-        options.window.fullscreen = c.fullscreen;
         std::string why;
-        if (!window->open(options, why)) {
+        window = makeGameWindow(engine, why);
+        if (!window || !window->open(c.fullscreen, why)) {
             err << "pawbrook: " << why << " (run with --headless to play without a window)\n";
             engine.shutdown();
             return kExitBadUsage;
