@@ -4,11 +4,11 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <type_traits>
 
 namespace pb::front {
@@ -161,9 +161,11 @@ bool saveFontAtlas(const ImFontAtlas& atlas, std::span<const int> faceFonts, con
 }
 
 std::optional<std::vector<int>> loadFontAtlas(ImFontAtlas& atlas, const std::string& key, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string data(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(data.data(), static_cast<std::streamsize>(data.size()))) return std::nullopt;
     Reader r(data);
     char magic[sizeof kMagic];
     uint32_t keySize = 0;
