@@ -334,6 +334,7 @@ void mainmenu::play() {
 }
 
 void mainmenu::playSceneSelection() {
+    showPetScreen();  // the wardrobe, if it was open, closes first
     applyScreen("playSceneSelection");
     // The level screen opens on its first page.
     setAll(levelyy, false);
@@ -358,8 +359,24 @@ void mainmenu::SceneBack() {
 }
 
 void mainmenu::backAfterAd() {
+    showPetScreen();
     if (sceneSelection) sceneSelection->setActive(false);
     if (DogSelection) DogSelection->setActive(true);
+}
+
+void mainmenu::showPetScreen() {
+    for (size_t i = 0; i < tlacitka.size() && i < mainLayout_.size(); ++i)
+        if (tlacitka[i]) tlacitka[i]->setActive(mainLayout_[i]);
+    applyScreen("play");
+    if (main_menus) main_menus->setActive(false);
+    if (DogSelection) DogSelection->setActive(true);
+    setAll(tlacitkaBuy, false);
+    setAll(tlacitkaSipky, false);
+    particles(false);
+    qualitySliderObject(false);
+    showWornLook();
+    zoomOut();
+    if (!isInvoking("nahodnaAnimace")) invokeRepeating("nahodnaAnimace", 1, 8);
 }
 
 void mainmenu::back() {

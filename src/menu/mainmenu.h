@@ -186,6 +186,8 @@ private:
     // pet wears its saved look again, whatever was only browsed.
     void showMainMenu();
     void showWornLook();
+    // The pet screen as the main menu's PLAY opens it, the wardrobe closed and the saved look on.
+    void showPetScreen();
     void poses(std::string_view onlyTrue);
     void zoomIn();
     void zoomOut();

@@ -709,6 +709,11 @@ TEST_F(MenuTest, EveryScreenChangeShowsExactlyItsScreen) {
         {"/UI Root/HouseButton", 5.1, "coins shopframe houseback housearrow"},
         {"/UI Root/HouseBack", 5.1, "coins house levelsgo petback coats hats shopframe hatarrow"},
         {"chooseHat", 0, mainMenu},
+        // From the wardrobe straight to the levels: the wardrobe closes.
+        {"play", 0, top + " levelsgo petback"},
+        {"/UI Root/PetSelection/Wardrobe", 0, "coins house levelsgo petback coats hats shopframe coatarrow"},
+        {"/UI Root/PetSelection/LevelsGo", 0, top + " page1 levelsback"},
+        {"SceneBack", 0.4, top + " levelsgo petback"},
     };
     int n = 0;
     for (const auto& step : steps) {
@@ -748,6 +753,14 @@ TEST_F(MenuTest, LeavingTheWardrobeWearsTheSavedLookAgain) {
     EXPECT_TRUE(m->klobouky[3]->activeSelf());
     EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_EQ(prefs().getInt("cepice"), 3);
+    // ... and so does going on to the levels from the wardrobe.
+    m->play();
+    ASSERT_TRUE(m->call("choose2"));
+    ASSERT_TRUE(m->call("right2"));
+    EXPECT_TRUE(m->klobouky[5]->activeSelf());
+    m->playSceneSelection();
+    EXPECT_FALSE(m->klobouky[5]->activeSelf());
+    EXPECT_TRUE(m->klobouky[3]->activeSelf());
 }
 
 // Only what is free or bought can be worn: reopening a category shows Buy for an item not owned,
