@@ -164,6 +164,8 @@ public:
 
     void boardStart();      // the level start step; it runs the controller's share at step 2
     void nastavitJazyky();  // show the fixed labels of `lang` only
+    // The fixed labels of a language (element 12 is its reward label); null outside 0..9.
+    const std::vector<Ref<UILabel>>* fixedLabels(int language) const;
     // Caption builders: every row of the board from the prefixes of one language, in board order.
     void mimozahradu(std::span<const std::string_view> prefixes);
     void vzahrade(std::span<const std::string_view> prefixes);

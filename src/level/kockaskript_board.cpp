@@ -430,14 +430,19 @@ void kockaskript::dress() {
     for (Renderer* r : coatTargets()) r->instanceMaterial().mainTexture = coats[static_cast<size_t>(skin)];
 }
 
-void kockaskript::nastavitJazyky() {
+const std::vector<Ref<UILabel>>* kockaskript::fixedLabels(int language) const {
     const std::array<const std::vector<Ref<UILabel>>*, kLanguages> all{&labelyENG, &labelyRU,  &labelyBRA, &labelyESP,
                                                                        &labelyTUR, &labelyPOL, &labelyITA, &labelyGER,
                                                                        &labelyIND, &labelyFRA};
+    if (language < 0 || language >= kLanguages) return nullptr;
+    return all[static_cast<size_t>(language)];
+}
+
+void kockaskript::nastavitJazyky() {
     for (int i = 0; i < static_cast<int>(labelyENG.size()); ++i)
-        for (const auto* list : all) showLabel(at(*list, i), false);
-    if (lang < 0 || lang >= kLanguages) return;
-    for (const Ref<UILabel>& l : *all[static_cast<size_t>(lang)]) showLabel(l.get(), true);
+        for (int l = 0; l < kLanguages; ++l) showLabel(at(*fixedLabels(l), i), false);
+    if (const std::vector<Ref<UILabel>>* shown = fixedLabels(lang))
+        for (const Ref<UILabel>& l : *shown) showLabel(l.get(), true);
 }
 
 namespace {

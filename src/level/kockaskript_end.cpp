@@ -16,7 +16,7 @@ namespace pb {
 
 namespace {
 
-constexpr int kRewardLabel = 12;  // element of labelyENG
+constexpr int kRewardLabel = 12;  // element of every language's fixed labels
 constexpr double kAdGateTime = 5;
 
 // The reward word of the reward label, by language.
@@ -116,8 +116,10 @@ void kockaskript::reklama() {
 
 void kockaskript::updateLabel() {
     if (lang < 0 || static_cast<size_t>(lang) >= kRewardWords.size()) return;
-    if (static_cast<size_t>(kRewardLabel) >= labelyENG.size() || !labelyENG[kRewardLabel]) return;
-    labelyENG[kRewardLabel]->setText(std::string(kRewardWords[static_cast<size_t>(lang)]) + std::to_string(skore));
+    // The language's own reward label: the level start shows only the fixed labels of `lang`.
+    const std::vector<Ref<UILabel>>* shown = fixedLabels(lang);
+    if (!shown || static_cast<size_t>(kRewardLabel) >= shown->size() || !(*shown)[kRewardLabel]) return;
+    (*shown)[kRewardLabel]->setText(std::string(kRewardWords[static_cast<size_t>(lang)]) + std::to_string(skore));
 }
 
 void kockaskript::NextLevel() {
