@@ -227,7 +227,7 @@ def pet(m, cosmetic_refs):
         "joystick": ui + "/Controls/Joystick",
         "skokSlider": ui + "/Controls/Jump charge",
         "SliderSkok": ui + "/Controls/Jump charge 2",
-        "kocka": "@.",
+        "kocka": "@..",  # the body the carousel carries: the carrier with the controller
         "kamery": ["@../Cameras/Main", "@../Cameras/Close-up"],
         "klipy": [name for name, _ in CLIPS],
         "controls": ui + "/Controls",

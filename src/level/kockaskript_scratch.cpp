@@ -33,6 +33,7 @@ void kockaskript::closeUp(bool on) {
 }
 
 void kockaskript::skrabani() {
+    actionRunning = true;
     closeUp(true);
     if (animation) animation->play("A_eat");
     for (size_t i : {0, 1, 2}) setShown(ovladani, i, false);

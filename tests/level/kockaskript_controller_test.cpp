@@ -128,18 +128,21 @@ TEST_F(PetTest, OnlyAStickAboveThreeFifthsSpeedsUp) {
     }
 }
 
-TEST_F(PetTest, UntilTheFirstJumpTheFallSpeedKeepsGrowingOnTheFloor) {
+// The jump timer has not run before the first jump; it counts as done, so from the first frame
+// the floor holds the pet at -2 and a trampoline bounces it.
+TEST_F(PetTest, BeforeTheFirstJumpTheFloorHoldsThePetAndATrampolineBounces) {
     makePet("dum1");
     settle();
-    const float y0 = pet->moveDirection.y;
     frames(60);
     ASSERT_TRUE(cc->isGrounded());
-    EXPECT_NEAR(pet->moveDirection.y, y0 - 2 * 1.2f, 1e-3);  // gravity 2, one second
-    pet->gravity = kTestGravity;
-    pet->skok();
-    for (int i = 0; i < 300 && pet->skokk; ++i) frames(1);
+    EXPECT_EQ(pet->moveDirection.y, -2);
+    pet->trampoline = true;
+    pet->jumpSpeedNew = 15;
+    const float floorY = height();
     frames(1);
-    EXPECT_EQ(pet->moveDirection.y, -2);  // after a landing the floor holds it at -2
+    EXPECT_FLOAT_EQ(pet->moveDirection.y, 15) << "bounced at the trampoline's launch speed";
+    frames(10);
+    EXPECT_GT(height(), floorY + 0.5f);
 }
 
 TEST_F(PetTest, PausedThePetNeitherMovesNorCharges) {

@@ -224,6 +224,21 @@ TEST_F(BoardTest, NextLevelLoadsTheSuccessorOfTheChain) {
     EXPECT_NE(engine->find("Office"), nullptr);
 }
 
+TEST_F(BoardTest, ANextLevelThatCannotLoadIsLoggedAndLeavesThePanelsWithTheMenu) {
+    makeLevel("dum4");  // its successor, "kancelare", is no scene here
+    finishHouse(*pet);
+    frames(kFramesPerSecond / 2);
+    ASSERT_TRUE(middleGUI[3]->activeSelf());
+    Log::instance().clearHistory();
+    pet->call("NextLevel");
+    frames(5);
+    EXPECT_FALSE(Log::instance().contains("load done")) << Log::instance().history();
+    EXPECT_TRUE(Log::instance().contains("level \"kancelare\" could not be loaded")) << Log::instance().history();
+    EXPECT_EQ(engine->scenes().activeScene().name, "dum4");
+    EXPECT_TRUE(middleGUI[1]->activeSelf());
+    EXPECT_TRUE(middleGUI[3]->activeSelf()) << "the panel's menu button stays";
+}
+
 TEST_F(BoardTest, NextLevelOutsideTheChainDoesNothing) {
     makeLevel("hall");
     pet->call("NextLevel");

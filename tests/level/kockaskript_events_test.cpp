@@ -77,6 +77,33 @@ INSTANTIATE_TEST_SUITE_P(Events, Knocks,
                          ::testing::Values(KnockCase{"trashCan", &kockaskript::kose, 6, 3, "KNOCK TRASHCAN:  6 / 6"},
                                            KnockCase{"tyce", &kockaskript::tyce, 5, 4, "KNOCK POLE:  5 / 5"}));
 
+// A trash can, a pole or a billboard in a house belongs to no quest there: the house board keeps
+// its rows, in the Latin captions and on the Russian board alike.
+class ForeignProps : public BoardTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<std::string> boardTexts() const {
+        std::vector<std::string> t;
+        for (auto* l : questy) t.push_back(l->text);
+        for (auto* l : questyRU) t.push_back(l->text);
+        return t;
+    }
+};
+
+TEST_P(ForeignProps, LeaveTheHouseBoardAlone) {
+    makeLevel("dum1", {.language = GetParam()});
+    const std::vector<std::string> before = boardTexts();
+    hit(thing("bin", "trashCan"));
+    hit(thing("pole", "tyce"));
+    pet->call("cedulee");
+    pet->call("BallFontana");
+    EXPECT_EQ(boardTexts(), before);
+    EXPECT_EQ(pet->kose + pet->tyce + pet->cedule + pet->ballPoolActual, 0);
+    EXPECT_FALSE(middleGUI[0]->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ForeignProps, ::testing::Values(0, 1),
+                         [](const auto& info) { return "language_" + std::to_string(info.param); });
+
 // ---- food: counted once through its "meal" volume, not at all in the offices ----
 
 TEST_F(BoardTest, MealCountsOnceAndABreakageCountsItsOwn) {
