@@ -11,20 +11,27 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 
+// The carousel carries the body that holds the controller, with the model on it, and seats it
+// where the seat stands, also when the seat is offset inside a turning platform.
 TEST_F(BoardTest, CarouselCarriesTheTiltedBodyUntilThePetLeaves) {
     makeLevel("dum1MPZahrada");
-    GameObject* carousel = thing("seat", "karusel");
+    GameObject* platform = engine->createObject("platform");
+    platform->transform().setPosition(Vec3(10, 0, 10));
+    GameObject* carousel = thing("seat", "karusel", platform);
     carousel->transform().setLocalPosition(Vec3(1, 0.5f, 2));
     enter(carousel);
     EXPECT_TRUE(pet->kolotoc);
-    EXPECT_EQ(body->parent(), carousel);
-    EXPECT_EQ(body->transform().localPosition(), Vec3(1, 0.5f, 2));
-    EXPECT_NEAR(body->transform().localEulerAngles().x, 325, 0.01);
+    EXPECT_EQ(carrier->parent(), carousel);
+    EXPECT_EQ(body->parent(), carrier) << "the model rides on its body";
+    const Vec3 seat = carousel->transform().position();
+    EXPECT_NEAR(glm::length(carrier->transform().position() - seat), 0, 1e-4);
+    EXPECT_NEAR(carrier->transform().localEulerAngles().x, 325, 0.01);
     enter(carousel);  // riding already: nothing changes
-    EXPECT_EQ(body->parent(), carousel);
+    EXPECT_EQ(carrier->parent(), carousel);
     leave(carousel);
-    EXPECT_EQ(body->parent(), nullptr);
-    EXPECT_NEAR(body->transform().localEulerAngles().x, 0, 0.01);
+    EXPECT_EQ(carrier->parent(), nullptr);
+    EXPECT_EQ(body->parent(), carrier);
+    EXPECT_NEAR(carrier->transform().localEulerAngles().x, 0, 0.01);
     EXPECT_TRUE(pet->kolotoc) << "cleared 0.1 s later";
     frames(kFramesPerSecond / 5);
     EXPECT_FALSE(pet->kolotoc);
