@@ -111,6 +111,26 @@ TEST_F(PetTest, TheFirstFrameMovesWithACoefficientOfZeroThenTheStickSpeedsThePet
     EXPECT_FLOAT_EQ(pet->speedCoefficient, 1);
 }
 
+// The forward speed factor is applied once: the pet's speed follows the stick's deflection all
+// the way to the edge instead of saturating at 1 / 1.2 of it.
+TEST_F(PetTest, ThePetsSpeedFollowsTheStickToItsEdge) {
+    makePet("dum1");
+    settle();
+    struct Case {
+        float stick;
+        float step;  // metres in one frame at coefficient 1
+    } cases[] = {{0.5f, 0.5f}, {0.9f, 0.9f}, {1, 1}, {-0.9f, -0.9f}};
+    for (const Case& c : cases) {
+        holdStick(c.stick);
+        frames(1);  // the held value reaches the stick at the next input step
+        pet->speedCoefficient = 1;
+        const float z0 = carrier->transform().position().z;
+        frames(1);
+        const float expected = c.step * static_cast<float>(kFrame) * 1.2f;
+        EXPECT_NEAR(carrier->transform().position().z - z0, expected, 1e-4) << c.stick;
+    }
+}
+
 TEST_F(PetTest, OnlyAStickAboveThreeFifthsSpeedsUp) {
     struct Case {
         float stick;
