@@ -85,10 +85,11 @@ public:
     // ---- Scratching (kockaskript_scratch.cpp) ---------------------------------------------------
     std::vector<Ref<GameObject>> kamery;  // [0] the normal camera, [1] the action close-up
 
-    void skrabani();        // scratch or eat at the offered object: the scratch button
-    void skrabani2();       // the finisher, 5 s later: counts the quest and restores the view
-    void zrhaniZvuk();      // the scratching sound, every 2 s while scratching
-    void closeUp(bool on);  // switches between the normal and the close-up camera
+    void skrabani();             // scratch or eat at the offered object: the scratch button
+    void skrabani2();            // the finisher, 5 s later: counts the quest and restores the view
+    void zrhaniZvuk();           // the scratching sound, every 2 s while scratching
+    void closeUp(bool on);       // switches between the normal and the close-up camera
+    bool actionRunning = false;  // a 5 s action (scratching, the cooler, the till) holds the controls
     // ---- end of scratching ----------------------------------------------------------------------
 
     // ---- Level set-up and quest board (kockaskript_board.cpp) -----------------------------------
@@ -200,12 +201,13 @@ public:
     int& counter(Quest q);
     int maximum(Quest q) const;
     bool& done(Quest q);
-    int row(Quest q) const;    // its position on the board
-    void pulseRow(int p);      // play the default animation of questy[p]
-    void refreshRow(Quest q);  // the caption refresh of the quest's row, in `lang`
-    void vanoceCountdown();    // the Christmas countdown, once a frame
-    void completionTest();     // ends the level once the kind's quests are all done
-    void levelKindStep();      // the frame step's level-kind work: completion test or countdown
+    int row(Quest q) const;       // its position on the board
+    void pulseRow(int p);         // play the default animation of questy[p]
+    void refreshRow(Quest q);     // the caption refresh of the quest's row, in `lang`
+    bool onBoard(Quest q) const;  // the quest is one of this level's board
+    void vanoceCountdown();       // the Christmas countdown, once a frame
+    void completionTest();        // ends the level once the kind's quests are all done
+    void levelKindStep();         // the frame step's level-kind work: completion test or countdown
     std::string validateLoaded() const override;
     // Shared by the board, events and end files.
     const std::string& sceneName() const;  // the active scene's name: it decides the level kind
