@@ -69,6 +69,7 @@ void kockaskript::skrabani2() {
     if (animation) animation->play("A_idle");
     cancelInvoke("zrhaniZvuk");
     closeUp(false);
+    actionRunning = false;
     for (size_t i : {1, 2}) setShown(ovladani, i, true);
 }
 
