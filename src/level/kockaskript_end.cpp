@@ -131,8 +131,16 @@ void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoadin
 
 Routine kockaskript::playLoading(std::string name) {
     AsyncOperationPtr load = engine().scenes().loadSceneAsync(name);
-    if (!load) co_return;
-    while (!load->isDone) co_await nextFrame();
+    while (load && !load->isDone) co_await nextFrame();
+    if (!load || load->failed) {
+        // The level stays: its panels stay up, and their menu button is the way on.
+        logf("kockaskript: level \"{}\" could not be loaded{}{}", name, load ? ": " : "", load ? load->error : "");
+        if (konec) {
+            setShown(middleGUI, 1, true);
+            setShown(middleGUI, 3, true);
+        }
+        co_return;
+    }
     logLine("load done");
 }
 
@@ -146,8 +154,9 @@ void kockaskript::pauza() {
     pauzaBool = !pauzaBool;
     setShown(pauseObj, 0, pauzaBool);
     setShown(pauseObj, 1, !pauzaBool);
-    setShown(ovladani, 1, !pauzaBool);
-    setShown(ovladani, 2, !pauzaBool);
+    // A running action keeps the movement controls until its finisher brings them back.
+    setShown(ovladani, 1, !pauzaBool && !actionRunning);
+    setShown(ovladani, 2, !pauzaBool && !actionRunning);
     engine().setTimeScale(pauzaBool ? 0 : 1);
 }
 

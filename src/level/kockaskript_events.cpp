@@ -287,7 +287,9 @@ void kockaskript::onTriggerExit(Collider& other) {
     }
     if (obj.compareTag("Trampolina")) jumpSpeedNew = kRestJumpSpeed;
     if (startsWith(name, "carpet")) leave(koberec, 0);
-    if (obj.compareTag("Pokladna") && single) leave(pokladna, 3);
+    // The till being raided has lost its tag: it is still the till the pet leaves.
+    const bool till = obj.compareTag("Pokladna") || (pokladna && &obj == kolidujiciObjekt.get());
+    if (till && single) leave(pokladna, 3);
     if (startsWith(name, "PREF_office_printer_02")) leave(kopirkaTrigger, 0);
     if (name == "mesh_cooler_01" && single) leave(CoolerTrigger, 3);
     if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
@@ -320,6 +322,7 @@ void kockaskript::onCollisionEnter(const Collision& c) {
 // ---- contact handlers ----
 
 void kockaskript::knockedOnce(Quest q) {
+    if (!onBoard(q)) return;  // a trash can or pole in a level without that quest
     questStep(q);
     pulseRow(row(q));
     if (isSingle()) refreshRow(q);

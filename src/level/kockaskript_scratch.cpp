@@ -21,6 +21,7 @@ void runBurnEffect(GameObject* printer) {
 
 void kockaskript::reflectScratch(TypeBuilder<kockaskript>& t) {
     t.field("kamery", &kockaskript::kamery)
+        .field("actionRunning", &kockaskript::actionRunning)
         .op("skrabani", &kockaskript::skrabani)
         .op("skrabani2", &kockaskript::skrabani2)
         .op("zrhaniZvuk", &kockaskript::zrhaniZvuk);

@@ -251,9 +251,41 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"water", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", false, "OPEN WATER:  1 / 5"},
         ActionCase{"water_left", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true, "OPEN WATER:  0 / 5"},
         ActionCase{"till", "market", "till", "Pokladna", "otevreniPokladny", false, "GET MONEY:  1 / 5"},
-        // The till loses its tag when the action starts, so leaving it no longer withdraws it.
-        ActionCase{"till_left_still_counts", "market", "till", "Pokladna", "otevreniPokladny", true,
-                   "GET MONEY:  1 / 5"}),
+        // The till loses its tag when the action starts; leaving it still withdraws it.
+        ActionCase{"till_left", "market", "till", "Pokladna", "otevreniPokladny", true, "GET MONEY:  0 / 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The action button carries both actions; at each object only that object's action runs.
+struct ActionButtonCase {
+    const char* name;
+    const char* level;
+    const char* object;
+    const char* tag;
+    const char* op;
+    bool runs;
+};
+
+class ActionButton : public BoardTest, public ::testing::WithParamInterface<ActionButtonCase> {};
+
+TEST_P(ActionButton, RunsOnlyTheActionOfTheObjectThePetStandsAt) {
+    const ActionButtonCase& c = GetParam();
+    makeLevel(c.level);
+    GameObject* obj = thing(c.object, c.tag);
+    enter(obj);
+    ASSERT_TRUE(pet->call(c.op));
+    EXPECT_EQ(pet->actionRunning, c.runs);
+    EXPECT_EQ(ovladani[1]->activeSelf(), !c.runs) << "the movement controls";
+    EXPECT_EQ(obj->tag(), c.runs ? "Untagged" : c.tag);
+    EXPECT_EQ(pet->isInvoking("zavreniPokladny") || pet->isInvoking("zavreniVody"), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rides, ActionButton,
+    ::testing::Values(ActionButtonCase{"cooler_water", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true},
+                      ActionButtonCase{"cooler_till", "kancelare", "mesh_cooler_01", "Untagged", "otevreniPokladny",
+                                       false},
+                      ActionButtonCase{"till_till", "market", "till", "Pokladna", "otevreniPokladny", true},
+                      ActionButtonCase{"nowhere_till", "market", "bench", "Untagged", "otevreniPokladny", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardTest, WaterCoolerRunsItsTankAndOnlyInTheOffices) {
