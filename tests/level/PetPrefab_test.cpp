@@ -89,7 +89,9 @@ TEST_F(PetPrefabTest, TheBodyIsAKinematicTaggedPetUnderACarrierWithTheController
     EXPECT_EQ(pet->kocka.get(), carrier) << "the body the carousel carries holds the controller";
     EXPECT_NE(pet->joystick.get(), nullptr);
     EXPECT_NE(pet->skokSlider.get(), nullptr);
-    EXPECT_NE(pet->SliderSkok.get(), nullptr);
+    EXPECT_EQ(pet->SliderSkok.get(), nullptr) << "one charge display: the ring round the jump button";
+    ASSERT_NE(pet->skokSlider.get(), nullptr);
+    EXPECT_TRUE(pet->skokSlider->ring);
     for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Head/Ear R", "Leg FL", "Leg BR", "Tail"})
         EXPECT_NE(body->transform().find(std::string("Model/") + part), nullptr) << part;
 }

@@ -13,6 +13,7 @@ void UISlider::reflect(TypeBuilder<UISlider>& t) {
     t.base<UIWidget>()
         .field("value", &UISlider::value)
         .field("interactable", &UISlider::interactable)
+        .field("ring", &UISlider::ring)
         .field("onChange", &UISlider::onChange)
         .op("setValue", &UISlider::setValue);
 }

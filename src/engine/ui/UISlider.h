@@ -11,6 +11,7 @@ class UISlider : public UIWidget {
 public:
     float value = 0;
     bool interactable = true;
+    bool ring = false;  // shown as a ring round its rectangle's centre, filling clockwise from the top
     UIBindings onChange;
 
     static void reflect(TypeBuilder<UISlider>& t);
