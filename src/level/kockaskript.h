@@ -236,6 +236,7 @@ public:
     // Score awards and quest steps, the common rules.
     void scoreAward(int r);  // skore += r, coins += skore, show it
     void showScore();
+    void showPoints(int r);  // "+r" rises on screen from the pet (single play)
     void pulseScore();
     void playClip(int i);  // klipy[i] on the pet's audio source
 
