@@ -69,6 +69,15 @@ protected:
         return out;
     }
 
+    // A floor under the pet, and strong gravity so that it stands on it quickly; the carrier.
+    GameObject* onFloor() {
+        GameObject* floor = engine->createObject("Floor");
+        floor->transform().setPosition(Vec3(0, -0.5f, 0));
+        floor->addComponent<BoxCollider>()->size = Vec3(100, 1, 100);
+        pet->gravity = 40;
+        return body->parent();
+    }
+
     pbtest::QuietLog quiet_;
     std::unique_ptr<Engine> engine;
     GameObject* kit = nullptr;
@@ -199,11 +208,7 @@ TEST_F(PetPrefabTest, FixedLabelsExistInEveryLanguageAndTheRussianBoardHoldsItsC
 }
 
 TEST_F(PetPrefabTest, TheStickTurnsAndDrivesThePetAndTheJumpButtonFiresAFullJump) {
-    GameObject* floor = engine->createObject("Floor");
-    floor->transform().setPosition(Vec3(0, -0.5f, 0));
-    floor->addComponent<BoxCollider>()->size = Vec3(100, 1, 100);
-    GameObject* carrier = body->parent();
-    pet->gravity = 40;
+    GameObject* carrier = onFloor();
     for (int i = 0; i < 60; ++i) engine->frame(1.0 / 60);
     ASSERT_TRUE(pet->controller->isGrounded());
 
@@ -235,11 +240,7 @@ TEST_F(PetPrefabTest, TheStickTurnsAndDrivesThePetAndTheJumpButtonFiresAFullJump
 // A carousel ride takes the whole pet along and gives it back whole: the model and its collider
 // stay on the carrier the stick steers.
 TEST_F(PetPrefabTest, ACarouselRideCarriesTheWholePetAndTheStickStillSteersIt) {
-    GameObject* floor = engine->createObject("Floor");
-    floor->transform().setPosition(Vec3(0, -0.5f, 0));
-    floor->addComponent<BoxCollider>()->size = Vec3(100, 1, 100);
-    GameObject* carrier = body->parent();
-    pet->gravity = 40;
+    GameObject* carrier = onFloor();
     GameObject* platform = engine->createObject("Carousel");
     platform->transform().setPosition(Vec3(4, 0, 4));
     GameObject* seat = engine->createObject("Seat", platform);
