@@ -229,8 +229,7 @@ def pet(m, cosmetic_refs):
     values = {
         "joystick": ui + "/Controls/Joystick",
         "skokSlider": ui + "/Controls/Jump charge",
-        "SliderSkok": ui + "/Controls/Jump charge 2",
-        "kocka": "@.",
+        "kocka": "@..",  # the body the carousel carries: the carrier with the controller
         "kamery": ["@../Cameras/Main", "@../Cameras/Close-up"],
         "klipy": [name for name, _ in CLIPS],
         "controls": ui + "/Controls",
@@ -364,24 +363,29 @@ def button(name, x, y, w, h, anchor, pet, ops, slot=None, size=24, active=None, 
 
 
 def interface():
-    # The jump button holds and releases through its own bindings; Space is the pet's own key.
+    # The jump button holds and releases through its own bindings; Space is the pet's own key. Its
+    # caption sits under it, clear of its arrow; the charge shows as a ring round it.
     jump = obj("Jump", components=[widget("JumpButton", -220, -240, 180, 180, "BottomRight", useKeys=False,
                                           onHold=bindings(PET3, "zacatekSkok"), onRelease=bindings(PET3, "skok"))],
-               children=texts(9, -220, -240, 180, 180, "BottomRight", 28))
+               children=texts(9, -220, -54, 180, 34, "BottomRight", 24))
     controls = obj("Controls", children=[
         obj("Joystick", components=[widget(
             "Joystick", 40, -280, 240, 240, "BottomLeft", turnTarget="@../../../PetCarrier", turnRate=110,
             onDragStart=bindings(PET3, "pohyb"), onDragEnd=bindings(PET3, "pohyb2"))]),
         jump,
-        obj("Jump charge", components=[widget("UISlider", -240, -290, 220, 28, "BottomRight", interactable=False)]),
-        obj("Jump charge 2", components=[widget("UISlider", -240, -320, 220, 16, "BottomRight", interactable=False)]),
+        obj("Jump charge", components=[widget("UISlider", -236, -256, 212, 212, "BottomRight", interactable=False,
+                                              ring=True)]),
         button("Scratch", -420, -200, 170, 120, "BottomRight", PET3, ["skrabani"], slot=10, active=False),
         button("Action", -420, -200, 170, 120, "BottomRight", PET3, ["otevreniVody", "otevreniPokladny"], slot=11,
                active=False),
     ])
 
-    board = obj("Board", children=[label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24, active=False)
-                                   for i in range(6)] + [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
+    # A dark backing under the rows keeps them readable over any wall.
+    backing = obj("Backing", components=[widget("UISprite", 10, 8, 440, 300, "TopLeft", sprite="panel",
+                                                color="#141c30b4")])
+    board = obj("Board", children=[backing] + [label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24,
+                                                     active=False) for i in range(6)] +
+                [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
     # Russian rows: counts at the right of their captions, one row per quest position.
     count_row = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 16: 5, 22: 5}
     ru = []
@@ -396,12 +400,19 @@ def interface():
     score = obj("Score", children=[label("Value", "0", -200, 16, 180, 48, "TopRight", 36, "#ffd040"),
                                    texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
     # A tap on the quest-done popup puts it away.
-    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -200, -140, 400, 60, "Center", 36)],
+    popup_back = obj("Backdrop", components=[widget("UISprite", -230, -160, 460, 100, "Center", sprite="panel",
+                                                    color="#1e6b3ae6")])
+    quest_done = obj("Quest done", active=False,
+                     children=[popup_back, texts_at("Title", 6, -200, -140, 400, 60, "Center", 36)],
                      components=[widget("UIButton", -200, -150, 400, 80, "Center",
                                         onClick=bindings(PET2, "vypniMiddleTest"))])
     stars = [obj("Star %d" % i, components=[widget("UISprite", -170 + 120 * i, 10, 100, 100, "Center",
                                                    sprite="Star Empty")]) for i in range(3)]
-    won = obj("Level won", active=False, children=[texts_at("Title", 3, -200, -60, 400, 60, "Center", 40)] + stars + [
+    # The backdrop holds the whole result, the buttons below it included.
+    won_back = obj("Backdrop", components=[widget("UISprite", -330, -90, 660, 430, "Center", sprite="panel",
+                                                  color="#1b2440eb")])
+    won = obj("Level won", active=False, children=[won_back, texts_at("Title", 3, -200, -60, 400, 60, "Center",
+                                                                      40)] + stars + [
         label("No stars", "\u2606 \u2606 \u2606", -150, 35, 300, 50, "Center", 40, "#c0c0c0", active=False),
         texts_at("Reward", 12, -200, 120, 400, 44, "Center", 32),
         button("Double reward", -170, 180, 340, 60, "Center", PET3, ["doubleSkore", "showAdReward"], slot=5, size=28),

@@ -41,6 +41,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "level/RisingPoints.h"
 #include "level/props/Destructible.h"
 #include "level/props/balonekBum.h"
 #include "shell/SavedState.h"
@@ -103,6 +105,15 @@ void kockaskript::scoreAward(int r) {
     skore += r;
     addCoins(engine().prefs(), skore);  // the whole running score, not r
     showScore();
+    showPoints(r);
+}
+
+void kockaskript::showPoints(int r) {
+    if (!isSingle()) return;  // online, every pet's copy meets contacts; the room screen shows scores
+    const Camera* camera = Camera::current(engine());
+    if (!camera) return;
+    // The pet is where the points were earned: at the thing it touched or knocked.
+    RisingPoints::spawn(engine(), *camera, transform().position() + Vec3(0, 0.3f, 0), r, UIRoot.get());
 }
 
 void kockaskript::showScore() {
@@ -126,8 +137,10 @@ void kockaskript::odmena() {
 }
 
 void kockaskript::odmenaTV() {
-    skore += engine().random().range(50, 149);
+    const int r = engine().random().range(50, 149);
+    skore += r;
     showScore();
+    showPoints(r);
     pulseScore();
 }
 
@@ -287,7 +300,9 @@ void kockaskript::onTriggerExit(Collider& other) {
     }
     if (obj.compareTag("Trampolina")) jumpSpeedNew = kRestJumpSpeed;
     if (startsWith(name, "carpet")) leave(koberec, 0);
-    if (obj.compareTag("Pokladna") && single) leave(pokladna, 3);
+    // The till being raided has lost its tag: it is still the till the pet leaves.
+    const bool till = obj.compareTag("Pokladna") || (pokladna && &obj == kolidujiciObjekt.get());
+    if (till && single) leave(pokladna, 3);
     if (startsWith(name, "PREF_office_printer_02")) leave(kopirkaTrigger, 0);
     if (name == "mesh_cooler_01" && single) leave(CoolerTrigger, 3);
     if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
@@ -301,10 +316,12 @@ void kockaskript::onCollisionEnter(const Collision& c) {
     if (obj.compareTag("ObjectZem")) {
         pulseScore();
         playAudio(obj);
-        skore += market ? engine().random().range(7, 19) : engine().random().range(10, 34);
+        const int r = market ? engine().random().range(7, 19) : engine().random().range(10, 34);
+        skore += r;
         if (!isSingle()) gameObject()->sendMessage("prenos", Value(skore));
         addCoins(engine().prefs(), skore);
         showScore();
+        showPoints(r);
         obj.setTag("Untagged");  // it scores once
     }
     if (obj.compareTag("trashCan") && !koseDone) {
@@ -320,6 +337,7 @@ void kockaskript::onCollisionEnter(const Collision& c) {
 // ---- contact handlers ----
 
 void kockaskript::knockedOnce(Quest q) {
+    if (!onBoard(q)) return;  // a trash can or pole in a level without that quest
     questStep(q);
     pulseRow(row(q));
     if (isSingle()) refreshRow(q);
@@ -369,7 +387,9 @@ void kockaskript::balloon(GameObject& obj) {
     pulseRow(1);
     if (bum) bum->vybuchh();
     if (popActual == popMax && !popDone) questDone(Quest::Balloons);
-    skore += engine().random().range(10, 34);
+    const int r = engine().random().range(10, 34);
+    skore += r;
+    showPoints(r);
     // Online, every receiver on the pet's object scores it too: this component's own award and
     // the network pet's.
     if (!isSingle()) gameObject()->sendMessage("odmena");
