@@ -130,7 +130,7 @@ void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoadin
 Routine kockaskript::playLoading(std::string name) {
     AsyncOperationPtr load = engine().scenes().loadSceneAsync(name);
     if (!load) co_return;
-    while (!load->isDone) co_await nextFrame();
+    co_await load;
     logLine("load done");
 }
 

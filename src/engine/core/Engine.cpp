@@ -365,6 +365,11 @@ void Engine::stopRoutines(const Component& owner) {
         if (r.owner == &owner && !r.stopped) freeRoutine(r);
 }
 
+bool Engine::routineRunning(RoutineHandle h) const {
+    return std::any_of(routines_.begin(), routines_.end(),
+                       [&](const RoutineSlot& r) { return r.id == h.id && !r.stopped; });
+}
+
 size_t Engine::routineCount() const {
     return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.stopped; }));
 }
@@ -372,19 +377,22 @@ size_t Engine::routineCount() const {
 void Engine::runRoutines() {
     const uint64_t frame = time_.frameCount;
     const double now = time_.time + kTimeEpsilon;
+    const double unscaledNow = time_.unscaledTime + kTimeEpsilon;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineSlot& s = routines_[i];
         if (s.stopped || !s.handle) continue;
-        RoutineWait& w = s.handle.promise().wait;
+        const RoutineWait& w = s.handle.promise().wait;
         if (w.frame >= frame) continue;
         bool ready = false;
         switch (w.kind) {
             case RoutineWait::Kind::None:
             case RoutineWait::Kind::Frame: ready = true; break;
             case RoutineWait::Kind::Seconds: ready = now >= w.untilTime; break;
-            case RoutineWait::Kind::Condition: ready = !w.condition || w.condition(); break;
+            case RoutineWait::Kind::UnscaledSeconds: ready = unscaledNow >= w.untilTime; break;
+            case RoutineWait::Kind::Condition: ready = w.condition.holds(); break;
             case RoutineWait::Kind::Operation: ready = !w.operation || w.operation->isDone; break;
+            case RoutineWait::Kind::Routine: ready = !routineRunning(w.routine); break;
         }
         if (ready) resumeRoutine(i);
     }

@@ -131,6 +131,7 @@ public:
     void stopRoutine(RoutineHandle h);
     void stopRoutines(const Component& owner);
     size_t routineCount() const;
+    bool routineRunning(RoutineHandle h) const;  // false once it ended or was stopped
 
     // ---- used by the scene loader ----
     // Objects created between beginBuild and finishBuild get no lifecycle calls until finishBuild
