@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -18,7 +19,8 @@ Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), mainThread_(std::this_thread::get_id()) {
     Registry::instance().check();  // static registration cannot report a clash of names itself
     previous_ = g_current;
     g_current = this;
@@ -195,6 +197,7 @@ void Engine::unloadSceneObjects(int sceneHandle) {
 void Engine::beginBuild() { ++buildDepth_; }
 
 std::vector<GameObject*> Engine::finishBuild() {
+    PB_ASSERT(buildDepth_ > 0, "finishBuild without a beginBuild");
     if (buildDepth_ == 0) return {};
     if (--buildDepth_ > 0) return {};
     std::vector<GameObject*> set = std::move(buildSet_);
@@ -309,6 +312,7 @@ int Engine::sendMessage(GameObject* target, std::string_view op, const Value& ar
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
+    PB_ASSERT(!owner.destroyed_, "a routine started on a destroyed component");
     if (!owner.object_->activeInHierarchy() || owner.destroyed_) {
         logf("routine not started on {}: the object is inactive", owner.object_->path());
         h.destroy();
@@ -322,6 +326,7 @@ RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
 }
 
 bool Engine::resumeRoutine(size_t index) {
+    PB_ASSERT(std::this_thread::get_id() == mainThread_, "a routine resumed off the engine's main thread");
     Routine::Handle h = routines_[index].handle;
     routines_[index].running = true;
     h.resume();

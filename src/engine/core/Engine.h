@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -203,6 +204,7 @@ private:
     size_t liveObjects_ = 0;
     size_t deadSlots_ = 0;
     int buildDepth_ = 0;
+    std::thread::id mainThread_;  // the thread that made the engine runs its frames and routines
     int sceneHandle_ = 0;
     bool quitRequested_ = false;
     bool droppingTime_ = false;  // the last frame was cut to maximumDeltaTime (logged once per run of them)
