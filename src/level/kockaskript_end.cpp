@@ -131,7 +131,7 @@ void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoadin
 
 Routine kockaskript::playLoading(std::string name) {
     AsyncOperationPtr load = engine().scenes().loadSceneAsync(name);
-    while (load && !load->isDone) co_await nextFrame();
+    if (load) co_await load;
     if (!load || load->failed) {
         // The level stays: its panels stay up, and their menu button is the way on.
         logf("kockaskript: level \"{}\" could not be loaded{}{}", name, load ? ": " : "", load ? load->error : "");

@@ -60,8 +60,6 @@ constexpr double kTrampolineTime = 4;
 
 using Quest = kockaskript::Quest;
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 void playAudio(GameObject& obj) {
     if (auto* source = obj.getComponent<AudioSource>()) source->play();
 }
@@ -225,7 +223,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         kolidujiciObjekt = &obj;
     }
     if (obj.compareTag("Skluzavka") && !slideStart(obj)) return;
-    if (startsWith(name, "PREF_office_printer_02") && single) {
+    if (name.starts_with("PREF_office_printer_02") && single) {
         kopirkaTrigger = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
@@ -251,7 +249,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         pulseRow(5);
         if (single) refreshRow(Quest::SecretFood);
     }
-    if (startsWith(name, "carpet") && single) {
+    if (name.starts_with("carpet") && single) {
         koberec = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
@@ -261,14 +259,14 @@ void kockaskript::onTriggerEnter(Collider& other) {
         setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
-    if (startsWith(name, "GIANT")) mouseCaught(obj);
-    if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
-        startsWith(name, "PREF_chair_03")) {
+    if (name.starts_with("GIANT")) mouseCaught(obj);
+    if (name.starts_with("arm") || name.starts_with("couch") || name.starts_with("chair") ||
+        name.starts_with("PREF_chair_03")) {
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
         kreslo = true;
     }
-    if (startsWith(name, "M_") && !cooldownNaLidi) {
+    if (name.starts_with("M_") && !cooldownNaLidi) {
         cooldownNaLidi = true;
         invoke("lidiZnova", kPeopleCooldown);
         playAudio(obj);
@@ -299,14 +297,14 @@ void kockaskript::onTriggerExit(Collider& other) {
         setShown(skateTlacitka, 1, false);
     }
     if (obj.compareTag("Trampolina")) jumpSpeedNew = kRestJumpSpeed;
-    if (startsWith(name, "carpet")) leave(koberec, 0);
+    if (name.starts_with("carpet")) leave(koberec, 0);
     // The till being raided has lost its tag: it is still the till the pet leaves.
     const bool till = obj.compareTag("Pokladna") || (pokladna && &obj == kolidujiciObjekt.get());
     if (till && single) leave(pokladna, 3);
-    if (startsWith(name, "PREF_office_printer_02")) leave(kopirkaTrigger, 0);
+    if (name.starts_with("PREF_office_printer_02")) leave(kopirkaTrigger, 0);
     if (name == "mesh_cooler_01" && single) leave(CoolerTrigger, 3);
-    if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
-        startsWith(name, "PREF_chair_03"))
+    if (name.starts_with("arm") || name.starts_with("couch") || name.starts_with("chair") ||
+        name.starts_with("PREF_chair_03"))
         leave(kreslo, 0);
 }
 
