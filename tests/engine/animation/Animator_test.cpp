@@ -62,6 +62,18 @@ constexpr const char* kKeyed = R"({
     { "name": "hop", "length": 1, "rootMotion": { "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 1, 2]]] } },
     { "name": "hops", "length": 1, "loop": true, "rootMotion": { "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 1, 2]]] } } ] } ] })";
 
+// "sway" turns and lifts Body/Tail; "still" poses nothing; "puff" scales Body on a second layer.
+constexpr const char* kPosed = R"({
+  "parameters": { "go": false },
+  "layers": [ { "default": "sway",
+    "states": [ { "name": "sway", "length": 1, "loop": true, "tracks": {
+                    "Body/Tail": { "rotation": [[0, [0, 0, 0]], [0.5, [0, 90, 0]]], "position": [[0, [0, 0, 0]], [0.5, [0, 1, 0]]] } } },
+                { "name": "still", "length": 1, "loop": true } ],
+    "transitions": [ { "from": "sway", "to": "still", "when": { "go": true }, "fade": 0.5 },
+                     { "from": "still", "to": "sway", "when": { "go": false } } ] },
+    { "name": "Over", "states": [ { "name": "puff", "length": 1, "tracks": {
+        "Body": { "scale": [[0, [1, 1, 1]], [1, [2, 3, 4]]] }, "Nowhere": { "scale": [[0, [5, 5, 5]]] } } } ] } ] })";
+
 void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
@@ -80,6 +92,7 @@ protected:
         writeFile(d / "animators/locomotion.json", kLocomotion);
         writeFile(d / "animators/timed.json", kTimed);
         writeFile(d / "animators/keyed.json", kKeyed);
+        writeFile(d / "animators/posed.json", kPosed);
         writeFile(d / "animators/broken.json", R"({"layers": [ {"states": [ {"name": "a", "lenght": 1} ] } ] })");
         writeFile(d / "scenes/catalogue.json", R"({"scenes": ["good", "missing", "bad"]})");
         writeFile(
@@ -346,6 +359,54 @@ TEST_F(AnimatorTest, GraphNamesAreFileNamesWithoutFolders) {
         EXPECT_NE(error.find("is not a plain file name"), std::string::npos) << name << ": " << error;
     }
     EXPECT_NE(engine.module<AnimatorLibrary>().get("locomotion", error), nullptr) << error;
+}
+
+TEST_F(AnimatorTest, TracksPoseThePartsAroundTheirRestPose) {
+    dt = 0.25;
+    Animator* a = make("posed");
+    GameObject* body = engine.createObject("Body", a->gameObject());
+    GameObject* tail = engine.createObject("Tail", body);
+    body->transform().setLocalScale(Vec3(2));
+    tail->transform().setLocalPosition(Vec3(0, 0, -1));
+    tail->transform().setLocalEulerAngles(Vec3(-40, 0, 0));
+    const Quat tailRest = tail->transform().localRotation();
+
+    frames(2);  // half a second of sway: its second key
+    expectNear(tail->transform().localPosition(), Vec3(0, 1, -1), "the offset is added to the rest position");
+    Quat expected = tailRest * quatFromEuler(Vec3(0, 90, 0));
+    EXPECT_NEAR(std::abs(glm::dot(tail->transform().localRotation(), expected)), 1, 1e-5)
+        << "turned after the rest rotation";
+    expectNear(body->transform().localScale(), Vec3(2 * 1.5f, 2 * 2, 2 * 2.5f),
+               "the second layer scales the rest scale, halfway through its keys");
+
+    // Fade half a second into "still", which poses nothing: the tail eases back to rest.
+    a->setBool("go", true);
+    frames(1);  // the transition is taken at the end of this frame
+    ASSERT_TRUE(a->inTransition());
+    frames(1);  // halfway through the fade; sway is back at its first key
+    expectNear(tail->transform().localPosition(), Vec3(0, 0, -1), "both poses at rest");
+    frames(1);
+    EXPECT_EQ(a->currentState(), "still");
+    expectNear(tail->transform().localPosition(), Vec3(0, 0, -1), "held at rest after the fade");
+    EXPECT_NEAR(std::abs(glm::dot(tail->transform().localRotation(), tailRest)), 1, 1e-5);
+}
+
+TEST_F(AnimatorTest, AFadeBlendsTheTwoPosesByItsProgress) {
+    dt = 0.125;
+    Animator* a = make("posed");
+    GameObject* tail = engine.createObject("Tail", engine.createObject("Body", a->gameObject()));
+    frames(4);  // sway at its second key: lifted by 1
+    expectNear(tail->transform().localPosition(), Vec3(0, 1, 0), "sway's key");
+    ASSERT_TRUE(a->crossFade("still", 0.5f));
+    // Sway goes on during the fade (towards its first key), weighted by 1 - progress.
+    struct Step {
+        double progress;
+        float swayLift;
+    } steps[] = {{0.25, 0.84375f}, {0.5, 0.5f}, {0.75, 0.15625f}};
+    for (const Step& s : steps) {
+        frames(1);
+        EXPECT_NEAR(tail->transform().localPosition().y, (1 - s.progress) * s.swayLift, 1e-4) << s.progress;
+    }
 }
 
 TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
