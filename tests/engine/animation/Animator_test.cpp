@@ -425,4 +425,30 @@ TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
     EXPECT_EQ(a->currentState(), "idle");
 }
 
+TEST(AnimatorData, APersonPlaysEveryPoseOnItsOwnParts) {
+    pbtest::QuietLog quiet;
+    Engine engine{EngineConfig{PAWBROOK_DATA, 1, true}};
+    GameObject* person = engine.scenes().instantiate("person");
+    ASSERT_NE(person, nullptr) << Log::instance().history();
+    auto* a = person->getComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    const AnimatorGraph* g = a->graphData();
+    ASSERT_NE(g, nullptr) << Log::instance().history();
+    for (const char* pose : {"Standidle", "Sitidle", "Lookaround", "Duck", "Work_computer", "Idle1", "MOVE"}) {
+        int i = g->layers[0].stateIndex(pose);
+        ASSERT_GE(i, 0) << pose;
+        const AnimatorState& s = g->layers[0].states[static_cast<size_t>(i)];
+        EXPECT_FALSE(s.tracks.empty()) << pose;
+        for (const PoseTrack& t : s.tracks)
+            EXPECT_NE(person->transform().find(t.path), nullptr) << pose << ": " << t.path;
+    }
+    // Sitting brings the head down.
+    GameObject* head = person->transform().find("head") ? &person->transform().find("head")->gameObject() : nullptr;
+    ASSERT_NE(head, nullptr);
+    const float standing = head->transform().localPosition().y;
+    ASSERT_TRUE(a->crossFade("Sitidle", 0.2f));
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
+    EXPECT_LT(head->transform().localPosition().y, standing - 0.3f);
+}
+
 }  // namespace
