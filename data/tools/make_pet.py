@@ -37,6 +37,8 @@ LEVEL_SRC = ROOT / "src" / "level"
 CATALOGUES = [("Cepice", "Hats", 18), ("Vlajky", "Flags", 28), ("brejle", "Glasses", 34),
               ("obojky", "Collars", 26), ("privesky", "Pendants", 17)]
 COATS = 9
+# The clips the pet's animator plays as its states pass them.
+EFFECTS = [("pet_step", 0.12), ("pet_jump", 0.35), ("pet_land", 0.25)]
 # The pet's sound clips by `klipy` index, with their lengths in seconds.
 CLIPS = [("pet_tick", 0.15), ("pet_scratch", 0.9), ("pet_double", 1.2), ("pet_tap", 2.5), ("pet_till", 1.8),
          ("pet_secret", 0.8)]
@@ -464,7 +466,7 @@ def write_sounds():
     path = DATA / "sounds.json"
     lines = [l for l in path.read_text().splitlines() if '"pet_' not in l]
     at = next(i for i, l in enumerate(lines) if l.strip().startswith('"clips"'))
-    lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS]
+    lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS + EFFECTS]
     text = "\n".join(lines) + "\n"
     json.loads(text)
     write_text(path, text)
@@ -649,11 +651,12 @@ def menu_tracks(kind, length):
 def pet_graph():
     st = [
         state("A_idle", 2, True, idle_tracks(2)),
-        state("A_run", 0.6, True, run_tracks(0.6)),
-        state("A_jump_start", 0.15, False, jump_start_tracks(0.15)),
+        # Footfalls as each diagonal pair comes down; the spring and the landing are heard too.
+        state("A_run", 0.6, True, run_tracks(0.6), sounds=[[0.15, "pet_step"], [0.45, "pet_step"]]),
+        state("A_jump_start", 0.15, False, jump_start_tracks(0.15), sounds=[[0, "pet_jump"]]),
         state("A_jump_idle", 0.6, True, jump_up_tracks(0.6)),
         state("A_jump_down", 0.4, True, jump_down_tracks(0.4)),
-        state("A_land", 0.2, False, land_tracks(0.2)),
+        state("A_land", 0.2, False, land_tracks(0.2), sounds=[[0, "pet_land"]]),
         state("A_eat", 1.2, True, eat_tracks(1.2)),
         state("A_cry", 1.5, False, cry_tracks(1.5, False)),
         state("B_cry", 1.5, False, cry_tracks(1.5, True)),

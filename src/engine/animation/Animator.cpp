@@ -1,6 +1,7 @@
 #include "engine/animation/Animator.h"
 
 #include "engine/animation/AnimatorLibrary.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -171,10 +172,13 @@ void Animator::update() {
         LayerPlay& l = layers_[i];
         const AnimatorState& current = g.states[static_cast<size_t>(l.state)];
         Vec3 delta = current.displacement(l.time + dt) - current.displacement(l.time);
+        // A state fading out is heard no more; the one fading in is.
+        if (l.next < 0) current.soundsBetween(l.time, l.time + dt, [&](const std::string& c) { playSound(c); });
         l.time += dt;
         if (l.next >= 0) {
             const AnimatorState& next = g.states[static_cast<size_t>(l.next)];
             Vec3 nextDelta = next.displacement(l.nextTime + dt) - next.displacement(l.nextTime);
+            next.soundsBetween(l.nextTime, l.nextTime + dt, [&](const std::string& c) { playSound(c); });
             l.nextTime += dt;
             l.fadeElapsed += dt;
             float w = static_cast<float>(std::clamp(l.fadeElapsed / l.fade, 0.0, 1.0));
@@ -191,6 +195,10 @@ void Animator::update() {
         if (l.next < 0) evaluateTransitions(static_cast<int>(i));
     }
     if (applyRootMotion && motion != Vec3(0)) moveRoot(motion);
+}
+
+void Animator::playSound(const std::string& clip) {
+    if (auto* source = gameObject()->getComponent<AudioSource>()) source->playOneShot(clip);
 }
 
 void Animator::pose(int layer) {

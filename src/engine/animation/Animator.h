@@ -13,7 +13,8 @@
 // local transform when the animator first poses it; a state without a track for a part holds
 // that part at rest, so a fade from a state that moves it to one that does not eases it home.
 // During a fade the two states' poses are blended by its progress. Later layers override the
-// parts they pose. A part that is missing is skipped.
+// parts they pose. A part that is missing is skipped. A state's sounds play through the object's
+// AudioSource, when it has one, as the state's time passes them.
 #include "engine/animation/AnimatorGraph.h"
 #include "engine/core/Component.h"
 
@@ -75,6 +76,7 @@ private:
     void evaluateTransitions(int layer);
     void moveRoot(const Vec3& localDelta);
     void pose(int layer);
+    void playSound(const std::string& clip);
 
     struct Rest {
         Vec3 position{0};

@@ -77,7 +77,7 @@ RootMotion readRootMotion(const DataReader& r, const Json& j, const std::string&
 }
 
 AnimatorState readState(const DataReader& r, const Json& j, const std::string& where) {
-    r.onlyKeys(j, where, {"name", "length", "loop", "rootMotion", "tracks"});
+    r.onlyKeys(j, where, {"name", "length", "loop", "rootMotion", "tracks", "sounds"});
     AnimatorState s;
     if (!j.contains("name")) r.fail(where, "missing \"name\"");
     s.name = r.name(j["name"], where + ".name");
@@ -86,6 +86,20 @@ AnimatorState readState(const DataReader& r, const Json& j, const std::string& w
     if (j.contains("loop")) s.loop = r.boolean(j["loop"], where + ".loop");
     if (j.contains("rootMotion")) s.rootMotion = readRootMotion(r, j["rootMotion"], where + ".rootMotion", s.length);
     if (j.contains("tracks")) s.tracks = readTracks(r, j["tracks"], where + ".tracks", s.length);
+    if (j.contains("sounds")) {
+        const Json& sounds = r.array(j["sounds"], where + ".sounds");
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            std::string at = where + ".sounds[" + std::to_string(i) + "]";
+            const Json& k = sounds[i];
+            if (!k.is_array() || k.size() != 2) r.expected(at, "[time, \"clip\"]", k);
+            float t = numberAt(r, k[0], at);
+            if (t < 0 || t >= s.length)
+                r.fail(at, "time must lie within 0 and below " + fmt::format("{}", s.length) + ", got " +
+                               describeJson(k[0]));
+            if (!s.sounds.empty() && t < s.sounds.back().first) r.fail(at, "times must not decrease");
+            s.sounds.emplace_back(t, r.name(k[1], at));
+        }
+    }
     return s;
 }
 

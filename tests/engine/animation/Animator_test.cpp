@@ -1,6 +1,8 @@
 #include "engine/animation/Animator.h"
 #include "QuietLog.h"
 #include "engine/animation/AnimatorLibrary.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
@@ -74,6 +76,14 @@ constexpr const char* kPosed = R"({
     { "name": "Over", "states": [ { "name": "puff", "length": 1, "tracks": {
         "Body": { "scale": [[0, [1, 1, 1]], [1, [2, 3, 4]]] }, "Nowhere": { "scale": [[0, [5, 5, 5]]] } } } ] } ] })";
 
+// "trot" steps twice a loop; "hop" springs once at its start.
+constexpr const char* kHeard = R"({
+  "parameters": { "up": false },
+  "layers": [ { "default": "trot",
+    "states": [ { "name": "trot", "length": 1, "loop": true, "sounds": [[0.25, "step"], [0.75, "step"]] },
+                { "name": "hop", "length": 0.5, "sounds": [[0, "spring"]] } ],
+    "transitions": [ { "from": "trot", "to": "hop", "when": { "up": true }, "fade": 0.2 } ] } ] })";
+
 void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
@@ -93,6 +103,7 @@ protected:
         writeFile(d / "animators/timed.json", kTimed);
         writeFile(d / "animators/keyed.json", kKeyed);
         writeFile(d / "animators/posed.json", kPosed);
+        writeFile(d / "animators/heard.json", kHeard);
         writeFile(d / "animators/broken.json", R"({"layers": [ {"states": [ {"name": "a", "lenght": 1} ] } ] })");
         writeFile(d / "scenes/catalogue.json", R"({"scenes": ["good", "missing", "bad"]})");
         writeFile(
@@ -407,6 +418,31 @@ TEST_F(AnimatorTest, AFadeBlendsTheTwoPosesByItsProgress) {
         frames(1);
         EXPECT_NEAR(tail->transform().localPosition().y, (1 - s.progress) * s.swayLift, 1e-4) << s.progress;
     }
+}
+
+TEST_F(AnimatorTest, StatesPlayTheirSoundsAsTheirTimePassesThem) {
+    dt = 0.1;
+    engine.module<AudioMixer>().defineClip("step", 0.1f);
+    engine.module<AudioMixer>().defineClip("spring", 0.3f);
+    Animator* a = make("heard");
+    a->gameObject()->addComponent<AudioSource>();
+    auto heard = [&] {
+        std::vector<std::string> out;
+        for (const Voice& v : engine.module<AudioMixer>().voices()) out.push_back(v.clip);
+        return out;
+    };
+    const uint64_t before = engine.module<AudioMixer>().startedCount();
+    frames(25);  // 2.5 loops of trot: steps at 0.25, 0.75, 1.25, 1.75, 2.25
+    EXPECT_EQ(engine.module<AudioMixer>().startedCount() - before, 5u);
+    // Into the hop: its spring sounds once, at the start of the fade that enters it.
+    a->setBool("up", true);
+    frames(1);
+    ASSERT_TRUE(a->inTransition());
+    const uint64_t atFade = engine.module<AudioMixer>().startedCount();
+    frames(1);
+    EXPECT_EQ(heard().back(), "spring");
+    frames(10);
+    EXPECT_EQ(engine.module<AudioMixer>().startedCount() - atFade, 1u) << "the hop does not loop, nor trot go on";
 }
 
 TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
