@@ -40,7 +40,23 @@ def pieces(name, color, count, size, spread, mass):
         shards.append(obj(f"shard {k}", pos, [mesh(color), box_collider(),
                                                body(m, drag=0.2, angularDrag=0.5)],
                           rotation=(15 * k, 47 * k, 25 * k), scale=size))
-    return obj(name, children=shards)
+    return obj(name, children=shards + [puff(color)])
+
+
+def puff(color):
+    """A puff of dust and chips where something broke: it rises a little and shrinks away."""
+    return obj("puff", (0, 0.08, 0), [{"type": "Particles", "count": 16, "lifetime": 0.7, "speed": 1.1,
+                                       "spread": 180, "gravity": -0.4, "startSize": 0.09, "endSize": 0,
+                                       "colors": ["#e8e2d6", "#cfc8ba", "#b8b0a2", color]}])
+
+
+def flames():
+    """A fire made of tongues that rise and shrink, over embers: it burns while it is shown."""
+    return obj("flames", components=[{"type": "Particles", "rate": 36, "lifetime": 0.6, "speed": 0.5,
+                                      "spread": 20, "gravity": -2.0, "startSize": 0.16, "endSize": 0,
+                                      "shape": "Cone", "colors": ["#ff5a10", "#ff9a20", "#ffd040", "#e02a08"],
+                                      "maxAlive": 40}],
+               children=[visual("embers", (0, 0.02, 0), (0.4, 0.04, 0.4), "#a02808", "Cylinder")])
 
 
 def breakable(name, pieces_prefab, children, collider, mass, vase, sounds, tag=None, extra=None, gnome=False):
@@ -181,7 +197,10 @@ def balloon():
                 children=[visual("string", (0, 0, 0), (0.01, 0.45, 0.01), "#ffffff", "Cylinder")]),
         ]), obj("burst", (0, 1.1, 0), [{"type": "AudioSource", "clip": "balloon_pop", "playOnAwake": False},
                                         {"type": "HideAfterActive"}],
-                children=[visual("confetti", (0, 0, 0), (0.5, 0.5, 0.5), "#ffe040", "Sphere")], active=False)])
+                children=[obj("confetti", components=[{
+                    "type": "Particles", "count": 28, "lifetime": 1.2, "speed": 2.4, "spread": 180, "gravity": 4,
+                    "startSize": 0.05, "endSize": 0.02, "shape": "Box",
+                    "colors": ["#ff3060", "#ffe040", "#40c0ff", "#60e060", "#ffffff"]}])], active=False)])
 
 
 def person():
@@ -265,6 +284,7 @@ def main():
         "ball": ball(),
         "balloon": balloon(),
         "person": person(),
+        "flames": flames(),
     }
     for name, data in prefabs.items():
         write(os.path.join(PREFABS, name + ".json"), data)
