@@ -39,6 +39,9 @@ CATALOGUES = [("Cepice", "Hats", 18), ("Vlajky", "Flags", 28), ("brejle", "Glass
 COATS = 9
 # The clips the pet's animator plays as its states pass them.
 EFFECTS = [("pet_step", 0.12), ("pet_jump", 0.35), ("pet_land", 0.25)]
+# The follow camera's rest: over and behind the pet (metres, in the pet's frame) and its tilt down.
+CAMERA_OFFSET = (0.0, 1.3, -1.85)
+CAMERA_TILT = 22.0
 # The pet's sound clips by `klipy` index, with their lengths in seconds.
 CLIPS = [("pet_tick", 0.15), ("pet_scratch", 0.9), ("pet_double", 1.2), ("pet_tap", 2.5), ("pet_till", 1.8),
          ("pet_secret", 0.8)]
@@ -266,7 +269,12 @@ def pet(m, cosmetic_refs):
     comp.update({k: v for k, v in values.items() if k in FIELDS})
 
     cameras = obj("Cameras", children=[
-        obj("Main", [0, 0.55, -0.75], rotation=[18, 0, 0], components=[{"type": "Camera", "fieldOfView": 60, "near": 0.05}]),
+        # The follow camera rides a boom over and behind the pet: high enough to show the floor
+        # ahead and where a jump lands. Levels set their own rig through the boom's fields.
+        obj("Main", [0, CAMERA_OFFSET[1], CAMERA_OFFSET[2]], rotation=[CAMERA_TILT, 0, 0], components=[
+            {"type": "Camera", "fieldOfView": 60, "near": 0.05},
+            {"type": "CameraBoom", "target": "@../..", "offset": list(CAMERA_OFFSET), "tilt": CAMERA_TILT,
+             "pivotHeight": 0.35}]),
         obj("Close-up", [0.25, 0.38, 0.6], rotation=[10, 200, 0], active=False,
             components=[{"type": "Camera", "fieldOfView": 50, "near": 0.05, "depth": 1}]),
     ])
@@ -359,9 +367,10 @@ def texts_at(name, slot, x, y, w, h, anchor, size):
 PET2, PET3 = "@../../PetCarrier/Pet", "@../../../PetCarrier/Pet"
 
 
-def button(name, x, y, w, h, anchor, pet, ops, slot=None, size=24, active=None, extra=None):
+def button(name, x, y, w, h, anchor, pet, ops, slot=None, size=24, active=None, extra=None, hotkey=None):
     kids = texts(slot, x, y, w, h, anchor, size) if slot is not None else []
-    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops))]
+    keys = {"hotkey": hotkey} if hotkey else {}
+    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops), **keys)]
     return obj(name, components=comps, children=kids + (extra or []), active=active)
 
 
@@ -415,10 +424,11 @@ def interface():
     ])
     pause_menu = obj("Pause menu", active=False, children=[
         texts_at("Title", 0, -200, -160, 400, 60, "Center", 44),
-        button("Resume", -150, -60, 300, 70, "Center", PET3, ["pauza"], slot=1, size=28),
+        # Escape (and a gamepad's Start) pauses and resumes.
+        button("Resume", -150, -60, 300, 70, "Center", PET3, ["pauza"], slot=1, size=28, hotkey="Escape"),
         button("Menu", -150, 30, 300, 70, "Center", PET3, ["tomenu"], slot=2, size=28),
     ])
-    pause_button = button("Pause button", -90, 80, 70, 70, "TopRight", PET2, ["pauza"],
+    pause_button = button("Pause button", -90, 80, 70, 70, "TopRight", PET2, ["pauza"], hotkey="Escape",
                           extra=[label("Icon", "II", -90, 80, 70, 70, "TopRight", 36)])
     return obj("UI Root", children=[controls, board, board_ru, score, quest_done, won, won_buttons,
                                     pause_menu, pause_button])

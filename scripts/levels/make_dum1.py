@@ -267,13 +267,23 @@ def shell():
     out += wall("wall living room bedroom", True, 5, 0, 5, door_at=2.5)
     out += wall("wall hall bathroom", True, 5, 5, 10, door_at=7.5)
     out += wall("wall kitchen kids room", True, 5, 10, 15, door_at=12.5)
-    out.append(visual("ceiling", (W / 2, HEIGHT + 0.05, D / 2), (W, 0.1, D), WHITE))
+    # Solid, so that the camera's casts and the views they guard see the house closed above.
+    out.append(solid("ceiling", (W / 2, HEIGHT + 0.05, D / 2), (W, 0.1, D), WHITE))
     return obj("walls", children=out)
 
 
+# The follow camera's rig: over and behind the pet (metres, in the pet's frame), tilted down so
+# that the room ahead and the floor a jump lands on show; it pulls in where walls close round.
+CAMERA_OFFSET = (0.0, 1.3, -1.85)
+CAMERA_TILT = 22.0
+
+
 def level_kit():
-    """The pet on its carrier and the level's interface, with the house's gravity."""
-    return instance("level_kit", "LevelKit", SPAWN, overrides={"PetCarrier/Pet:kockaskript.gravity": GRAVITY})
+    """The pet on its carrier and the level's interface, with the house's gravity and camera."""
+    boom = "PetCarrier/Cameras/Main:CameraBoom."
+    return instance("level_kit", "LevelKit", SPAWN, overrides={"PetCarrier/Pet:kockaskript.gravity": GRAVITY,
+                                                                boom + "offset": list(CAMERA_OFFSET),
+                                                                boom + "tilt": CAMERA_TILT})
 
 
 def main():

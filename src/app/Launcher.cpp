@@ -9,6 +9,8 @@
 #include "engine/scenario/ScriptValue.h"
 #include "engine/scene/SceneManager.h"
 #include "front/FrontEnd.h"
+#include "shell/LevelCatalogue.h"
+#include "shell/SavedState.h"
 
 #include <atomic>
 #include <chrono>
@@ -64,6 +66,15 @@ bool knownScene(const SceneManager& scenes, const std::string& name) {
     if (scenes.buildIndexOf(name) >= 0) return true;
     auto index = scenario::parseInteger(name);
     return index && *index >= 0 && *index < static_cast<int64_t>(scenes.catalogue().size());
+}
+
+// The catalogue's name for a scene given by name or build index.
+std::string sceneName(const SceneManager& scenes, const std::string& name) {
+    if (scenes.buildIndexOf(name) >= 0) return name;
+    auto index = scenario::parseInteger(name);
+    if (index && *index >= 0 && *index < static_cast<int64_t>(scenes.catalogue().size()))
+        return scenes.catalogue()[static_cast<size_t>(*index)];
+    return name;
 }
 
 std::string catalogueList(const SceneManager& scenes) {
@@ -169,6 +180,8 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     }
 
     engine.prefs().open(c.prefsPath.empty() ? PrefStore::defaultPath() : c.prefsPath);
+    // A level started from the command line is played alone, as from the menu's level buttons.
+    if (!c.scene.empty() && levelByScene(sceneName(scenes, c.scene))) engine.prefs().setInt(keys::single, 1);
     // Open before the first scene, so that the scene's first frame is drawn.
     std::unique_ptr<front::FrontEnd> window;
     if (windowed) {

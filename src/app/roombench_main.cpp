@@ -69,6 +69,7 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             config.host = "127.0.0.1";
             config.port = 0;
             config.maxPeers = maxPeers;
+            config.maxPeersPerAddress = maxPeers;  // every simulated client comes from this machine
             config.maxRate = maxRate;
             config.rateBurst = maxRate * 2;
             config.statsInterval = 0;
@@ -437,9 +438,11 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
                     if (ev.type == ENET_EVENT_TYPE_RECEIVE) {
                         Message m;
                         std::string error;
+                        const msg::StreamEvent* s = nullptr;
                         if (phase.load() == 1 || phase.load() == 2)
-                            if (decode(ev.packet->data, ev.packet->dataLength, limits, m, error) && m.args.size() == 6)
-                                if (const double* sent = std::get_if<double>(&m.args[5])) {
+                            if (decode(ev.packet->data, ev.packet->dataLength, limits, m, error) &&
+                                (s = std::get_if<msg::StreamEvent>(&m)) && s->values.size() == 6)
+                                if (const double* sent = std::get_if<double>(&s->values[5])) {
                                     tally.latencies.push_back(now() - *sent);
                                     ++tally.received;
                                     ++tally.streamsHeard;
@@ -448,12 +451,8 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
                     }
                 }
                 if (phase.load() == 1 && r.up && t >= r.next) {
-                    Message m;
-                    m.type = MsgType::StreamEvent;
-                    m.actor = static_cast<int32_t>(i);
-                    m.viewId = 1001;
-                    m.args = state(t, static_cast<int>(i));
-                    Bytes bytes = encode(m);
+                    Bytes bytes =
+                        encode(msg::StreamEvent{static_cast<int32_t>(i), 1001, state(t, static_cast<int>(i))});
                     enet_peer_send(r.peer, kStreamChannel, enet_packet_create(bytes.data(), bytes.size(), 0));
                     ++tally.streamsExpected;
                     r.next = t + period;

@@ -28,6 +28,13 @@ int main(int argc, char** argv) {
     app.add_option("--max-peers", config.maxPeers, "connections at once")
         ->capture_default_str()
         ->check(CLI::Range(1, 4095));
+    app.add_option("--max-peers-per-address", config.maxPeersPerAddress, "connections from one IP address")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 4095));
+    app.add_option("--hello-timeout-ms", config.helloTimeoutMs,
+                   "a connection that has not said hello by then is dropped")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 600000));
     app.add_option("--max-rate", config.maxRate, "messages per second per connection, sustained")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);

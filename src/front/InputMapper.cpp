@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "engine/render/CameraBoom.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 
@@ -101,6 +102,13 @@ void InputMapper::pointerButton(int button, bool down) {
 void InputMapper::stickAxis(int axis, int16_t value) {
     float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
     if (std::abs(v) < kStickDeadZone) v = 0;
+    if (axis == SDL_CONTROLLER_AXIS_RIGHTX || axis == SDL_CONTROLLER_AXIS_RIGHTY) {
+        look_[axis == SDL_CONTROLLER_AXIS_RIGHTX ? 0 : 1] = v;
+        // Pushing the right stick up raises the camera; SDL's y points down.
+        for (Component* c : engine_.findObjectsOfType(typeOf<CameraBoom>()))
+            static_cast<CameraBoom*>(c)->lookStick = Vec2(look_[0], -look_[1]);
+        return;
+    }
     JoystickKit& kit = engine_.module<JoystickKit>();
     if (axis == SDL_CONTROLLER_AXIS_LEFTX) {
         pad_[1] = v;
@@ -190,6 +198,8 @@ bool InputMapper::handle(const SDL_Event& e) {
             if (controllers_.empty()) {
                 stickAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
                 stickAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+                stickAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+                stickAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
             }
             return true;
         }

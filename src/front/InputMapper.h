@@ -7,7 +7,8 @@
 //   touch       each finger is a runtime touch; the first finger down also drives the pointer,
 //               so the widgets answer it as they answer the mouse; the stick and the jump button
 //               also follow fingers of their own
-//   controller  left stick on the stick's axes (and drags it while deflected), the south button is
+//   controller  left stick on the stick's axes (and drags it while deflected), the right stick
+//               looks round (every camera boom's look stick), the south button is
 //               Space (jump), start is Escape
 //               (pause), the d-pad the arrow keys; controllers come and go while the game runs
 #include "engine/input/Keys.h"
@@ -67,6 +68,7 @@ private:
     int nextTouch_ = 1;
     std::map<int, _SDL_GameController*> controllers_;  // by joystick instance id
     float pad_[2] = {0, 0};                            // the pad's stick: vertical, horizontal
+    float look_[2] = {0, 0};                           // the right stick: x, y as SDL gives them
     bool padDragging_ = false;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraBoom.h"
 #include "engine/render/Light.h"
 #include "engine/render/Quality.h"
 #include "front/Meshes.h"
@@ -46,6 +47,18 @@ float boundingRadius(PrimitiveShape shape) {
         return r;
     }();
     return radii[static_cast<size_t>(shape)];
+}
+
+// Each shape's box about its origin, before scaling: the largest coordinate on each axis.
+Vec3 halfExtent(PrimitiveShape shape) {
+    static const auto extents = [] {
+        std::array<Vec3, static_cast<size_t>(PrimitiveShape::Plane) + 1> e{};
+        for (size_t s = 0; s < e.size(); ++s)
+            for (const MeshVertex& v : buildPrimitive(static_cast<PrimitiveShape>(s)).vertices)
+                e[s] = glm::max(e[s], glm::abs(v.position));
+        return e;
+    }();
+    return extents[static_cast<size_t>(shape)];
 }
 
 // The light's box: `distance` of the view ahead of the camera, from far enough up the light's way
@@ -98,6 +111,27 @@ bool ClipPlanes::reaches(const Vec3& c, float radius) const {
     return true;
 }
 
+bool segmentCrossesShape(const glm::mat4& model, PrimitiveShape shape, const Vec3& from, const Vec3& to) {
+    // In the shape's own space the box is axis-aligned; a slab test clips the segment to it.
+    const Vec3 half = glm::max(halfExtent(shape), Vec3(1e-3f));  // a plane keeps a sliver
+    const glm::mat4 inv = glm::inverse(model);
+    const Vec3 a(inv * glm::vec4(from, 1)), b(inv * glm::vec4(to, 1));
+    const Vec3 d = b - a;
+    float t0 = 0, t1 = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (std::abs(d[k]) < 1e-9f) {
+            if (a[k] < -half[k] || a[k] > half[k]) return false;
+            continue;
+        }
+        float lo = (-half[k] - a[k]) / d[k], hi = (half[k] - a[k]) / d[k];
+        if (lo > hi) std::swap(lo, hi);
+        t0 = std::max(t0, lo);
+        t1 = std::min(t1, hi);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
 glm::mat4 viewMatrix(const Vec3& position, const Quat& rotation) {
     glm::mat4 cameraToWorld = glm::translate(glm::mat4(1), position) * glm::mat4_cast(rotation);
     // The engine looks along +Z with +X to the right; OpenGL's eye looks along -Z with +X to the
@@ -119,10 +153,15 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
     out.shadows = false;
     out.castShadows = false;
     out.culled = 0;
+    out.cutAway = 0;
     out.clearColor = SceneView{}.clearColor;  // without a camera nothing may linger from the last one
 
+    // The boom of the drawing camera: what stands in the way of its focus is cut away.
+    const CameraBoom* boom = nullptr;
     if (Camera* cam = Camera::current(engine)) {
         const Transform& t = cam->transform();
+        boom = cam->gameObject()->getComponent<CameraBoom>();
+        if (boom && (!boom->isActiveAndEnabled() || !boom->target)) boom = nullptr;
         out.hasCamera = true;
         out.clearColor = cam->clearColor;
         out.cameraPosition = t.position();
@@ -171,7 +210,12 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
             std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
                       glm::dot(Vec3(model[2]), Vec3(model[2]))});
         const float radius = boundingRadius(r->shape) * std::sqrt(stretch);
-        const bool seen = seenPlanes.reaches(centre, radius);
+        bool seen = seenPlanes.reaches(centre, radius);
+        if (seen && boom && !r->transform().isChildOf(boom->target->transform()) &&
+            segmentCrossesShape(model, r->shape, out.cameraPosition, boom->focus())) {
+            seen = false;
+            ++out.cutAway;
+        }
         const bool casts = out.castShadows && castPlanes.reaches(centre, radius);
         if (!seen && !casts) {
             ++out.culled;

@@ -4,7 +4,9 @@
 // matrix and colour) in a batch per shape and main texture. The renderer uploads each batch once
 // and draws it with one instanced call per pass. Renderers whose bounding sphere lies outside the
 // camera's view are left out of the main pass, and those outside the shadow map's box out of the
-// shadow pass, so a software rasteriser only works on what can show. Round shapes that look small
+// shadow pass, so a software rasteriser only works on what can show. When the drawing camera
+// carries a CameraBoom, what stands between it and the boom's focus (other than the boom's target
+// and its children) is cut away from the view. Round shapes that look small
 // from the camera (by the quality level's detail bias) use the coarser mesh.
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
@@ -60,7 +62,14 @@ struct SceneView {
     size_t instanceCount() const;
     size_t casterCount() const;
     size_t culled = 0;  // visible renderers in neither pass
+    // Renderers left out of the main pass because they stand between the camera and the point a
+    // camera boom keeps in sight (or hold the camera inside them); they still cast shadows.
+    size_t cutAway = 0;
 };
+
+// Whether the segment from `from` to `to` passes through the box of a unit primitive of `shape`
+// under the world matrix `model` (the shape's extent about its origin, before the matrix).
+bool segmentCrossesShape(const glm::mat4& model, PrimitiveShape shape, const Vec3& from, const Vec3& to);
 
 // The mesh detail for a bounding sphere of `radius` at `distance` from the camera, with `tanHalfFov`
 // the tangent of half the vertical field of view: the finest once the sphere spans more than a

@@ -117,11 +117,7 @@ void Client::pump() {
                 // Never thin out streams on a wobbling round trip (ENet's throttle drops them).
                 enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                              ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
-                Message h;
-                h.type = MsgType::Hello;
-                h.version = version_;
-                h.name = nickname_;
-                sendMessage(h);
+                sendMessage(msg::Hello{version_, nickname_});
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
@@ -134,23 +130,19 @@ void Client::pump() {
                     enet_peer_disconnect(peer_, 0);
                     break;
                 }
-                if (in.msg.type == MsgType::Pong) {  // the clock runs whether deliveries wait or not
-                    const double t = localTime();
-                    const double rtt = t - in.msg.time;
-                    bestRtt_ += 0.0005 * kPingInterval;  // older samples slowly lose to fresh ones
-                    if (rtt >= 0 && rtt <= bestRtt_) {
-                        bestRtt_ = rtt;
-                        clockOffset_ = in.msg.time2 + rtt / 2 - t;
-                        clockKnown_ = true;
-                    }
+                // The clock runs whether deliveries wait or not.
+                if (const auto* pong = std::get_if<msg::Pong>(&in.msg)) {
+                    sampleClock(*pong);
                     break;
                 }
-                if (in.msg.type == MsgType::Welcome && !clockKnown_) clockOffset_ = in.msg.time - localTime();
-                // At once, not when deliveries resume: the time-to-live does not wait for the game.
-                if (in.msg.type == MsgType::Welcome && rejoinOnWelcome_ && !sendRejoin()) rejoinOnWelcome_ = false;
-                if (in.msg.type == MsgType::Goodbye) {
-                    lastCode_ = in.msg.code;
-                    lastReason_ = in.msg.text;
+                if (const auto* welcome = std::get_if<msg::Welcome>(&in.msg)) {
+                    if (!clockKnown_) clockOffset_ = welcome->serverTime - localTime();
+                    // At once, not when deliveries resume: the time-to-live does not wait for the game.
+                    if (rejoinOnWelcome_ && !sendRejoin()) rejoinOnWelcome_ = false;
+                }
+                if (const auto* bye = std::get_if<msg::Goodbye>(&in.msg)) {
+                    lastCode_ = bye->code;
+                    lastReason_ = bye->text;
                 }
                 inbox_.push_back(std::move(in));
                 break;
@@ -169,10 +161,7 @@ void Client::pump() {
         const double t = localTime();
         const double interval = pingsSent_ < kQuickPings ? kPingInterval / 4 : kPingInterval;
         if (t - lastPing_ >= interval) {
-            Message p;
-            p.type = MsgType::Ping;
-            p.time = t;
-            sendMessage(p, false);
+            sendMessage(msg::Ping{t}, false);
             lastPing_ = t;
             ++pingsSent_;
         }
@@ -192,6 +181,17 @@ int Client::deliver(ClientListener& listener) {
     return n;
 }
 
+void Client::sampleClock(const msg::Pong& m) {
+    const double t = localTime();
+    const double rtt = t - m.clientTime;
+    bestRtt_ += 0.0005 * kPingInterval;  // older samples slowly lose to fresh ones
+    if (rtt >= 0 && rtt <= bestRtt_) {
+        bestRtt_ = rtt;
+        clockOffset_ = m.serverTime + rtt / 2 - t;
+        clockKnown_ = true;
+    }
+}
+
 void Client::apply(Inbound& in, ClientListener& l) {
     if (in.kind == Inbound::ConnectFailed) {
         state_ = ClientState::Disconnected;
@@ -206,104 +206,138 @@ void Client::apply(Inbound& in, ClientListener& l) {
         if (lastCode_ == Code::Ok && in.data != 0) lastCode_ = static_cast<Code>(in.data);
         return l.onDisconnected(lastCode_, lastReason_);
     }
-    Message& m = in.msg;
-    switch (m.type) {
-        case MsgType::Welcome:
-            if (state_ == ClientState::Initialising)
-                state_ = rejoinOnWelcome_ ? ClientState::Joining : ClientState::InLobby;
-            rejoinOnWelcome_ = false;
-            return l.onConnected();
-        case MsgType::Lobby:
-            roomList_ = std::move(m.rooms);
-            playersOnline_ = m.count;
-            roomCount_ = m.count2;
-            return l.onLobby();
-        case MsgType::Refused:
-            if (state_ == ClientState::Joining) state_ = ClientState::InLobby;
-            // Only an actor whose lost connection the server has not noticed yet may be taken back
-            // later; a client in a room keeps the ticket of the room it is in.
-            if (static_cast<MsgType>(m.op) == MsgType::Rejoin && m.code != Code::StillActive &&
-                state_ != ClientState::InRoom)
-                ticket_.reset();
-            return l.onRefused(static_cast<MsgType>(m.op), m.code, m.text);
-        case MsgType::Joined:
-            state_ = ClientState::InRoom;
-            roomName_ = m.name;
-            roomOptions_ = m.options;
-            roomProps_ = std::move(m.props);
-            actors_.clear();
-            for (ActorInfo& a : m.actors)
-                actors_[a.actor] = {a.actor, std::move(a.nickname), std::move(a.props), a.active};
-            localActor_ = m.actor;
-            master_ = m.master;
-            level_ = m.text;
-            nextView_ = 1;
-            ticket_ = RejoinTicket{roomName_, localActor_, m.secret};
-            return l.onJoined(m.flag);
-        case MsgType::Left:
-            state_ = ClientState::InLobby;
-            ticket_.reset();
-            roomName_.clear();
-            actors_.clear();
-            roomProps_.clear();
-            localActor_ = master_ = 0;
-            level_.clear();
-            return l.onLeft();
-        case MsgType::ActorJoined:
-            for (ActorInfo& a : m.actors) {
-                actors_[a.actor] = {a.actor, a.nickname, a.props, a.active};
-                l.onActorJoined(a.actor);
-            }
-            return;
-        case MsgType::ActorActive: {
-            if (auto it = actors_.find(m.actor); it != actors_.end()) it->second.active = m.flag;
-            const bool newMaster = m.master != master_;
-            master_ = m.master;
-            l.onActorActive(m.actor, m.flag);
-            if (newMaster) l.onMasterChanged(master_);
-            return;
-        }
-        case MsgType::ActorLeft: {
-            actors_.erase(m.actor);
-            const bool newMaster = m.master != master_;
-            master_ = m.master;
-            l.onActorLeft(m.actor);
-            if (newMaster) l.onMasterChanged(master_);
-            return;
-        }
-        case MsgType::MasterChanged: master_ = m.master; return l.onMasterChanged(master_);
-        case MsgType::RoomProps:
-            for (auto& [k, v] : m.props) {
-                if (std::holds_alternative<std::monostate>(v)) roomProps_.erase(k);
-                else roomProps_[k] = v;
-            }
-            return l.onRoomProps(m.actor, m.props);
-        case MsgType::PlayerProps: {
-            auto it = actors_.find(m.actor);
-            if (it != actors_.end())
-                for (auto& [k, v] : m.props) {
-                    if (std::holds_alternative<std::monostate>(v)) it->second.props.erase(k);
-                    else it->second.props[k] = v;
-                }
-            return l.onPlayerProps(m.actor, m.props);
-        }
-        case MsgType::NickChanged:
-            if (auto it = actors_.find(m.actor); it != actors_.end()) it->second.nickname = m.name;
-            return;
-        case MsgType::CallEvent: return l.onCall(m.actor, m.viewId, m.name, m.args);
-        case MsgType::Created:
-            // A rejoined actor's own objects come back in the replay: new views go past theirs.
-            if (m.actor == localActor_)
-                for (int32_t v : m.viewIds)
-                    if (v / kViewsPerActor == localActor_) nextView_ = std::max(nextView_, v % kViewsPerActor + 1);
-            return l.onCreated(m.actor, m);
-        case MsgType::Destroyed: return l.onDestroyed(m.actor, m.viewId);
-        case MsgType::StreamEvent: return l.onStream(m.actor, m.viewId, m.args);
-        case MsgType::Level: level_ = m.name; return l.onLevel(level_);
-        case MsgType::Goodbye: return;  // the disconnect that follows tells
-        default: return;
+    std::visit(
+        [&](auto& m) {
+            // A client message from the server means nothing here; the decoder has checked the rest.
+            if constexpr (!kFromClient<std::decay_t<decltype(m)>>) on(m, l);
+        },
+        in.msg);
+}
+
+void Client::on(msg::Welcome&, ClientListener& l) {
+    if (state_ == ClientState::Initialising) state_ = rejoinOnWelcome_ ? ClientState::Joining : ClientState::InLobby;
+    rejoinOnWelcome_ = false;
+    l.onConnected();
+}
+
+void Client::on(msg::Lobby& m, ClientListener& l) {
+    roomList_ = std::move(m.rooms);
+    playersOnline_ = m.playersOnline;
+    roomCount_ = m.roomCount;
+    l.onLobby();
+}
+
+void Client::on(msg::Refused& m, ClientListener& l) {
+    if (state_ == ClientState::Joining) state_ = ClientState::InLobby;
+    // Only an actor whose lost connection the server has not noticed yet may be taken back
+    // later; a client in a room keeps the ticket of the room it is in.
+    const auto op = static_cast<MsgType>(m.op);
+    if (op == MsgType::Rejoin && m.code != Code::StillActive && state_ != ClientState::InRoom) ticket_.reset();
+    l.onRefused(op, m.code, m.text);
+}
+
+void Client::on(msg::Joined& m, ClientListener& l) {
+    state_ = ClientState::InRoom;
+    roomName_ = m.room;
+    roomOptions_ = m.options;
+    roomProps_ = std::move(m.props);
+    actors_.clear();
+    for (ActorInfo& a : m.actors) actors_[a.actor] = {a.actor, std::move(a.nickname), std::move(a.props), a.active};
+    localActor_ = m.actor;
+    master_ = m.master;
+    level_ = m.level;
+    nextView_ = 1;
+    ticket_ = RejoinTicket{roomName_, localActor_, m.secret};
+    l.onJoined(m.created);
+}
+
+void Client::on(msg::Left&, ClientListener& l) {
+    state_ = ClientState::InLobby;
+    ticket_.reset();
+    roomName_.clear();
+    actors_.clear();
+    roomProps_.clear();
+    localActor_ = master_ = 0;
+    level_.clear();
+    l.onLeft();
+}
+
+void Client::on(msg::ActorJoined& m, ClientListener& l) {
+    for (ActorInfo& a : m.actors) {
+        actors_[a.actor] = {a.actor, a.nickname, a.props, a.active};
+        l.onActorJoined(a.actor);
     }
 }
+
+void Client::on(msg::ActorActive& m, ClientListener& l) {
+    if (auto it = actors_.find(m.actor); it != actors_.end()) it->second.active = m.active;
+    const bool newMaster = m.master != master_;
+    master_ = m.master;
+    l.onActorActive(m.actor, m.active);
+    if (newMaster) l.onMasterChanged(master_);
+}
+
+void Client::on(msg::ActorLeft& m, ClientListener& l) {
+    actors_.erase(m.actor);
+    const bool newMaster = m.master != master_;
+    master_ = m.master;
+    l.onActorLeft(m.actor);
+    if (newMaster) l.onMasterChanged(master_);
+}
+
+void Client::on(msg::MasterChanged& m, ClientListener& l) {
+    master_ = m.master;
+    l.onMasterChanged(master_);
+}
+
+namespace {
+// Writes changed entries into a table; nil removes a key.
+void mergeInto(Table& into, const Table& changed) {
+    for (auto& [k, v] : changed) {
+        if (std::holds_alternative<std::monostate>(v)) into.erase(k);
+        else into[k] = v;
+    }
+}
+}  // namespace
+
+void Client::on(msg::RoomProps& m, ClientListener& l) {
+    mergeInto(roomProps_, m.props);
+    l.onRoomProps(m.sender, m.props);
+}
+
+void Client::on(msg::PlayerProps& m, ClientListener& l) {
+    if (auto it = actors_.find(m.actor); it != actors_.end()) mergeInto(it->second.props, m.props);
+    l.onPlayerProps(m.actor, m.props);
+}
+
+void Client::on(msg::NickChanged& m, ClientListener&) {
+    if (auto it = actors_.find(m.actor); it != actors_.end()) it->second.nickname = m.nickname;
+}
+
+void Client::on(msg::CallEvent& m, ClientListener& l) { l.onCall(m.sender, m.viewId, m.name, m.args); }
+
+void Client::on(msg::Created& m, ClientListener& l) {
+    // A rejoined actor's own objects come back in the replay: new views go past theirs.
+    if (m.owner == localActor_)
+        for (int32_t v : m.viewIds)
+            if (v / kViewsPerActor == localActor_) nextView_ = std::max(nextView_, v % kViewsPerActor + 1);
+    l.onCreated(m.owner, m);
+}
+
+void Client::on(msg::Destroyed& m, ClientListener& l) { l.onDestroyed(m.by, m.viewId); }
+
+void Client::on(msg::StreamEvent& m, ClientListener& l) { l.onStream(m.sender, m.viewId, m.values); }
+
+void Client::on(msg::Level& m, ClientListener& l) {
+    level_ = m.level;
+    l.onLevel(level_);
+}
+
+// Taken in pump(): the clock sample never waits in the inbox.
+void Client::on(msg::Pong&, ClientListener&) {}
+
+// The disconnect that follows tells.
+void Client::on(msg::Goodbye&, ClientListener&) {}
 
 bool Client::sendMessage(const Message& m, bool reliable) {
     if (!peer_ || state_ == ClientState::Connecting || state_ == ClientState::Disconnecting) return false;
@@ -329,51 +363,33 @@ bool Client::sendRaw(const Bytes& bytes, bool reliable) {
 bool Client::setNickname(const std::string& nickname) {
     nickname_ = nickname;
     if (!connected()) return false;
-    Message m;
-    m.type = MsgType::SetNick;
-    m.name = nickname;
-    return sendMessage(m);
+    return sendMessage(msg::SetNick{nickname});
 }
 
 bool Client::createRoom(const std::string& name, const RoomOptions& options, const Table& props) {
     if (state_ != ClientState::InLobby) return false;
-    Message m;
-    m.type = MsgType::Create;
-    m.name = name;
-    m.options = options;
-    m.props = props;
-    if (!sendMessage(m)) return false;
+    if (!sendMessage(msg::Create{name, options, props})) return false;
     state_ = ClientState::Joining;
     return true;
 }
 
 bool Client::joinRoom(const std::string& name) {
     if (state_ != ClientState::InLobby) return false;
-    Message m;
-    m.type = MsgType::Join;
-    m.name = name;
-    if (!sendMessage(m)) return false;
+    if (!sendMessage(msg::Join{name})) return false;
     state_ = ClientState::Joining;
     return true;
 }
 
 bool Client::joinRandom() {
     if (state_ != ClientState::InLobby) return false;
-    Message m;
-    m.type = MsgType::JoinRandom;
-    if (!sendMessage(m)) return false;
+    if (!sendMessage(msg::JoinRandom{})) return false;
     state_ = ClientState::Joining;
     return true;
 }
 
 bool Client::sendRejoin() {
     if (!ticket_) return false;
-    Message m;
-    m.type = MsgType::Rejoin;
-    m.name = ticket_->room;
-    m.actor = ticket_->actor;
-    m.secret = ticket_->secret;
-    return sendMessage(m);
+    return sendMessage(msg::Rejoin{ticket_->room, ticket_->actor, ticket_->secret});
 }
 
 bool Client::rejoin() {
@@ -392,77 +408,45 @@ bool Client::rejoin() {
 
 bool Client::leaveRoom() {
     if (state_ != ClientState::InRoom) return false;
-    Message m;
-    m.type = MsgType::Leave;
-    if (!sendMessage(m)) return false;
+    if (!sendMessage(msg::Leave{})) return false;
     state_ = ClientState::Leaving;
     return true;
 }
 
 bool Client::setRoomProps(const Table& props) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::SetRoomProps;
-    m.props = props;
-    return sendMessage(m);
+    return sendMessage(msg::SetRoomProps{props});
 }
 
 bool Client::setPlayerProps(int32_t actor, const Table& props) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::SetPlayerProps;
-    m.actor = actor;
-    m.props = props;
-    return sendMessage(m);
+    return sendMessage(msg::SetPlayerProps{actor, props});
 }
 
 bool Client::call(int32_t viewId, const std::string& name, Target target, const Values& args) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::Call;
-    m.viewId = viewId;
-    m.name = name;
-    m.target = target;
-    m.args = args;
-    return sendMessage(m);
+    return sendMessage(msg::Call{viewId, name, target, args});
 }
 
 bool Client::instantiate(const std::string& prefab, Vec3 pos, Quat rot, int32_t group,
                          const std::vector<int32_t>& viewIds) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::Instantiate;
-    m.name = prefab;
-    m.pos = pos;
-    m.rot = rot;
-    m.group = group;
-    m.viewIds = viewIds;
-    return sendMessage(m);
+    return sendMessage(msg::Instantiate{prefab, pos, rot, group, viewIds});
 }
 
 bool Client::destroy(int32_t firstViewId) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::Destroy;
-    m.viewId = firstViewId;
-    return sendMessage(m);
+    return sendMessage(msg::Destroy{firstViewId});
 }
 
 bool Client::stream(int32_t viewId, const Values& values) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::Stream;
-    m.viewId = viewId;
-    m.args = values;
-    return sendMessage(m, false);
+    return sendMessage(msg::Stream{viewId, values}, false);
 }
 
 bool Client::setLevel(const std::string& level) {
     if (!inRoom()) return false;
-    Message m;
-    m.type = MsgType::SetLevel;
-    m.name = level;
-    if (!sendMessage(m)) return false;
+    if (!sendMessage(msg::SetLevel{level})) return false;
     level_ = level;
     return true;
 }

@@ -68,7 +68,7 @@ public:
     virtual void onRoomProps(int32_t sender, const Table& changed) {}
     virtual void onPlayerProps(int32_t actor, const Table& changed) {}
     virtual void onCall(int32_t sender, int32_t viewId, const std::string& name, const Values& args) {}
-    virtual void onCreated(int32_t owner, const Message& created) {}  // name, pos, rot, group, viewIds
+    virtual void onCreated(int32_t owner, const msg::Created& created) {}
     virtual void onDestroyed(int32_t by, int32_t viewId) {}
     virtual void onStream(int32_t sender, int32_t viewId, const Values& values) {}
     virtual void onLevel(const std::string& level) {}
@@ -154,6 +154,27 @@ private:
     bool sendMessage(const Message& m, bool reliable = true);
     bool sendRejoin();
     void apply(Inbound& in, ClientListener& l);
+    // One handler per message the server sends.
+    void on(msg::Welcome& m, ClientListener& l);
+    void on(msg::Refused& m, ClientListener& l);
+    void on(msg::Lobby& m, ClientListener& l);
+    void on(msg::Joined& m, ClientListener& l);
+    void on(msg::ActorJoined& m, ClientListener& l);
+    void on(msg::ActorLeft& m, ClientListener& l);
+    void on(msg::MasterChanged& m, ClientListener& l);
+    void on(msg::RoomProps& m, ClientListener& l);
+    void on(msg::PlayerProps& m, ClientListener& l);
+    void on(msg::CallEvent& m, ClientListener& l);
+    void on(msg::Created& m, ClientListener& l);
+    void on(msg::Destroyed& m, ClientListener& l);
+    void on(msg::StreamEvent& m, ClientListener& l);
+    void on(msg::Pong& m, ClientListener& l);
+    void on(msg::Level& m, ClientListener& l);
+    void on(msg::Left& m, ClientListener& l);
+    void on(msg::NickChanged& m, ClientListener& l);
+    void on(msg::Goodbye& m, ClientListener& l);
+    void on(msg::ActorActive& m, ClientListener& l);
+    void sampleClock(const msg::Pong& m);
     void close();
     double localTime() const;
 

@@ -3,93 +3,40 @@
 #include <msgpack.hpp>
 
 #include <fmt/format.h>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
 
 namespace pb::rooms {
 
 namespace {
 
-// The fields of each message, in wire order.
-enum class F : uint8_t {
-    Version,
-    Name,
-    Text,
-    Actor,
-    Master,
-    ViewId,
-    Group,
-    Op,
-    Code,
-    Target,
-    Flag,
-    Time,
-    Time2,
-    Count,
-    Count2,
-    Pos,
-    Rot,
-    Options,
-    Props,
-    Args,
-    ViewIds,
-    Actors,
-    Rooms,
-    Secret
-};
-
-struct Schema {
-    MsgType type;
-    const char* name;
-    std::initializer_list<F> fields;
-};
-
-const Schema kSchemas[] = {
-    {MsgType::Hello, "Hello", {F::Version, F::Name}},
-    {MsgType::SetNick, "SetNick", {F::Name}},
-    {MsgType::Create, "Create", {F::Name, F::Options, F::Props}},
-    {MsgType::Join, "Join", {F::Name}},
-    {MsgType::JoinRandom, "JoinRandom", {}},
-    {MsgType::Leave, "Leave", {}},
-    {MsgType::SetRoomProps, "SetRoomProps", {F::Props}},
-    {MsgType::SetPlayerProps, "SetPlayerProps", {F::Actor, F::Props}},
-    {MsgType::Call, "Call", {F::ViewId, F::Name, F::Target, F::Args}},
-    {MsgType::Instantiate, "Instantiate", {F::Name, F::Pos, F::Rot, F::Group, F::ViewIds}},
-    {MsgType::Destroy, "Destroy", {F::ViewId}},
-    {MsgType::Stream, "Stream", {F::ViewId, F::Args}},
-    {MsgType::Ping, "Ping", {F::Time}},
-    {MsgType::SetLevel, "SetLevel", {F::Name}},
-    {MsgType::Rejoin, "Rejoin", {F::Name, F::Actor, F::Secret}},
-    {MsgType::Welcome, "Welcome", {F::Time}},
-    {MsgType::Refused, "Refused", {F::Op, F::Code, F::Text}},
-    {MsgType::Lobby, "Lobby", {F::Rooms, F::Count, F::Count2}},
-    {MsgType::Joined,
-     "Joined",
-     {F::Name, F::Actor, F::Flag, F::Options, F::Props, F::Actors, F::Master, F::Text, F::Secret}},
-    {MsgType::ActorJoined, "ActorJoined", {F::Actors}},
-    {MsgType::ActorLeft, "ActorLeft", {F::Actor, F::Master}},
-    {MsgType::MasterChanged, "MasterChanged", {F::Master}},
-    {MsgType::RoomProps, "RoomProps", {F::Actor, F::Props}},
-    {MsgType::PlayerProps, "PlayerProps", {F::Actor, F::Props}},
-    {MsgType::CallEvent, "CallEvent", {F::Actor, F::ViewId, F::Name, F::Args}},
-    {MsgType::Created, "Created", {F::Actor, F::Name, F::Pos, F::Rot, F::Group, F::ViewIds}},
-    {MsgType::Destroyed, "Destroyed", {F::Actor, F::ViewId}},
-    {MsgType::StreamEvent, "StreamEvent", {F::Actor, F::ViewId, F::Args}},
-    {MsgType::Pong, "Pong", {F::Time, F::Time2}},
-    {MsgType::Level, "Level", {F::Name}},
-    {MsgType::Left, "Left", {}},
-    {MsgType::NickChanged, "NickChanged", {F::Actor, F::Name}},
-    {MsgType::Goodbye, "Goodbye", {F::Code, F::Text}},
-    {MsgType::ActorActive, "ActorActive", {F::Actor, F::Flag, F::Master}},
-};
-
-const Schema* schemaOf(int tag) {
-    for (const Schema& s : kSchemas)
-        if (static_cast<int>(s.type) == tag) return &s;
-    return nullptr;
+// The names of the types, indexed by the tag.
+template <size_t... I>
+constexpr std::array<std::pair<MsgType, size_t>, sizeof...(I)> tagsOf(std::index_sequence<I...>) {
+    return {std::pair{std::variant_alternative_t<I, Message>::kType, I}...};
 }
+constexpr auto kTags = tagsOf(std::make_index_sequence<std::variant_size_v<Message>>{});
+
+// The variant index of a tag, or -1 for a tag no type has.
+int indexOf(int tag) {
+    for (const auto& [type, index] : kTags)
+        if (static_cast<int>(type) == tag) return static_cast<int>(index);
+    return -1;
+}
+
+const char* const kNames[] = {
+    "Hello",          "SetNick",   "Create",      "Join",        "JoinRandom", "Leave",       "SetRoomProps",
+    "SetPlayerProps", "Call",      "Instantiate", "Destroy",     "Stream",     "Ping",        "SetLevel",
+    "Rejoin",         "Welcome",   "Refused",     "Lobby",       "Joined",     "ActorJoined", "ActorLeft",
+    "MasterChanged",  "RoomProps", "PlayerProps", "CallEvent",   "Created",    "Destroyed",   "StreamEvent",
+    "Pong",           "Level",     "Left",        "NickChanged", "Goodbye",    "ActorActive",
+};
+static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
 // Extension types of the typed values.
 constexpr int8_t kExtVec3 = 1, kExtQuat = 2, kExtPlayer = 3;
@@ -169,55 +116,43 @@ void packOptions(Packer& p, const RoomOptions& o) {
     p.pack(o.lobbyKeys);
 }
 
-void packField(msgpack::sbuffer& buf, Packer& p, const Message& m, F f) {
-    switch (f) {
-        case F::Version: p.pack(m.version); break;
-        case F::Name: p.pack(m.name); break;
-        case F::Text: p.pack(m.text); break;
-        case F::Actor: p.pack_int32(m.actor); break;
-        case F::Master: p.pack_int32(m.master); break;
-        case F::ViewId: p.pack_int32(m.viewId); break;
-        case F::Group: p.pack_int32(m.group); break;
-        case F::Op: p.pack_int32(m.op); break;
-        case F::Code: p.pack_int32(static_cast<int32_t>(m.code)); break;
-        case F::Target: p.pack_uint8(static_cast<uint8_t>(m.target)); break;
-        case F::Flag: p.pack(m.flag); break;
-        case F::Time: packFloat64(buf, m.time); break;
-        case F::Time2: packFloat64(buf, m.time2); break;
-        case F::Count: p.pack_int32(m.count); break;
-        case F::Count2: p.pack_int32(m.count2); break;
-        case F::Pos: packFloats(p, kExtVec3, {m.pos.x, m.pos.y, m.pos.z}); break;
-        case F::Rot: packFloats(p, kExtQuat, {m.rot.x, m.rot.y, m.rot.z, m.rot.w}); break;
-        case F::Options: packOptions(p, m.options); break;
-        case F::Props: packTable(buf, p, m.props); break;
-        case F::Args: packValues(buf, p, m.args); break;
-        case F::ViewIds: p.pack(m.viewIds); break;
-        case F::Actors:
-            p.pack_array(static_cast<uint32_t>(m.actors.size()));
-            for (const ActorInfo& a : m.actors) {
-                p.pack_array(4);
-                p.pack_int32(a.actor);
-                p.pack(a.nickname);
-                packTable(buf, p, a.props);
-                p.pack(a.active);
-            }
-            break;
-        case F::Rooms:
-            p.pack_array(static_cast<uint32_t>(m.rooms.size()));
-            for (const RoomListing& r : m.rooms) {
-                p.pack_array(5);
-                p.pack(r.name);
-                packTable(buf, p, r.props);
-                p.pack_int32(r.players);
-                p.pack_int32(r.maxPlayers);
-                p.pack(r.open);
-            }
-            break;
-        case F::Secret:
-            p.pack_bin(static_cast<uint32_t>(m.secret.size()));
-            p.pack_bin_body(reinterpret_cast<const char*>(m.secret.data()), static_cast<uint32_t>(m.secret.size()));
-            break;
+// One field, by its type.
+void packField(msgpack::sbuffer&, Packer& p, const std::string& s) { p.pack(s); }
+void packField(msgpack::sbuffer&, Packer& p, int32_t i) { p.pack_int32(i); }
+void packField(msgpack::sbuffer&, Packer& p, bool b) { p.pack(b); }
+void packField(msgpack::sbuffer& buf, Packer&, double d) { packFloat64(buf, d); }
+void packField(msgpack::sbuffer&, Packer& p, Code c) { p.pack_int32(static_cast<int32_t>(c)); }
+void packField(msgpack::sbuffer&, Packer& p, Target t) { p.pack_uint8(static_cast<uint8_t>(t)); }
+void packField(msgpack::sbuffer&, Packer& p, const Vec3& v) { packFloats(p, kExtVec3, {v.x, v.y, v.z}); }
+void packField(msgpack::sbuffer&, Packer& p, const Quat& q) { packFloats(p, kExtQuat, {q.x, q.y, q.z, q.w}); }
+void packField(msgpack::sbuffer&, Packer& p, const RoomOptions& o) { packOptions(p, o); }
+void packField(msgpack::sbuffer& buf, Packer& p, const Table& t) { packTable(buf, p, t); }
+void packField(msgpack::sbuffer& buf, Packer& p, const Values& vs) { packValues(buf, p, vs); }
+void packField(msgpack::sbuffer&, Packer& p, const std::vector<int32_t>& ids) { p.pack(ids); }
+void packField(msgpack::sbuffer& buf, Packer& p, const std::vector<ActorInfo>& actors) {
+    p.pack_array(static_cast<uint32_t>(actors.size()));
+    for (const ActorInfo& a : actors) {
+        p.pack_array(4);
+        p.pack_int32(a.actor);
+        p.pack(a.nickname);
+        packTable(buf, p, a.props);
+        p.pack(a.active);
     }
+}
+void packField(msgpack::sbuffer& buf, Packer& p, const std::vector<RoomListing>& rooms) {
+    p.pack_array(static_cast<uint32_t>(rooms.size()));
+    for (const RoomListing& r : rooms) {
+        p.pack_array(5);
+        p.pack(r.name);
+        packTable(buf, p, r.props);
+        p.pack_int32(r.players);
+        p.pack_int32(r.maxPlayers);
+        p.pack(r.open);
+    }
+}
+void packField(msgpack::sbuffer&, Packer& p, const Secret& s) {
+    p.pack_bin(static_cast<uint32_t>(s.size()));
+    p.pack_bin_body(reinterpret_cast<const char*>(s.data()), static_cast<uint32_t>(s.size()));
 }
 
 // ---- decoding -------------------------------------------------------------------------------
@@ -321,80 +256,76 @@ public:
         return out;
     }
 
-    void field(const msgpack::object& o, F f, Message& m) const {
-        switch (f) {
-            case F::Version: m.version = str(o, limits_.maxString, "version"); break;
-            case F::Name: m.name = str(o, limits_.maxString, "name"); break;
-            case F::Text: m.text = str(o, limits_.maxString, "text"); break;
-            case F::Actor: m.actor = i32(o, "actor"); break;
-            case F::Master: m.master = i32(o, "master"); break;
-            case F::ViewId: m.viewId = i32(o, "view id"); break;
-            case F::Group: m.group = i32(o, "group"); break;
-            case F::Op: m.op = i32(o, "op"); break;
-            case F::Code: m.code = static_cast<Code>(i32(o, "code")); break;
-            case F::Target: {
-                int32_t t = i32(o, "target");
-                if (t < 0 || t >= kTargetCount) fail("target", "0..3");
-                m.target = static_cast<Target>(t);
-                break;
-            }
-            case F::Flag: m.flag = boolean(o, "flag"); break;
-            case F::Time: m.time = f64(o, "time"); break;
-            case F::Time2: m.time2 = f64(o, "time"); break;
-            case F::Count: m.count = i32(o, "count"); break;
-            case F::Count2: m.count2 = i32(o, "count"); break;
-            case F::Pos: floats(o, kExtVec3, &m.pos.x, 3, "position"); break;
-            case F::Rot: floats(o, kExtQuat, &m.rot.x, 4, "rotation"); break;
-            case F::Options: {
-                const auto& a = array(o, 6, "options");
-                if (a.size != 6) fail("options", "6 entries");
-                m.options.maxPlayers = i32(a.ptr[0], "max players");
-                m.options.playerTtlMs = i32(a.ptr[1], "player time-to-live");
-                m.options.visible = boolean(a.ptr[2], "visible");
-                m.options.open = boolean(a.ptr[3], "open");
-                m.options.cleanupOnLeave = boolean(a.ptr[4], "clean-up on leave");
-                const auto& keys = array(a.ptr[5], limits_.maxLobbyKeys, "lobby keys");
-                m.options.lobbyKeys.clear();
-                for (uint32_t i = 0; i < keys.size; ++i)
-                    m.options.lobbyKeys.push_back(str(keys.ptr[i], limits_.maxKey, "lobby key"));
-                break;
-            }
-            case F::Props: m.props = table(o); break;
-            case F::Args: m.args = values(o); break;
-            case F::ViewIds: {
-                const auto& a = array(o, limits_.maxViewIds, "view ids");
-                m.viewIds.clear();
-                for (uint32_t i = 0; i < a.size; ++i) m.viewIds.push_back(i32(a.ptr[i], "view id"));
-                break;
-            }
-            case F::Actors: {
-                const auto& a = array(o, limits_.maxActors, "actors");
-                m.actors.clear();
-                for (uint32_t i = 0; i < a.size; ++i) {
-                    const auto& e = array(a.ptr[i], 4, "actor");
-                    if (e.size != 4) fail("actor", "4 entries");
-                    m.actors.push_back({i32(e.ptr[0], "actor"), str(e.ptr[1], limits_.maxString, "nickname"),
-                                        table(e.ptr[2]), boolean(e.ptr[3], "active")});
-                }
-                break;
-            }
-            case F::Rooms: {
-                const auto& a = array(o, limits_.maxRooms, "rooms");
-                m.rooms.clear();
-                for (uint32_t i = 0; i < a.size; ++i) {
-                    const auto& e = array(a.ptr[i], 5, "room");
-                    if (e.size != 5) fail("room", "5 entries");
-                    m.rooms.push_back({str(e.ptr[0], limits_.maxString, "room name"), table(e.ptr[1]),
-                                       i32(e.ptr[2], "players"), i32(e.ptr[3], "max players"),
-                                       boolean(e.ptr[4], "open")});
-                }
-                break;
-            }
-            case F::Secret:
-                if (o.type != msgpack::type::BIN || o.via.bin.size != m.secret.size()) fail("secret", "16 bytes");
-                std::memcpy(m.secret.data(), o.via.bin.ptr, m.secret.size());
-                break;
+    // One field, by its type; `what` names it in an error.
+    void field(const msgpack::object& o, const char* what, std::string& out) const {
+        out = str(o, limits_.maxString, what);
+    }
+    void field(const msgpack::object& o, const char* what, int32_t& out) const { out = i32(o, what); }
+    void field(const msgpack::object& o, const char* what, bool& out) const { out = boolean(o, what); }
+    void field(const msgpack::object& o, const char* what, double& out) const { out = f64(o, what); }
+    void field(const msgpack::object& o, const char* what, Code& out) const { out = static_cast<Code>(i32(o, what)); }
+    void field(const msgpack::object& o, const char* what, Target& out) const {
+        const int32_t t = i32(o, what);
+        if (t < 0 || t >= kTargetCount) fail(what, "0..3");
+        out = static_cast<Target>(t);
+    }
+    void field(const msgpack::object& o, const char* what, Vec3& out) const { floats(o, kExtVec3, &out.x, 3, what); }
+    void field(const msgpack::object& o, const char* what, Quat& out) const { floats(o, kExtQuat, &out.x, 4, what); }
+    void field(const msgpack::object& o, const char*, Table& out) const { out = table(o); }
+    void field(const msgpack::object& o, const char*, Values& out) const { out = values(o); }
+    void field(const msgpack::object& o, const char*, RoomOptions& out) const {
+        const auto& a = array(o, 6, "options");
+        if (a.size != 6) fail("options", "6 entries");
+        out.maxPlayers = i32(a.ptr[0], "max players");
+        out.playerTtlMs = i32(a.ptr[1], "player time-to-live");
+        out.visible = boolean(a.ptr[2], "visible");
+        out.open = boolean(a.ptr[3], "open");
+        out.cleanupOnLeave = boolean(a.ptr[4], "clean-up on leave");
+        const auto& keys = array(a.ptr[5], limits_.maxLobbyKeys, "lobby keys");
+        out.lobbyKeys.clear();
+        for (uint32_t i = 0; i < keys.size; ++i) out.lobbyKeys.push_back(str(keys.ptr[i], limits_.maxKey, "lobby key"));
+    }
+    void field(const msgpack::object& o, const char*, std::vector<int32_t>& out) const {
+        const auto& a = array(o, limits_.maxViewIds, "view ids");
+        out.clear();
+        for (uint32_t i = 0; i < a.size; ++i) out.push_back(i32(a.ptr[i], "view id"));
+    }
+    void field(const msgpack::object& o, const char*, std::vector<ActorInfo>& out) const {
+        const auto& a = array(o, limits_.maxActors, "actors");
+        out.clear();
+        for (uint32_t i = 0; i < a.size; ++i) {
+            const auto& e = array(a.ptr[i], 4, "actor");
+            if (e.size != 4) fail("actor", "4 entries");
+            out.push_back({i32(e.ptr[0], "actor"), str(e.ptr[1], limits_.maxString, "nickname"), table(e.ptr[2]),
+                           boolean(e.ptr[3], "active")});
         }
+    }
+    void field(const msgpack::object& o, const char*, std::vector<RoomListing>& out) const {
+        const auto& a = array(o, limits_.maxRooms, "rooms");
+        out.clear();
+        for (uint32_t i = 0; i < a.size; ++i) {
+            const auto& e = array(a.ptr[i], 5, "room");
+            if (e.size != 5) fail("room", "5 entries");
+            out.push_back({str(e.ptr[0], limits_.maxString, "room name"), table(e.ptr[1]), i32(e.ptr[2], "players"),
+                           i32(e.ptr[3], "max players"), boolean(e.ptr[4], "open")});
+        }
+    }
+    void field(const msgpack::object& o, const char*, Secret& out) const {
+        if (o.type != msgpack::type::BIN || o.via.bin.size != out.size()) fail("secret", "16 bytes");
+        std::memcpy(out.data(), o.via.bin.ptr, out.size());
+    }
+
+    // A whole payload: the fields in the order its type lists them.
+    template <class M>
+    Message payload(const msgpack::object_array& a) const {
+        constexpr auto fields = M::fields();
+        constexpr size_t n = std::tuple_size_v<decltype(fields)>;
+        if (a.size != 1 + n)
+            throw DecodeError(fmt::format("{}: {} fields, expected {}", typeName(M::kType), a.size - 1, n));
+        M m;
+        size_t i = 1;
+        std::apply([&](const auto&... f) { (field(a.ptr[i++], f.name, m.*(f.member)), ...); }, fields);
+        return m;
     }
 
 private:
@@ -417,25 +348,43 @@ Limits Limits::fromServer() {
 }
 
 const char* typeName(MsgType t) {
-    const Schema* s = schemaOf(static_cast<int>(t));
-    return s ? s->name : "?";
+    const int i = indexOf(static_cast<int>(t));
+    return i < 0 ? "?" : kNames[i];
 }
 
 bool fromClient(MsgType t) {
     return static_cast<int>(t) >= 1 && static_cast<int>(t) <= static_cast<int>(MsgType::Rejoin);
 }
 
+MsgType typeOf(const Message& m) {
+    return std::visit([](const auto& x) { return std::decay_t<decltype(x)>::kType; }, m);
+}
+
 Bytes encode(const Message& m) {
-    const Schema* s = schemaOf(static_cast<int>(m.type));
     msgpack::sbuffer buf;
     Packer p(buf);
-    p.pack_array(static_cast<uint32_t>(1 + (s ? s->fields.size() : 0)));
-    p.pack_uint8(static_cast<uint8_t>(m.type));
-    if (s)
-        for (F f : s->fields) packField(buf, p, m, f);
+    std::visit(
+        [&](const auto& x) {
+            using M = std::decay_t<decltype(x)>;
+            constexpr auto fields = M::fields();
+            p.pack_array(static_cast<uint32_t>(1 + std::tuple_size_v<decltype(fields)>));
+            p.pack_uint8(static_cast<uint8_t>(M::kType));
+            std::apply([&](const auto&... f) { (packField(buf, p, x.*(f.member)), ...); }, fields);
+        },
+        m);
     return Bytes(reinterpret_cast<const uint8_t*>(buf.data()),
                  reinterpret_cast<const uint8_t*>(buf.data()) + buf.size());
 }
+
+namespace {
+// The decoder of each type, indexed as the variant is.
+using PayloadReader = Message (Reader::*)(const msgpack::object_array&) const;
+template <size_t... I>
+constexpr std::array<PayloadReader, sizeof...(I)> readersOf(std::index_sequence<I...>) {
+    return {&Reader::payload<std::variant_alternative_t<I, Message>>...};
+}
+constexpr auto kReaders = readersOf(std::make_index_sequence<std::variant_size_v<Message>>{});
+}  // namespace
 
 bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out, std::string& error) {
     if (size > limits.maxMessageBytes) {
@@ -455,15 +404,9 @@ bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out
         const auto& a = r.array(o, 16, "message");
         if (a.size == 0) throw DecodeError("message: empty");
         const int tag = r.i32(a.ptr[0], "type");
-        const Schema* s = schemaOf(tag);
-        if (!s) throw DecodeError(fmt::format("unknown message type {}", tag));
-        if (a.size != 1 + s->fields.size())
-            throw DecodeError(fmt::format("{}: {} fields, expected {}", s->name, a.size - 1, s->fields.size()));
-        Message m;
-        m.type = s->type;
-        size_t i = 1;
-        for (F f : s->fields) r.field(a.ptr[i++], f, m);
-        out = std::move(m);
+        const int index = indexOf(tag);
+        if (index < 0) throw DecodeError(fmt::format("unknown message type {}", tag));
+        out = (r.*kReaders[static_cast<size_t>(index)])(a);
         return true;
     } catch (const DecodeError& e) {
         error = e.what();

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <variant>
 #include <vector>
 
 namespace pb::rooms {
@@ -17,75 +19,346 @@ inline constexpr uint8_t kReliableChannel = 0;
 inline constexpr uint8_t kStreamChannel = 1;
 inline constexpr size_t kChannelCount = 2;
 
+// The type tags; each type's fields are those of its payload type in `msg` below.
 enum class MsgType : uint8_t {
     // client to server
-    Hello = 1,       // version, name (nickname)
-    SetNick,         // name
-    Create,          // name, options, props
-    Join,            // name
-    JoinRandom,      //
-    Leave,           //
-    SetRoomProps,    // props
-    SetPlayerProps,  // actor, props
-    Call,            // viewId, name, target, args
-    Instantiate,     // name (prefab), pos, rot, group, viewIds
-    Destroy,         // viewId (the object's first view)
-    Stream,          // viewId, args
-    Ping,            // time (the client's clock)
-    SetLevel,        // name
-    Rejoin,          // name (room), actor, secret
+    Hello = 1,
+    SetNick,
+    Create,
+    Join,
+    JoinRandom,
+    Leave,
+    SetRoomProps,
+    SetPlayerProps,
+    Call,
+    Instantiate,
+    Destroy,
+    Stream,
+    Ping,
+    SetLevel,
+    Rejoin,
     // server to client
-    Welcome = 64,   // time (the server's clock)
-    Refused,        // op, code, text
-    Lobby,          // rooms, count (players online), count2 (rooms)
-    Joined,         // name, actor (yours), flag (created), options, props, actors, master, text (level), secret
-    ActorJoined,    // actors (one)
-    ActorLeft,      // actor, master
-    MasterChanged,  // master
-    RoomProps,      // actor (sender), props
-    PlayerProps,    // actor, props
-    CallEvent,      // actor (sender), viewId, name, args
-    Created,        // actor (owner), name (prefab), pos, rot, group, viewIds
-    Destroyed,      // actor (by), viewId
-    StreamEvent,    // actor (sender), viewId, args
-    Pong,           // time (the client's, echoed), time2 (the server's)
-    Level,          // name
-    Left,           //
-    NickChanged,    // actor, name
-    Goodbye,        // code, text: the server is ending the connection
-    ActorActive,    // actor, flag (active), master
+    Welcome = 64,
+    Refused,
+    Lobby,
+    Joined,
+    ActorJoined,
+    ActorLeft,
+    MasterChanged,
+    RoomProps,
+    PlayerProps,
+    CallEvent,
+    Created,
+    Destroyed,
+    StreamEvent,
+    Pong,
+    Level,
+    Left,
+    NickChanged,
+    Goodbye,
+    ActorActive,
 };
 const char* typeName(MsgType t);
 bool fromClient(MsgType t);  // a type a client may send
 
-// Every field any message has; each type uses the ones its comment lists.
-struct Message {
-    MsgType type = MsgType::Ping;
+// Every message has its own payload type below, with the fields in wire order. Each type lists
+// its fields once, in `fields()`: the name a decoding error uses and the member; the encoder and
+// the decoder walk that list, so a type and its bytes cannot drift apart.
+template <class M, class T>
+struct Field {
+    const char* name;
+    T M::*member;
+};
+// Spelled out for compilers without deduction for aggregates (clang before 17).
+template <class M, class T>
+Field(const char*, T M::*) -> Field<M, T>;
+
+namespace msg {
+
+// ---- client to server ----
+struct Hello {
+    static constexpr MsgType kType = MsgType::Hello;
     std::string version;
-    std::string name;
-    std::string text;
-    int32_t actor = 0;
-    int32_t master = 0;
-    int32_t viewId = 0;
-    int32_t group = 0;
-    int32_t op = 0;  // Refused: the type refused
-    Code code = Code::Ok;
-    Target target = Target::All;
-    bool flag = false;
-    double time = 0;
-    double time2 = 0;
-    int32_t count = 0;
-    int32_t count2 = 0;
-    Vec3 pos;
-    Quat rot;
+    std::string nickname;
+    static constexpr auto fields() {
+        return std::tuple{Field{"version", &Hello::version}, Field{"name", &Hello::nickname}};
+    }
+};
+struct SetNick {
+    static constexpr MsgType kType = MsgType::SetNick;
+    std::string nickname;
+    static constexpr auto fields() { return std::tuple{Field{"name", &SetNick::nickname}}; }
+};
+struct Create {
+    static constexpr MsgType kType = MsgType::Create;
+    std::string room;
     RoomOptions options;
     Table props;
-    Values args;
-    std::vector<int32_t> viewIds;
-    std::vector<ActorInfo> actors;
-    std::vector<RoomListing> rooms;
-    Secret secret{};
+    static constexpr auto fields() {
+        return std::tuple{Field{"name", &Create::room}, Field{"options", &Create::options},
+                          Field{"props", &Create::props}};
+    }
 };
+struct Join {
+    static constexpr MsgType kType = MsgType::Join;
+    std::string room;
+    static constexpr auto fields() { return std::tuple{Field{"name", &Join::room}}; }
+};
+struct JoinRandom {
+    static constexpr MsgType kType = MsgType::JoinRandom;
+    static constexpr auto fields() { return std::tuple{}; }
+};
+struct Leave {
+    static constexpr MsgType kType = MsgType::Leave;
+    static constexpr auto fields() { return std::tuple{}; }
+};
+struct SetRoomProps {
+    static constexpr MsgType kType = MsgType::SetRoomProps;
+    Table props;
+    static constexpr auto fields() { return std::tuple{Field{"props", &SetRoomProps::props}}; }
+};
+struct SetPlayerProps {
+    static constexpr MsgType kType = MsgType::SetPlayerProps;
+    int32_t actor = 0;
+    Table props;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &SetPlayerProps::actor}, Field{"props", &SetPlayerProps::props}};
+    }
+};
+struct Call {
+    static constexpr MsgType kType = MsgType::Call;
+    int32_t viewId = 0;
+    std::string name;
+    Target target = Target::All;
+    Values args;
+    static constexpr auto fields() {
+        return std::tuple{Field{"view id", &Call::viewId}, Field{"name", &Call::name}, Field{"target", &Call::target},
+                          Field{"values", &Call::args}};
+    }
+};
+struct Instantiate {
+    static constexpr MsgType kType = MsgType::Instantiate;
+    std::string prefab;
+    Vec3 pos;
+    Quat rot;
+    int32_t group = 0;
+    std::vector<int32_t> viewIds;
+    static constexpr auto fields() {
+        return std::tuple{Field{"name", &Instantiate::prefab}, Field{"position", &Instantiate::pos},
+                          Field{"rotation", &Instantiate::rot}, Field{"group", &Instantiate::group},
+                          Field{"view ids", &Instantiate::viewIds}};
+    }
+};
+struct Destroy {
+    static constexpr MsgType kType = MsgType::Destroy;
+    int32_t viewId = 0;  // the object's first view
+    static constexpr auto fields() { return std::tuple{Field{"view id", &Destroy::viewId}}; }
+};
+struct Stream {
+    static constexpr MsgType kType = MsgType::Stream;
+    int32_t viewId = 0;
+    Values values;
+    static constexpr auto fields() {
+        return std::tuple{Field{"view id", &Stream::viewId}, Field{"values", &Stream::values}};
+    }
+};
+struct Ping {
+    static constexpr MsgType kType = MsgType::Ping;
+    double clientTime = 0;
+    static constexpr auto fields() { return std::tuple{Field{"time", &Ping::clientTime}}; }
+};
+struct SetLevel {
+    static constexpr MsgType kType = MsgType::SetLevel;
+    std::string level;
+    static constexpr auto fields() { return std::tuple{Field{"name", &SetLevel::level}}; }
+};
+struct Rejoin {
+    static constexpr MsgType kType = MsgType::Rejoin;
+    std::string room;
+    int32_t actor = 0;
+    Secret secret{};
+    static constexpr auto fields() {
+        return std::tuple{Field{"name", &Rejoin::room}, Field{"actor", &Rejoin::actor},
+                          Field{"secret", &Rejoin::secret}};
+    }
+};
+
+// ---- server to client ----
+struct Welcome {
+    static constexpr MsgType kType = MsgType::Welcome;
+    double serverTime = 0;
+    static constexpr auto fields() { return std::tuple{Field{"time", &Welcome::serverTime}}; }
+};
+struct Refused {
+    static constexpr MsgType kType = MsgType::Refused;
+    int32_t op = 0;  // the type refused, as sent
+    Code code = Code::Ok;
+    std::string text;
+    static constexpr auto fields() {
+        return std::tuple{Field{"op", &Refused::op}, Field{"code", &Refused::code}, Field{"text", &Refused::text}};
+    }
+};
+struct Lobby {
+    static constexpr MsgType kType = MsgType::Lobby;
+    std::vector<RoomListing> rooms;  // the visible ones
+    int32_t playersOnline = 0;
+    int32_t roomCount = 0;  // all of them, hidden ones too
+    static constexpr auto fields() {
+        return std::tuple{Field{"rooms", &Lobby::rooms}, Field{"count", &Lobby::playersOnline},
+                          Field{"count", &Lobby::roomCount}};
+    }
+};
+struct Joined {
+    static constexpr MsgType kType = MsgType::Joined;
+    std::string room;
+    int32_t actor = 0;  // yours
+    bool created = false;
+    RoomOptions options;
+    Table props;
+    std::vector<ActorInfo> actors;
+    int32_t master = 0;
+    std::string level;
+    Secret secret{};
+    static constexpr auto fields() {
+        return std::tuple{
+            Field{"name", &Joined::room},       Field{"actor", &Joined::actor}, Field{"flag", &Joined::created},
+            Field{"options", &Joined::options}, Field{"props", &Joined::props}, Field{"actors", &Joined::actors},
+            Field{"master", &Joined::master},   Field{"text", &Joined::level},  Field{"secret", &Joined::secret}};
+    }
+};
+struct ActorJoined {
+    static constexpr MsgType kType = MsgType::ActorJoined;
+    std::vector<ActorInfo> actors;  // one
+    static constexpr auto fields() { return std::tuple{Field{"actors", &ActorJoined::actors}}; }
+};
+struct ActorLeft {
+    static constexpr MsgType kType = MsgType::ActorLeft;
+    int32_t actor = 0;
+    int32_t master = 0;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &ActorLeft::actor}, Field{"master", &ActorLeft::master}};
+    }
+};
+struct MasterChanged {
+    static constexpr MsgType kType = MsgType::MasterChanged;
+    int32_t master = 0;
+    static constexpr auto fields() { return std::tuple{Field{"master", &MasterChanged::master}}; }
+};
+struct RoomProps {
+    static constexpr MsgType kType = MsgType::RoomProps;
+    int32_t sender = 0;
+    Table props;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &RoomProps::sender}, Field{"props", &RoomProps::props}};
+    }
+};
+struct PlayerProps {
+    static constexpr MsgType kType = MsgType::PlayerProps;
+    int32_t actor = 0;
+    Table props;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &PlayerProps::actor}, Field{"props", &PlayerProps::props}};
+    }
+};
+struct CallEvent {
+    static constexpr MsgType kType = MsgType::CallEvent;
+    int32_t sender = 0;
+    int32_t viewId = 0;
+    std::string name;
+    Values args;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &CallEvent::sender}, Field{"view id", &CallEvent::viewId},
+                          Field{"name", &CallEvent::name}, Field{"values", &CallEvent::args}};
+    }
+};
+struct Created {
+    static constexpr MsgType kType = MsgType::Created;
+    int32_t owner = 0;
+    std::string prefab;
+    Vec3 pos;
+    Quat rot;
+    int32_t group = 0;
+    std::vector<int32_t> viewIds;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &Created::owner},  Field{"name", &Created::prefab},
+                          Field{"position", &Created::pos}, Field{"rotation", &Created::rot},
+                          Field{"group", &Created::group},  Field{"view ids", &Created::viewIds}};
+    }
+};
+struct Destroyed {
+    static constexpr MsgType kType = MsgType::Destroyed;
+    int32_t by = 0;
+    int32_t viewId = 0;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &Destroyed::by}, Field{"view id", &Destroyed::viewId}};
+    }
+};
+struct StreamEvent {
+    static constexpr MsgType kType = MsgType::StreamEvent;
+    int32_t sender = 0;
+    int32_t viewId = 0;
+    Values values;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &StreamEvent::sender}, Field{"view id", &StreamEvent::viewId},
+                          Field{"values", &StreamEvent::values}};
+    }
+};
+struct Pong {
+    static constexpr MsgType kType = MsgType::Pong;
+    double clientTime = 0;  // the ping's, echoed
+    double serverTime = 0;
+    static constexpr auto fields() {
+        return std::tuple{Field{"time", &Pong::clientTime}, Field{"time", &Pong::serverTime}};
+    }
+};
+struct Level {
+    static constexpr MsgType kType = MsgType::Level;
+    std::string level;
+    static constexpr auto fields() { return std::tuple{Field{"name", &Level::level}}; }
+};
+struct Left {
+    static constexpr MsgType kType = MsgType::Left;
+    static constexpr auto fields() { return std::tuple{}; }
+};
+struct NickChanged {
+    static constexpr MsgType kType = MsgType::NickChanged;
+    int32_t actor = 0;
+    std::string nickname;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &NickChanged::actor}, Field{"name", &NickChanged::nickname}};
+    }
+};
+struct Goodbye {  // the server is ending the connection
+    static constexpr MsgType kType = MsgType::Goodbye;
+    Code code = Code::Ok;
+    std::string text;
+    static constexpr auto fields() { return std::tuple{Field{"code", &Goodbye::code}, Field{"text", &Goodbye::text}}; }
+};
+struct ActorActive {
+    static constexpr MsgType kType = MsgType::ActorActive;
+    int32_t actor = 0;
+    bool active = false;
+    int32_t master = 0;
+    static constexpr auto fields() {
+        return std::tuple{Field{"actor", &ActorActive::actor}, Field{"flag", &ActorActive::active},
+                          Field{"master", &ActorActive::master}};
+    }
+};
+
+}  // namespace msg
+
+// One message of any type. The alternatives follow MsgType's order.
+using Message =
+    std::variant<msg::Hello, msg::SetNick, msg::Create, msg::Join, msg::JoinRandom, msg::Leave, msg::SetRoomProps,
+                 msg::SetPlayerProps, msg::Call, msg::Instantiate, msg::Destroy, msg::Stream, msg::Ping, msg::SetLevel,
+                 msg::Rejoin, msg::Welcome, msg::Refused, msg::Lobby, msg::Joined, msg::ActorJoined, msg::ActorLeft,
+                 msg::MasterChanged, msg::RoomProps, msg::PlayerProps, msg::CallEvent, msg::Created, msg::Destroyed,
+                 msg::StreamEvent, msg::Pong, msg::Level, msg::Left, msg::NickChanged, msg::Goodbye, msg::ActorActive>;
+
+MsgType typeOf(const Message& m);
+// Whether a payload type is one a client sends (else the server sends it).
+template <class M>
+inline constexpr bool kFromClient = static_cast<int>(M::kType) <= static_cast<int>(MsgType::Rejoin);
 
 // Bounds a decoder enforces. The server reads clients with the defaults; clients read the server
 // with wider ones (a room list or a join snapshot is bigger than anything a client sends).

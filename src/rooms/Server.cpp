@@ -66,6 +66,7 @@ struct Server::Peer {
     int32_t actor = 0;
     double tokens = 0;
     double lastRefill = 0;
+    double connectedAt = 0;
     std::string label() const {
         return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname);
     }
@@ -119,6 +120,8 @@ struct Server::Impl {
     uint32_t nextPeerId = 1;
     uint64_t nextRoomOrder = 1;
     int peerCount = 0;
+    int greeted = 0;  // peers that said hello
+    double lastSilentSweep = 0;
     bool lobbyDirty = true;
     double lastLobby = -1e9;
     double lastStats = 0;
@@ -157,22 +160,13 @@ struct Server::Impl {
     void refuse(Peer& p, MsgType op, Code code, const std::string& why) {
         ++stats.refusals;
         log(fmt::format("refused {} from {}: {}", typeName(op), p.label(), why));
-        Message m;
-        m.type = MsgType::Refused;
-        m.op = static_cast<int32_t>(op);
-        m.code = code;
-        m.text = why;
-        send(p, m);
+        send(p, msg::Refused{static_cast<int32_t>(op), code, why});
     }
     void kick(Peer& p, Code code, const std::string& why) {
         if (p.kicked) return;
         ++stats.kicks;
         log(fmt::format("disconnecting {}: {}", p.label(), why));
-        Message m;
-        m.type = MsgType::Goodbye;
-        m.code = code;
-        m.text = why;
-        send(p, m);
+        send(p, msg::Goodbye{code, why});
         p.kicked = true;
         leaveRoom(p, false);
         enet_peer_disconnect_later(p.peer, static_cast<uint32_t>(code));
@@ -199,18 +193,9 @@ struct Server::Impl {
     void sendRoom(Peer& p, Room& r, bool created) {
         Room::Member& self = r.members[p.actor];
         self.secret = newSecret();
-        Message j;
-        j.type = MsgType::Joined;
-        j.name = r.name;
-        j.actor = p.actor;
-        j.flag = created;
-        j.options = r.options;
-        j.props = r.props;
+        msg::Joined j{r.name, p.actor, created, r.options, r.props, {}, r.master, r.level, self.secret};
         for (auto& [a, m] : r.members) j.actors.push_back({a, m.nickname, m.props, m.active()});
-        j.master = r.master;
-        j.text = r.level;
-        j.secret = self.secret;
-        send(p, j);
+        send(p, std::move(j));
         // What came before: created objects and buffered calls in the order sent, then the last
         // state of every stream.
         for (const Room::Buffered& b : r.buffered) {
@@ -234,10 +219,7 @@ struct Server::Impl {
         m.nickname = p.nickname;
         if (r.master == 0) r.master = actor;
         sendRoom(p, r, created);
-        Message aj;
-        aj.type = MsgType::ActorJoined;
-        aj.actors.push_back({actor, p.nickname, {}});
-        sendToRoom(r, encode(aj), actor);
+        sendToRoom(r, encode(msg::ActorJoined{{{actor, p.nickname, {}}}}), actor);
         log(fmt::format("{} {} room '{}' as actor {}", p.label(), created ? "created" : "joined", r.name, actor));
         lobbyDirty = true;
     }
@@ -277,11 +259,7 @@ struct Server::Impl {
         const int32_t actor = p.actor;
         p.room = nullptr;
         p.actor = 0;
-        if (tell) {
-            Message m;
-            m.type = MsgType::Left;
-            send(p, m);
-        }
+        if (tell) send(p, msg::Left{});
         log(fmt::format("{} left room '{}'", p.label(), r->name));
         removeActor(*r, actor);
     }
@@ -302,11 +280,7 @@ struct Server::Impl {
                 if (o.owner == actor) owned.push_back(id);
             for (int32_t id : owned) {
                 removeObject(r, id);
-                Message d;
-                d.type = MsgType::Destroyed;
-                d.actor = actor;
-                d.viewId = id;
-                sendToRoom(r, encode(d), 0);
+                sendToRoom(r, encode(msg::Destroyed{actor, id}), 0);
             }
             std::erase_if(r.buffered, [&](const Room::Buffered& b) { return !b.creation && b.sender == actor; });
             recount(r);
@@ -314,11 +288,7 @@ struct Server::Impl {
         for (auto it = r.lastStream.begin(); it != r.lastStream.end();)
             it = it->first / kViewsPerActor == actor ? r.lastStream.erase(it) : std::next(it);
         if (r.master == actor) r.master = lowestActive(r);
-        Message m;
-        m.type = MsgType::ActorLeft;
-        m.actor = actor;
-        m.master = r.master;
-        sendToRoom(r, encode(m), 0);
+        sendToRoom(r, encode(msg::ActorLeft{actor, r.master}), 0);
     }
 
     // A lost connection in a room with a time-to-live: the actor stays, inactive, with all it has.
@@ -334,12 +304,7 @@ struct Server::Impl {
         if (r.master == actor) r.master = lowestActive(r);
         log(fmt::format("{} lost in room '{}': actor {} inactive for {} ms", p.label(), r.name, actor,
                         r.options.playerTtlMs));
-        Message e;
-        e.type = MsgType::ActorActive;
-        e.actor = actor;
-        e.flag = false;
-        e.master = r.master;
-        sendToRoom(r, encode(e), 0);
+        sendToRoom(r, encode(msg::ActorActive{actor, false, r.master}), 0);
         lobbyDirty = true;
     }
 
@@ -352,12 +317,7 @@ struct Server::Impl {
         p.actor = actor;
         if (r.master == 0) r.master = actor;
         sendRoom(p, r, false);
-        Message e;
-        e.type = MsgType::ActorActive;
-        e.actor = actor;
-        e.flag = true;
-        e.master = r.master;
-        sendToRoom(r, encode(e), actor);
+        sendToRoom(r, encode(msg::ActorActive{actor, true, r.master}), actor);
         log(fmt::format("{} rejoined room '{}' as actor {}", p.label(), r.name, actor));
         lobbyDirty = true;
     }
@@ -383,7 +343,7 @@ struct Server::Impl {
 
     // The lobby's list for every version, or for `only` alone.
     void sendLobby(const std::string* only = nullptr, Peer* to = nullptr) {
-        std::map<std::string, Message> byVersion;
+        std::map<std::string, msg::Lobby> byVersion;
         std::map<std::string, int> online;
         for (size_t i = 0; i < host->peerCount; ++i) {
             auto* p = static_cast<Peer*>(host->peers[i].data);
@@ -394,8 +354,8 @@ struct Server::Impl {
         std::sort(ordered.begin(), ordered.end(), [](Room* a, Room* b) { return a->order < b->order; });
         for (Room* r : ordered) {
             if (only && r->version != *only) continue;
-            Message& m = byVersion[r->version];
-            ++m.count2;
+            msg::Lobby& m = byVersion[r->version];
+            ++m.roomCount;
             if (!r->options.visible) continue;
             RoomListing l{r->name, {}, static_cast<int32_t>(r->members.size()), capacity(*r), r->options.open};
             for (const std::string& k : r->options.lobbyKeys)
@@ -408,9 +368,8 @@ struct Server::Impl {
             if (!p || !p->hello || p->kicked || p->room || (to && p != to)) continue;
             auto& b = encoded[p->version];
             if (b.empty()) {
-                Message& m = byVersion[p->version];
-                m.type = MsgType::Lobby;
-                m.count = online[p->version];
+                msg::Lobby& m = byVersion[p->version];
+                m.playersOnline = online[p->version];
                 b = encode(m);
             }
             ENetPacket* packet = packetOf(b, true);
@@ -437,239 +396,189 @@ struct Server::Impl {
         Message m;
         std::string error;
         if (!decode(packet.data, packet.dataLength, cfg().limits, m, error)) return kick(p, Code::Malformed, error);
-        if (!fromClient(m.type))
-            return kick(p, Code::Malformed, fmt::format("{} is not a client message", typeName(m.type)));
-        if (!p.hello && m.type != MsgType::Hello) return kick(p, Code::Malformed, "Hello must come first");
-        handle(p, m);
+        const MsgType type = typeOf(m);
+        if (!fromClient(type))
+            return kick(p, Code::Malformed, fmt::format("{} is not a client message", typeName(type)));
+        if (!p.hello && type != MsgType::Hello) return kick(p, Code::Malformed, "Hello must come first");
+        std::visit([&](auto& payload) { dispatch(p, payload); }, m);
     }
 
-    void handle(Peer& p, Message& m) {
-        switch (m.type) {
-            case MsgType::Hello: {
-                if (p.hello) return refuse(p, m.type, Code::NotAllowed, "already greeted");
-                p.version = m.version;
-                p.nickname = cleanName(m.name, kMaxNickname);
-                p.hello = true;
-                Message w;
-                w.type = MsgType::Welcome;
-                w.time = now();
-                send(p, w);
-                log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
-                sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
-                lobbyDirty = true;
-                return;
+    // Each client message has its handler below: on(peer, payload) for those that need no room,
+    // on(peer, room, payload) for those that act on the sender's room.
+    template <class M>
+    void dispatch(Peer& p, M& m) {
+        if constexpr (kFromClient<M>) {
+            if constexpr (requires { on(p, m); }) {
+                on(p, m);
+            } else {
+                if (!p.room) return refuse(p, M::kType, Code::NotInRoom, "not in a room");
+                on(p, *p.room, m);
             }
-            case MsgType::SetNick: {
-                p.nickname = cleanName(m.name, kMaxNickname);
-                if (p.room) {
-                    p.room->members[p.actor].nickname = p.nickname;
-                    Message n;
-                    n.type = MsgType::NickChanged;
-                    n.actor = p.actor;
-                    n.name = p.nickname;
-                    sendToRoom(*p.room, encode(n), 0);
-                }
-                return;
-            }
-            case MsgType::Create: {
-                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
-                std::string name = cleanName(m.name, kMaxRoomName);
-                if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
-                if (findRoom(p.version, name)) return refuse(p, m.type, Code::NameTaken, "name taken");
-                if (static_cast<int>(rooms.size()) >= cfg().maxRooms)
-                    return refuse(p, m.type, Code::TooMany, "too many rooms");
-                auto r = std::make_unique<Room>();
-                r->name = name;
-                r->version = p.version;
-                r->options = m.options;
-                if (r->options.maxPlayers <= 0 || r->options.maxPlayers > cfg().maxPlayersPerRoom)
-                    r->options.maxPlayers = cfg().maxPlayersPerRoom;
-                r->options.playerTtlMs = std::clamp(r->options.playerTtlMs, 0, std::max(cfg().maxPlayerTtlMs, 0));
-                for (auto& [k, v] : m.props)
-                    if (!std::holds_alternative<std::monostate>(v)) r->props.emplace(k, v);
-                r->order = nextRoomOrder++;
-                Room& ref = *r;
-                rooms.emplace(key(p.version, name), std::move(r));
-                enterRoom(p, ref, true);
-                return;
-            }
-            case MsgType::Join: {
-                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
-                Room* r = findRoom(p.version, cleanName(m.name, kMaxRoomName));
-                if (!r) return refuse(p, m.type, Code::Unknown, "unknown");
-                if (!r->options.open) return refuse(p, m.type, Code::Closed, "closed");
-                if (static_cast<int>(r->members.size()) >= capacity(*r)) return refuse(p, m.type, Code::Full, "full");
-                enterRoom(p, *r, false);
-                return;
-            }
-            case MsgType::JoinRandom: {
-                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
-                std::vector<Room*> open;
-                for (auto& [k, r] : rooms)
-                    if (r->version == p.version && r->options.open && r->options.visible &&
-                        static_cast<int>(r->members.size()) < capacity(*r))
-                        open.push_back(r.get());
-                if (open.empty()) return refuse(p, m.type, Code::NoneFound, "none found");
-                randomState ^= randomState << 13;
-                randomState ^= randomState >> 7;
-                randomState ^= randomState << 17;
-                enterRoom(p, *open[randomState % open.size()], false);
-                return;
-            }
-            case MsgType::Rejoin: {
-                if (p.room) return refuse(p, m.type, Code::NotAllowed, "already in a room");
-                Room* r = findRoom(p.version, cleanName(m.name, kMaxRoomName));
-                if (!r) return refuse(p, m.type, Code::Unknown, "unknown");
-                if (r->expired.count(m.actor)) return refuse(p, m.type, Code::Expired, "expired");
-                auto it = r->members.find(m.actor);
-                if (it == r->members.end()) return refuse(p, m.type, Code::Unknown, "unknown");
-                // The secret first: without it nobody learns whether the actor is still connected.
-                if (!sameSecret(it->second.secret, m.secret))
-                    return refuse(p, m.type, Code::NotAllowed, "wrong secret");
-                if (it->second.active()) return refuse(p, m.type, Code::StillActive, "actor still active");
-                rejoin(p, *r, m.actor);
-                return;
-            }
-            default: break;
         }
-        // Everything below acts on the sender's room.
-        Room* r = p.room;
-        if (!r) return refuse(p, m.type, Code::NotInRoom, "not in a room");
-        switch (m.type) {
-            case MsgType::Leave: leaveRoom(p, true); return;
-            case MsgType::SetRoomProps: {
-                for (auto& [k, v] : m.props)
-                    if (p.actor != r->master && isMasterOnly(cfg().masterOnlyKeys, k))
-                        return refuse(p, m.type, Code::NotAllowed, fmt::format("only the master writes '{}'", k));
-                if (!merge(r->props, m.props)) return refuse(p, m.type, Code::TooMany, "too many room properties");
-                Message e;
-                e.type = MsgType::RoomProps;
-                e.actor = p.actor;
-                e.props = std::move(m.props);
-                sendToRoom(*r, encode(e), 0);
-                lobbyDirty = true;
-                return;
-            }
-            case MsgType::SetPlayerProps: {
-                if (m.actor != p.actor)
-                    return refuse(
-                        p, m.type, Code::NotAllowed,
-                        fmt::format("actor {} writes only its own properties, not actor {}'s", p.actor, m.actor));
-                if (!merge(r->members[p.actor].props, m.props))
-                    return refuse(p, m.type, Code::TooMany, "too many player properties");
-                Message e;
-                e.type = MsgType::PlayerProps;
-                e.actor = p.actor;
-                e.props = std::move(m.props);
-                sendToRoom(*r, encode(e), 0);
-                return;
-            }
-            case MsgType::Call: {
-                if (m.name.empty() || m.name.size() > kMaxOpName)
-                    return refuse(p, m.type, Code::BadValue, "bad call name");
-                Message e;
-                e.type = MsgType::CallEvent;
-                e.actor = p.actor;
-                e.viewId = m.viewId;
-                e.name = std::move(m.name);
-                e.args = std::move(m.args);
-                Bytes b = encode(e);
-                if (m.target == Target::Master) {
-                    auto master = r->members.find(r->master);
-                    if (master == r->members.end() || !master->second.active()) return;
-                    ENetPacket* packet = packetOf(b, true);
-                    sendPacket(*master->second.peer, packet, kReliableChannel);
-                    if (packet->referenceCount == 0) enet_packet_destroy(packet);
-                    return;
-                }
-                if (m.target == Target::AllBuffered) {
-                    if (bufferFull(*r, b.size())) return refuse(p, m.type, Code::TooMany, "too many buffered calls");
-                    buffer(*r, {false, p.actor, m.viewId, b});
-                }
-                sendToRoom(*r, b, m.target == Target::Others ? p.actor : 0);
-                return;
-            }
-            case MsgType::Instantiate: {
-                if (m.name.empty() || m.name.size() > kMaxOpName)
-                    return refuse(p, m.type, Code::BadValue, "bad prefab name");
-                if (m.viewIds.empty()) return refuse(p, m.type, Code::BadValue, "no view ids");
-                for (size_t i = 0; i < m.viewIds.size(); ++i) {
-                    const int32_t v = m.viewIds[i];
-                    if (v / kViewsPerActor != p.actor || v % kViewsPerActor == 0)
-                        return refuse(p, m.type, Code::NotAllowed,
-                                      fmt::format("view id {} is not actor {}'s", v, p.actor));
-                    if (r->viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
-                        return refuse(p, m.type, Code::BadValue, fmt::format("view id {} in use", v));
-                }
-                Message e;
-                e.type = MsgType::Created;
-                e.actor = p.actor;
-                e.name = std::move(m.name);
-                e.pos = m.pos;
-                e.rot = m.rot;
-                e.group = m.group;
-                e.viewIds = m.viewIds;
-                Bytes b = encode(e);
-                if (bufferFull(*r, b.size())) return refuse(p, m.type, Code::TooMany, "too many objects");
-                r->objects[m.viewIds[0]] = Room::Object{p.actor, m.viewIds};
-                r->viewsInUse.insert(m.viewIds.begin(), m.viewIds.end());
-                buffer(*r, {true, p.actor, m.viewIds[0], b});
-                sendToRoom(*r, b, p.actor);
-                return;
-            }
-            case MsgType::Destroy: {
-                auto it = r->objects.find(m.viewId);
-                if (it == r->objects.end())
-                    return refuse(p, m.type, Code::Unknown, fmt::format("no object {}", m.viewId));
-                if (it->second.owner != p.actor && p.actor != r->master)
-                    return refuse(p, m.type, Code::NotAllowed,
-                                  fmt::format("object {} belongs to actor {}", m.viewId, it->second.owner));
-                removeObject(*r, m.viewId);
-                Message e;
-                e.type = MsgType::Destroyed;
-                e.actor = p.actor;
-                e.viewId = m.viewId;
-                sendToRoom(*r, encode(e), p.actor);
-                return;
-            }
-            case MsgType::Stream: {
-                const bool own = m.viewId / kViewsPerActor == p.actor;
-                const bool scene = m.viewId > 0 && m.viewId < kViewsPerActor && p.actor == r->master;
-                if (!own && !scene)
-                    return refuse(p, m.type, Code::NotAllowed,
-                                  fmt::format("view {} is not actor {}'s", m.viewId, p.actor));
-                // Only views that exist: each keeps its last state for joiners.
-                if (own && !r->viewsInUse.count(m.viewId))
-                    return refuse(p, m.type, Code::Unknown, fmt::format("no view {}", m.viewId));
-                Message e;
-                e.type = MsgType::StreamEvent;
-                e.actor = p.actor;
-                e.viewId = m.viewId;
-                e.args = std::move(m.args);
-                Bytes b = encode(e);
-                stats.streamsRelayed += sendToRoom(*r, b, p.actor, false);
-                r->lastStream[m.viewId] = std::move(b);
-                return;
-            }
-            case MsgType::Ping: {
-                Message e;
-                e.type = MsgType::Pong;
-                e.time = m.time;
-                e.time2 = now();
-                send(p, e, false);
-                return;
-            }
-            case MsgType::SetLevel: {
-                if (p.actor != r->master) return refuse(p, m.type, Code::NotAllowed, "only the master sets the level");
-                r->level = cleanName(m.name, kMaxOpName);
-                Message e;
-                e.type = MsgType::Level;
-                e.name = r->level;
-                sendToRoom(*r, encode(e), p.actor);
-                return;
-            }
-            default: return;
+    }
+
+    void on(Peer& p, msg::Hello& m) {
+        if (p.hello) return refuse(p, m.kType, Code::NotAllowed, "already greeted");
+        p.version = m.version;
+        p.nickname = cleanName(m.nickname, kMaxNickname);
+        p.hello = true;
+        ++greeted;
+        send(p, msg::Welcome{now()});
+        log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
+        sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
+        lobbyDirty = true;
+    }
+
+    void on(Peer& p, msg::SetNick& m) {
+        p.nickname = cleanName(m.nickname, kMaxNickname);
+        if (!p.room) return;
+        p.room->members[p.actor].nickname = p.nickname;
+        sendToRoom(*p.room, encode(msg::NickChanged{p.actor, p.nickname}), 0);
+    }
+
+    void on(Peer& p, msg::Create& m) {
+        if (p.room) return refuse(p, m.kType, Code::NotAllowed, "already in a room");
+        std::string name = cleanName(m.room, kMaxRoomName);
+        if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
+        if (findRoom(p.version, name)) return refuse(p, m.kType, Code::NameTaken, "name taken");
+        if (static_cast<int>(rooms.size()) >= cfg().maxRooms)
+            return refuse(p, m.kType, Code::TooMany, "too many rooms");
+        auto r = std::make_unique<Room>();
+        r->name = name;
+        r->version = p.version;
+        r->options = m.options;
+        if (r->options.maxPlayers <= 0 || r->options.maxPlayers > cfg().maxPlayersPerRoom)
+            r->options.maxPlayers = cfg().maxPlayersPerRoom;
+        r->options.playerTtlMs = std::clamp(r->options.playerTtlMs, 0, std::max(cfg().maxPlayerTtlMs, 0));
+        for (auto& [k, v] : m.props)
+            if (!std::holds_alternative<std::monostate>(v)) r->props.emplace(k, v);
+        r->order = nextRoomOrder++;
+        Room& ref = *r;
+        rooms.emplace(key(p.version, name), std::move(r));
+        enterRoom(p, ref, true);
+    }
+
+    void on(Peer& p, msg::Join& m) {
+        if (p.room) return refuse(p, m.kType, Code::NotAllowed, "already in a room");
+        Room* r = findRoom(p.version, cleanName(m.room, kMaxRoomName));
+        if (!r) return refuse(p, m.kType, Code::Unknown, "unknown");
+        if (!r->options.open) return refuse(p, m.kType, Code::Closed, "closed");
+        if (static_cast<int>(r->members.size()) >= capacity(*r)) return refuse(p, m.kType, Code::Full, "full");
+        enterRoom(p, *r, false);
+    }
+
+    void on(Peer& p, msg::JoinRandom& m) {
+        if (p.room) return refuse(p, m.kType, Code::NotAllowed, "already in a room");
+        std::vector<Room*> open;
+        for (auto& [k, r] : rooms)
+            if (r->version == p.version && r->options.open && r->options.visible &&
+                static_cast<int>(r->members.size()) < capacity(*r))
+                open.push_back(r.get());
+        if (open.empty()) return refuse(p, m.kType, Code::NoneFound, "none found");
+        randomState ^= randomState << 13;
+        randomState ^= randomState >> 7;
+        randomState ^= randomState << 17;
+        enterRoom(p, *open[randomState % open.size()], false);
+    }
+
+    void on(Peer& p, msg::Rejoin& m) {
+        if (p.room) return refuse(p, m.kType, Code::NotAllowed, "already in a room");
+        Room* r = findRoom(p.version, cleanName(m.room, kMaxRoomName));
+        if (!r) return refuse(p, m.kType, Code::Unknown, "unknown");
+        if (r->expired.count(m.actor)) return refuse(p, m.kType, Code::Expired, "expired");
+        auto it = r->members.find(m.actor);
+        if (it == r->members.end()) return refuse(p, m.kType, Code::Unknown, "unknown");
+        // The secret first: without it nobody learns whether the actor is still connected.
+        if (!sameSecret(it->second.secret, m.secret)) return refuse(p, m.kType, Code::NotAllowed, "wrong secret");
+        if (it->second.active()) return refuse(p, m.kType, Code::StillActive, "actor still active");
+        rejoin(p, *r, m.actor);
+    }
+
+    void on(Peer& p, Room&, msg::Leave&) { leaveRoom(p, true); }
+
+    void on(Peer& p, Room& r, msg::SetRoomProps& m) {
+        for (auto& [k, v] : m.props)
+            if (p.actor != r.master && isMasterOnly(cfg().masterOnlyKeys, k))
+                return refuse(p, m.kType, Code::NotAllowed, fmt::format("only the master writes '{}'", k));
+        if (!merge(r.props, m.props)) return refuse(p, m.kType, Code::TooMany, "too many room properties");
+        sendToRoom(r, encode(msg::RoomProps{p.actor, std::move(m.props)}), 0);
+        lobbyDirty = true;
+    }
+
+    void on(Peer& p, Room& r, msg::SetPlayerProps& m) {
+        if (m.actor != p.actor)
+            return refuse(p, m.kType, Code::NotAllowed,
+                          fmt::format("actor {} writes only its own properties, not actor {}'s", p.actor, m.actor));
+        if (!merge(r.members[p.actor].props, m.props))
+            return refuse(p, m.kType, Code::TooMany, "too many player properties");
+        sendToRoom(r, encode(msg::PlayerProps{p.actor, std::move(m.props)}), 0);
+    }
+
+    void on(Peer& p, Room& r, msg::Call& m) {
+        if (m.name.empty() || m.name.size() > kMaxOpName) return refuse(p, m.kType, Code::BadValue, "bad call name");
+        Bytes b = encode(msg::CallEvent{p.actor, m.viewId, std::move(m.name), std::move(m.args)});
+        if (m.target == Target::Master) {
+            auto master = r.members.find(r.master);
+            if (master == r.members.end() || !master->second.active()) return;
+            ENetPacket* packet = packetOf(b, true);
+            sendPacket(*master->second.peer, packet, kReliableChannel);
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+            return;
         }
+        if (m.target == Target::AllBuffered) {
+            if (bufferFull(r, b.size())) return refuse(p, m.kType, Code::TooMany, "too many buffered calls");
+            buffer(r, {false, p.actor, m.viewId, b});
+        }
+        sendToRoom(r, b, m.target == Target::Others ? p.actor : 0);
+    }
+
+    void on(Peer& p, Room& r, msg::Instantiate& m) {
+        if (m.prefab.empty() || m.prefab.size() > kMaxOpName)
+            return refuse(p, m.kType, Code::BadValue, "bad prefab name");
+        if (m.viewIds.empty()) return refuse(p, m.kType, Code::BadValue, "no view ids");
+        for (const int32_t v : m.viewIds) {
+            if (v / kViewsPerActor != p.actor || v % kViewsPerActor == 0)
+                return refuse(p, m.kType, Code::NotAllowed, fmt::format("view id {} is not actor {}'s", v, p.actor));
+            if (r.viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
+                return refuse(p, m.kType, Code::BadValue, fmt::format("view id {} in use", v));
+        }
+        Bytes b = encode(msg::Created{p.actor, std::move(m.prefab), m.pos, m.rot, m.group, m.viewIds});
+        if (bufferFull(r, b.size())) return refuse(p, m.kType, Code::TooMany, "too many objects");
+        r.objects[m.viewIds[0]] = Room::Object{p.actor, m.viewIds};
+        r.viewsInUse.insert(m.viewIds.begin(), m.viewIds.end());
+        buffer(r, {true, p.actor, m.viewIds[0], b});
+        sendToRoom(r, b, p.actor);
+    }
+
+    void on(Peer& p, Room& r, msg::Destroy& m) {
+        auto it = r.objects.find(m.viewId);
+        if (it == r.objects.end()) return refuse(p, m.kType, Code::Unknown, fmt::format("no object {}", m.viewId));
+        if (it->second.owner != p.actor && p.actor != r.master)
+            return refuse(p, m.kType, Code::NotAllowed,
+                          fmt::format("object {} belongs to actor {}", m.viewId, it->second.owner));
+        removeObject(r, m.viewId);
+        sendToRoom(r, encode(msg::Destroyed{p.actor, m.viewId}), p.actor);
+    }
+
+    void on(Peer& p, Room& r, msg::Stream& m) {
+        const bool own = m.viewId / kViewsPerActor == p.actor;
+        const bool scene = m.viewId > 0 && m.viewId < kViewsPerActor && p.actor == r.master;
+        if (!own && !scene)
+            return refuse(p, m.kType, Code::NotAllowed, fmt::format("view {} is not actor {}'s", m.viewId, p.actor));
+        // Only views that exist: each keeps its last state for joiners.
+        if (own && !r.viewsInUse.count(m.viewId))
+            return refuse(p, m.kType, Code::Unknown, fmt::format("no view {}", m.viewId));
+        Bytes b = encode(msg::StreamEvent{p.actor, m.viewId, std::move(m.values)});
+        stats.streamsRelayed += sendToRoom(r, b, p.actor, false);
+        r.lastStream[m.viewId] = std::move(b);
+    }
+
+    void on(Peer& p, Room&, msg::Ping& m) { send(p, msg::Pong{m.clientTime, now()}, false); }
+
+    void on(Peer& p, Room& r, msg::SetLevel& m) {
+        if (p.actor != r.master) return refuse(p, m.kType, Code::NotAllowed, "only the master sets the level");
+        r.level = cleanName(m.level, kMaxOpName);
+        sendToRoom(r, encode(msg::Level{r.level}), p.actor);
     }
 
     // Writes the entries into `into` (nil removes a key); false, changing nothing, when the
@@ -687,6 +596,33 @@ struct Server::Impl {
             else into[k] = v;
         }
         return true;
+    }
+
+    void forget(ENetPeer* peer) {
+        auto* p = static_cast<Peer*>(peer->data);
+        if (!p) return;
+        if (p->hello) --greeted;
+        delete p;
+        peer->data = nullptr;
+        --peerCount;
+    }
+
+    // Connections that never said hello hold a slot each: past the deadline they go at once,
+    // without the wait for an acknowledgement a silent client would never send.
+    void dropSilent() {
+        const double t = now();
+        if (t - lastSilentSweep < 0.1 || peerCount == greeted) return;
+        lastSilentSweep = t;
+        const double limit = cfg().helloTimeoutMs / 1000.0;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* peer = &host->peers[i];
+            auto* p = static_cast<Peer*>(peer->data);
+            if (!p || p->hello || t - p->connectedAt < limit) continue;
+            ++stats.kicks;
+            log(fmt::format("dropping {}: no hello within {} ms", p->label(), cfg().helloTimeoutMs));
+            forget(peer);
+            enet_peer_reset(peer);
+        }
     }
 
     void event(ENetEvent& e) {
@@ -707,6 +643,7 @@ struct Server::Impl {
                 p->id = nextPeerId++;
                 p->tokens = cfg().rateBurst;
                 p->lastRefill = now();
+                p->connectedAt = p->lastRefill;
                 e.peer->data = p;
                 ++peerCount;
                 char ip[64] = "?";
@@ -726,9 +663,7 @@ struct Server::Impl {
                     else leaveRoom(*p, false);
                     log(fmt::format("{} disconnected", p->label()));
                     lobbyDirty = true;
-                    delete p;
-                    e.peer->data = nullptr;
-                    --peerCount;
+                    forget(e.peer);
                 }
                 break;
             }
@@ -761,6 +696,7 @@ bool Server::start(std::string& error) {
         error = fmt::format("cannot listen on {}:{} (in use?)", config_.host, config_.port);
         return false;
     }
+    impl_->host->duplicatePeers = static_cast<size_t>(std::max(config_.maxPeersPerAddress, 1));
     port_ = impl_->host->address.port;
     impl_->log(fmt::format("listening on {}:{}", config_.host, port_));
     return true;
@@ -780,6 +716,7 @@ void Server::service(int timeoutMs) {
         got = enet_host_check_events(s.host, &e);
     }
     s.expire();
+    s.dropSilent();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
         s.sendLobby();
@@ -822,6 +759,7 @@ void Server::shutdown(int graceMs) {
 ServerStats Server::stats() const {
     ServerStats st = impl_->stats;
     st.peers = impl_->peerCount;
+    st.silent = impl_->peerCount - impl_->greeted;
     st.rooms = static_cast<int>(impl_->rooms.size());
     return st;
 }
@@ -831,8 +769,8 @@ std::string Server::statsLine() {
     const double t = s.now();
     const double span = std::max(t - s.lastStats, 1e-9);
     const std::string line =
-        fmt::format("stats peers={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.rooms.size(),
-                    (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+        fmt::format("stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.peerCount - s.greeted,
+                    s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
     s.lastStats = t;
     s.statsIn = s.stats.messagesIn;
     s.statsOut = s.stats.messagesOut;

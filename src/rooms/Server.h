@@ -28,6 +28,8 @@ struct ServerConfig {
     int maxRooms = 1000;
     int maxPlayersPerRoom = 16;
     int maxPeers = 4000;
+    int maxPeersPerAddress = 32;                         // connections from one IP address; more are not answered
+    int helloTimeoutMs = 5000;                           // a connection that has not said hello by then is dropped
     Limits limits;                                       // on everything a client sends
     double maxRate = 400;                                // messages per second per peer, sustained
     double rateBurst = 800;                              // and in one burst
@@ -41,7 +43,8 @@ struct ServerConfig {
 };
 
 struct ServerStats {
-    int peers = 0;
+    int peers = 0;   // connections, greeted or not
+    int silent = 0;  // of those, the ones that have not said hello yet
     int rooms = 0;
     uint64_t messagesIn = 0;
     uint64_t messagesOut = 0;  // packets sent, one per receiving peer
@@ -71,7 +74,7 @@ public:
 
     double now() const;  // the shared clock: seconds since start
     ServerStats stats() const;
-    // "stats peers=3 rooms=1 in/s=12.0 out/s=30.5" over the time since the last line.
+    // "stats peers=3 silent=0 rooms=1 in/s=12.0 out/s=30.5" over the time since the last line.
     std::string statsLine();
 
 private:

@@ -9,6 +9,9 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
+#include <tuple>
+#include <variant>
 
 namespace {
 
@@ -21,68 +24,90 @@ Bytes packed(const std::function<void(msgpack::packer<msgpack::sbuffer>&)>& f) {
     return Bytes(buf.data(), buf.data() + buf.size());
 }
 
-Message full(MsgType t) {
-    Message m;
-    m.type = t;
-    m.version = "0.9";
-    m.name = "dum1MP 42";
-    m.text = "market";
-    m.actor = 3;
-    m.master = 1;
-    m.viewId = 3001;
-    m.group = 2;
-    m.op = static_cast<int32_t>(MsgType::Join);
-    m.code = Code::Full;
-    m.target = Target::AllBuffered;
-    m.flag = true;
-    m.time = 12;
-    m.time2 = 99.25;
-    m.count = 7;
-    m.count2 = 2;
-    m.pos = {1, 2, 3};
-    m.rot = {0, 0.7071f, 0, 0.7071f};
-    m.options = {5, 5000, true, false, true, {"MapName"}};
-    m.props = {{"MapName", std::string("market")}, {"RoundDuration", int32_t{600}}, {"RefTime", 1.5f}};
+// A value for every field type, so that each payload can be filled through its field list.
+void fill(std::string& s) { s = "dum1MP 42"; }
+void fill(int32_t& i) { i = 3001; }
+void fill(bool& b) { b = true; }
+void fill(double& d) { d = 99.25; }
+void fill(Code& c) { c = Code::Full; }
+void fill(Target& t) { t = Target::AllBuffered; }
+void fill(Vec3& v) { v = {1, 2, 3}; }
+void fill(Quat& q) { q = {0, 0.7071f, 0, 0.7071f}; }
+void fill(RoomOptions& o) { o = {5, 5000, true, false, true, {"MapName"}}; }
+void fill(Table& t) { t = {{"MapName", std::string("market")}, {"RoundDuration", int32_t{600}}, {"RefTime", 1.5f}}; }
+void fill(Values& vs) {
     // Whole-numbered floats stay floats, not ints.
-    m.args = {int32_t{5},       Player{2},       true, 0.25f, 2.5, 3.0f, 4.0, std::string("s"), Vec3{1, 0, 0},
-              Quat{0, 0, 0, 1}, std::monostate{}};
-    m.viewIds = {3001, 3002};
-    m.actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}, true}, {3, "DOG 3", {}, false}};
-    m.rooms = {{"a", {{"MapName", std::string("dum2")}}, 2, 5, true}};
-    for (size_t i = 0; i < m.secret.size(); ++i) m.secret[i] = static_cast<uint8_t>(0xa0 + i);
+    vs = {int32_t{5},       Player{2},       true, 0.25f, 2.5, 3.0f, 4.0, std::string("s"), Vec3{1, 0, 0},
+          Quat{0, 0, 0, 1}, std::monostate{}};
+}
+void fill(std::vector<int32_t>& ids) { ids = {3001, 3002}; }
+void fill(std::vector<ActorInfo>& actors) {
+    actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}, true}, {3, "DOG 3", {}, false}};
+}
+void fill(std::vector<RoomListing>& rooms) { rooms = {{"a", {{"MapName", std::string("dum2")}}, 2, 5, true}}; }
+void fill(Secret& s) {
+    for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(0xa0 + i);
+}
+
+template <class M>
+M full() {
+    M m;
+    std::apply([&](const auto&... f) { (fill(m.*(f.member)), ...); }, M::fields());
     return m;
+}
+
+template <class F, size_t... I>
+void forEachType(F&& f, std::index_sequence<I...>) {
+    (f(std::variant_alternative_t<I, Message>{}), ...);
+}
+template <class F>
+void forEachType(F&& f) {
+    forEachType(f, std::make_index_sequence<std::variant_size_v<Message>>{});
 }
 
 // Each type keeps exactly the fields it carries through a round trip.
 TEST(RoomProtocol, EveryTypeRoundTrips) {
-    for (int tag = 1; tag < 128; ++tag) {
-        const auto t = static_cast<MsgType>(tag);
-        if (std::string(typeName(t)) == "?") continue;
-        SCOPED_TRACE(typeName(t));
-        const Message in = full(t);
+    forEachType([](auto blank) {
+        using M = decltype(blank);
+        SCOPED_TRACE(typeName(M::kType));
+        const Message in = full<M>();
         Message out;
         std::string error;
-        Limits wide = Limits::fromServer();
-        ASSERT_TRUE(decode(encode(in), wide, out, error)) << error;
-        EXPECT_EQ(out.type, t);
+        ASSERT_TRUE(decode(encode(in), Limits::fromServer(), out, error)) << error;
+        EXPECT_TRUE(std::holds_alternative<M>(out));
+        EXPECT_EQ(typeOf(out), M::kType);
         // Re-encoding what was decoded gives the same bytes: nothing carried was lost or altered.
         EXPECT_EQ(encode(out), encode(in));
-    }
+    });
+}
+
+TEST(RoomProtocol, EveryTagNamesOneType) {
+    std::set<int> tags;
+    forEachType([&](auto blank) {
+        using M = decltype(blank);
+        EXPECT_TRUE(tags.insert(static_cast<int>(M::kType)).second) << typeName(M::kType);
+        EXPECT_EQ(fromClient(M::kType), kFromClient<M>) << typeName(M::kType);
+    });
+    EXPECT_STREQ(typeName(MsgType::Rejoin), "Rejoin");
+    EXPECT_STREQ(typeName(MsgType::ActorActive), "ActorActive");
+    EXPECT_STREQ(typeName(static_cast<MsgType>(63)), "?");
 }
 
 TEST(RoomProtocol, ValuesKeepTheirTypes) {
-    Message in = full(MsgType::Call);
+    const msg::Call in = full<msg::Call>();
     Message out;
     std::string error;
     ASSERT_TRUE(decode(encode(in), Limits{}, out, error)) << error;
-    ASSERT_EQ(out.args.size(), in.args.size());
+    const auto* call = std::get_if<msg::Call>(&out);
+    ASSERT_NE(call, nullptr);
+    ASSERT_EQ(call->args.size(), in.args.size());
     for (size_t i = 0; i < in.args.size(); ++i) {
-        EXPECT_EQ(out.args[i].index(), in.args[i].index()) << i;
-        EXPECT_EQ(out.args[i], in.args[i]) << i;
+        EXPECT_EQ(call->args[i].index(), in.args[i].index()) << i;
+        EXPECT_EQ(call->args[i], in.args[i]) << i;
     }
-    EXPECT_EQ(out.target, Target::AllBuffered);
-    EXPECT_EQ(out.name, "dum1MP 42");
-    EXPECT_EQ(out.viewId, 3001);
+    EXPECT_EQ(call->target, Target::AllBuffered);
+    EXPECT_EQ(call->name, "dum1MP 42");
+    EXPECT_EQ(call->viewId, 3001);
 }
 
 struct BadCase {
@@ -93,7 +118,7 @@ struct BadCase {
 
 TEST(RoomProtocol, MalformedInputIsRefusedWithAReason) {
     using P = msgpack::packer<msgpack::sbuffer>;
-    Bytes good = encode(full(MsgType::Join));
+    Bytes good = encode(full<msg::Join>());
     Bytes trailing = good;
     trailing.push_back(0xc0);
     Bytes huge(5000, 0x90);
@@ -231,8 +256,9 @@ TEST(RoomProtocol, MalformedInputIsRefusedWithAReason) {
     }
 }
 
-// The fuzzer's seeds are messages of today's format, so that it starts from inputs that decode.
-TEST(RoomProtocol, FuzzSeedsDecode) {
+// The fuzzer's seeds are messages of today's format, so that it starts from inputs that decode;
+// each encodes back to its own bytes, so the format on the wire is the one they were written in.
+TEST(RoomProtocol, FuzzSeedsDecodeAndEncodeToTheirOwnBytes) {
     const std::filesystem::path dir = std::filesystem::path(PAWBROOK_DATA) / ".." / "fuzz" / "corpus" / "rooms";
     int seeds = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir)) {
@@ -242,6 +268,7 @@ TEST(RoomProtocol, FuzzSeedsDecode) {
         Message m;
         std::string error;
         EXPECT_TRUE(decode(bytes, Limits::fromServer(), m, error)) << error;
+        EXPECT_EQ(encode(m), bytes);
         ++seeds;
     }
     EXPECT_GT(seeds, 0);

@@ -207,12 +207,7 @@ TEST_F(PlayerTtl, RejoinRefusalsCarryCodeAndCause) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.refusal + " for room " + k.room);
         k.who->rec.take();
-        Message m;
-        m.type = MsgType::Rejoin;
-        m.name = k.room;
-        m.actor = k.actor;
-        m.secret = k.secret;
-        ASSERT_TRUE(k.who->client.sendRaw(encode(m)));
+        ASSERT_TRUE(k.who->client.sendRaw(encode(msg::Rejoin{k.room, k.actor, k.secret})));
         EXPECT_TRUE(sees(*k.who, k.refusal));
         EXPECT_FALSE(k.who->rec.saw("joined"));
     }

@@ -65,8 +65,8 @@ public:
     void onCall(int32_t s, int32_t v, const std::string& n, const pb::rooms::Values& a) override {
         events.push_back(fmt::format("call {} {} {} {}", s, v, n, list(a)));
     }
-    void onCreated(int32_t owner, const pb::rooms::Message& m) override {
-        events.push_back(fmt::format("created {} {} {}", owner, m.name, m.viewIds.empty() ? 0 : m.viewIds[0]));
+    void onCreated(int32_t owner, const pb::rooms::msg::Created& m) override {
+        events.push_back(fmt::format("created {} {} {}", owner, m.prefab, m.viewIds.empty() ? 0 : m.viewIds[0]));
     }
     void onDestroyed(int32_t by, int32_t v) override { events.push_back(fmt::format("destroyed {} {}", by, v)); }
     void onStream(int32_t s, int32_t v, const pb::rooms::Values& a) override {

@@ -109,7 +109,7 @@ TEST(RoomServerProcess, ServesClientsReportsStatsAndStopsOnSigterm) {
 
     server.signal(SIGUSR1);
     ASSERT_TRUE(until({&a, &b}, [&] {
-        return server.output().find("stats peers=2 rooms=1 in/s=") != std::string::npos;
+        return server.output().find("stats peers=2 silent=0 rooms=1 in/s=") != std::string::npos;
     })) << server.output();
 
     server.signal(SIGTERM);

@@ -466,10 +466,7 @@ struct KickCase {
 };
 
 TEST_F(RoomRules, BrokenOrFloodingPeersAreDisconnectedWithAReason) {
-    Message big;
-    big.type = MsgType::Call;
-    big.viewId = 2001;
-    big.name = "f";
+    msg::Call big{2001, "f", Target::All, {}};
     for (int i = 0; i < 30; ++i) big.args.push_back(std::string(200, 'x'));
     const KickCase cases[] = {
         {"not msgpack",
@@ -478,13 +475,8 @@ TEST_F(RoomRules, BrokenOrFloodingPeersAreDisconnectedWithAReason) {
          },
          Code::Malformed, "not msgpack"},
         {"oversized", [big](Client& x) { x.sendRaw(encode(big)); }, Code::Malformed, "at most 4096"},
-        {"server message",
-         [](Client& x) {
-             Message m;
-             m.type = MsgType::Welcome;
-             x.sendRaw(encode(m));
-         },
-         Code::Malformed, "Welcome is not a client message"},
+        {"server message", [](Client& x) { x.sendRaw(encode(msg::Welcome{})); }, Code::Malformed,
+         "Welcome is not a client message"},
         {"flood",
          [](Client& x) {
              for (int i = 0; i < 1000; ++i) x.call(2001, "spam", Target::Others, {});

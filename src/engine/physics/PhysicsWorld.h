@@ -28,6 +28,7 @@ namespace pb {
 class CharacterController;
 class Collider;
 class Rigidbody;
+enum class PhysicsRole : uint8_t;
 
 enum class ContactPhase { Enter, Stay, Exit };
 
@@ -92,7 +93,12 @@ private:
     void sync();
     void syncCollider(Collider& c, bool joinedOrLeft);
     void placeCollider(Collider& c, bool lookUpOwner);
+    void placeInCompound(Collider& c, Rigidbody& owner, const Vec3& pos, const Quat& rot);
+    void placeStandalone(Collider& c, PhysicsRole role, Rigidbody* owner, const Vec3& pos, const Quat& rot);
     void syncBody(Rigidbody& b);
+    void addBodyToBullet(Rigidbody& b);
+    void applyBodySettings(Rigidbody& b);
+    void applyBodyMotion(Rigidbody& b);
     void ensureBody(Rigidbody& b);
     void rebuildCompound(Rigidbody& b);
     void detachFromCompound(Collider& c);

@@ -69,9 +69,23 @@ bool ScenarioRunner::load(std::string_view source, std::string fileName) {
     for (auto& line : lines) {
         const Token& head = line.tokens.front();
         try {
+            // A command of two words ("rooms join") goes before one of the first word alone.
+            size_t words = 1;
             auto it = head.quoted ? commands_.end() : commands_.find(head.text);
-            if (it == commands_.end()) throw ScriptError("unknown command '" + head.text + "'");
-            Args args(line.tokens.begin() + 1, line.tokens.end());
+            if (!head.quoted && line.tokens.size() > 1 && !line.tokens[1].quoted)
+                if (auto two = commands_.find(head.text + ' ' + line.tokens[1].text); two != commands_.end()) {
+                    it = two;
+                    words = 2;
+                }
+            if (it == commands_.end()) {
+                const std::string prefix = head.text + ' ';
+                const auto first = commands_.lower_bound(prefix);
+                const bool group = !head.quoted && first != commands_.end() && first->first.starts_with(prefix);
+                if (group && line.tokens.size() > 1)
+                    throw ScriptError("unknown command '" + head.text + ' ' + line.tokens[1].text + "'");
+                throw ScriptError("unknown command '" + head.text + "'");
+            }
+            Args args(line.tokens.begin() + static_cast<std::ptrdiff_t>(words), line.tokens.end());
             checkCount("command", it->first, it->second, args.size());
             Action action = it->second.parse(*this, args);
             steps_.push_back({std::move(line), std::move(action)});

@@ -50,7 +50,8 @@ public:
     // does not parse is reported on `err`.
     ScenarioRunner(Engine& engine, double dt, std::ostream& out, std::ostream& err);
 
-    // Adds or replaces an entry.
+    // Adds or replaces an entry. A name of two words ("rooms join") is a command of its own,
+    // found before a command named by the first word alone.
     void addCommand(std::string name, CommandInfo info);
     void addExpression(std::string name, ExpressionInfo info);
 

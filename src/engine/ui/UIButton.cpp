@@ -1,5 +1,8 @@
 #include "engine/ui/UIButton.h"
 
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
 namespace pb {
 
 PB_REGISTER(UIButton);
@@ -9,6 +12,7 @@ void UIButton::reflect(TypeBuilder<UIButton>& t) {
         .field("interactable", &UIButton::interactable)
         .field("onClick", &UIButton::onClick)
         .field("caption", &UIButton::caption)
+        .field("hotkey", &UIButton::hotkey)
         .op("click", &UIButton::click)
         .op("setInteractable", &UIButton::setInteractable);
 }
@@ -19,8 +23,18 @@ bool UIButton::click() {
     return true;
 }
 
+void UIButton::onEnable() {
+    UIWidget::onEnable();
+    shownFrame_ = engine().time().frameCount;
+}
+
 void UIButton::update() {
-    if (pointerPressedHere()) click();
+    if (pointerPressedHere()) {
+        click();
+        return;
+    }
+    if (!hotkey.empty() && engine().time().frameCount != shownFrame_ && engine().module<Input>().pressed(hotkey))
+        click();
 }
 
 }  // namespace pb

@@ -381,14 +381,14 @@ void RoomService::onCall(int32_t sender, int32_t viewId, const std::string& name
     callSender_ = 0;
 }
 
-void RoomService::onCreated(int32_t owner, const rooms::Message& m) {
-    GameObject* g = engine_.scenes().instantiate(m.name, nullptr, Vec3(m.pos.x, m.pos.y, m.pos.z),
+void RoomService::onCreated(int32_t owner, const rooms::msg::Created& m) {
+    GameObject* g = engine_.scenes().instantiate(m.prefab, nullptr, Vec3(m.pos.x, m.pos.y, m.pos.z),
                                                  Quat(m.rot.w, m.rot.x, m.rot.y, m.rot.z));
     if (!g) {
-        logf("network prefab {} from actor {} could not be created", m.name, owner);
+        logf("network prefab {} from actor {} could not be created", m.prefab, owner);
         return;
     }
-    assignViews(*g, m.viewIds, owner, m.name);
+    assignViews(*g, m.viewIds, owner, m.prefab);
 }
 
 void RoomService::onDestroyed(int32_t, int32_t id) {

@@ -160,7 +160,7 @@ private:
     void onRoomProps(int32_t sender, const rooms::Table& changed) override;
     void onPlayerProps(int32_t actor, const rooms::Table& changed) override;
     void onCall(int32_t sender, int32_t viewId, const std::string& name, const rooms::Values& args) override;
-    void onCreated(int32_t owner, const rooms::Message& created) override;
+    void onCreated(int32_t owner, const rooms::msg::Created& created) override;
     void onDestroyed(int32_t by, int32_t viewId) override;
     void onStream(int32_t sender, int32_t viewId, const rooms::Values& values) override;
     void onLevel(const std::string& level) override;

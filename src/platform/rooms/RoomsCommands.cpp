@@ -42,10 +42,6 @@ bool onOff(const Token& t) {
     throw ScriptError("expected on or off, got '" + t.text + "'");
 }
 
-void needs(const Args& a, size_t min, size_t max, const char* usage) {
-    if (a.size() < min || a.size() > max) throw ScriptError(std::string("usage: rooms ") + usage);
-}
-
 rooms::Target targetOf(const Token& t) {
     if (t.text == "all") return rooms::Target::All;
     if (t.text == "others") return rooms::Target::Others;
@@ -61,118 +57,121 @@ Action checked(std::function<bool(RoomService&)> op, std::string what) {
     };
 }
 
-Action roomsCommand(const ScenarioRunner& runner, const Args& a) {
-    const std::string& sub = a[0].text;
-    if (sub == "connect") {
-        needs(a, 2, 2, "connect VERSION");
-        return checked([v = a[1].text](RoomService& s) { return s.connect(v); }, "connect");
+// ---- the rooms commands, one each; `a` holds the arguments after the command's two words ----
+
+Action connectCommand(const ScenarioRunner&, const Args& a) {
+    return checked([v = a[0].text](RoomService& s) { return s.connect(v); }, "connect");
+}
+
+Action disconnectCommand(const ScenarioRunner&, const Args&) {
+    return [](ScenarioRunner& r) { rooms(r).disconnect(); };
+}
+
+Action nickCommand(const ScenarioRunner&, const Args& a) {
+    return [n = a[0].text](ScenarioRunner& r) { rooms(r).setNickname(n); };
+}
+
+Action createCommand(const ScenarioRunner&, const Args& a) {
+    rooms::RoomOptions o;
+    o.maxPlayers = 5;
+    if (a.size() == 2) {
+        auto n = parseInteger(a[1].text);
+        if (!n || *n < 1 || *n > 4096) throw ScriptError("MAXPLAYERS is a number 1..4096");
+        o.maxPlayers = static_cast<int32_t>(*n);
     }
-    if (sub == "disconnect") {
-        needs(a, 1, 1, "disconnect");
-        return [](ScenarioRunner& r) { rooms(r).disconnect(); };
+    o.lobbyKeys = {"MapName"};
+    return checked([name = a[0].text, o](RoomService& s) { return s.createRoom(name, o); }, "create");
+}
+
+Action joinCommand(const ScenarioRunner&, const Args& a) {
+    return checked([name = a[0].text](RoomService& s) { return s.joinRoom(name); }, "join");
+}
+
+Action joinRandomCommand(const ScenarioRunner&, const Args&) {
+    return checked([](RoomService& s) { return s.joinRandomRoom(); }, "joinrandom");
+}
+
+Action leaveCommand(const ScenarioRunner&, const Args&) {
+    return checked([](RoomService& s) { return s.leaveRoom(); }, "leave");
+}
+
+Action rejoinCommand(const ScenarioRunner&, const Args&) {
+    return checked([](RoomService& s) { return s.rejoinRoom(); }, "rejoin");
+}
+
+Action syncCommand(const ScenarioRunner&, const Args& a) {
+    return [on = onOff(a[0])](ScenarioRunner& r) { rooms(r).setAutomaticallySyncScene(on); };
+}
+
+Action queueCommand(const ScenarioRunner&, const Args& a) {
+    return [on = onOff(a[0])](ScenarioRunner& r) { rooms(r).setMessageQueueRunning(on); };
+}
+
+Action loadLevelCommand(const ScenarioRunner&, const Args& a) {
+    return [scene = a[0].text](ScenarioRunner& r) {
+        rooms(r).loadLevel(scene);
+        r.runFrames(1);
+    };
+}
+
+Action roomPropCommand(const ScenarioRunner&, const Args& a) {
+    rooms::Table t{{a[0].text, wire(a[1])}};
+    return checked([t](RoomService& s) { return s.setRoomProperties(t); }, "roomprop");
+}
+
+Action playerPropCommand(const ScenarioRunner&, const Args& a) {
+    rooms::Table t{{a[0].text, wire(a[1])}};
+    return checked([t](RoomService& s) { return s.setLocalPlayerProperties(t); }, "playerprop");
+}
+
+Action instantiateCommand(const ScenarioRunner&, const Args& a) {
+    Vec3 at(0);
+    if (a.size() >= 2) {
+        auto v = parseVector(a[1].text);
+        if (!v || !v->toVec3()) throw ScriptError("a position is x,y,z");
+        at = *v->toVec3();
     }
-    if (sub == "nick") {
-        needs(a, 2, 2, "nick NAME");
-        return [n = a[1].text](ScenarioRunner& r) { rooms(r).setNickname(n); };
-    }
-    if (sub == "create") {
-        needs(a, 2, 3, "create NAME [MAXPLAYERS]");
-        rooms::RoomOptions o;
-        o.maxPlayers = 5;
-        if (a.size() == 3) {
-            auto n = parseInteger(a[2].text);
-            if (!n || *n < 1 || *n > 4096) throw ScriptError("MAXPLAYERS is a number 1..4096");
-            o.maxPlayers = static_cast<int32_t>(*n);
-        }
-        o.lobbyKeys = {"MapName"};
-        return checked([name = a[1].text, o](RoomService& s) { return s.createRoom(name, o); }, "create");
-    }
-    if (sub == "join") {
-        needs(a, 2, 2, "join NAME");
-        return checked([name = a[1].text](RoomService& s) { return s.joinRoom(name); }, "join");
-    }
-    if (sub == "joinrandom") {
-        needs(a, 1, 1, "joinrandom");
-        return checked([](RoomService& s) { return s.joinRandomRoom(); }, "joinrandom");
-    }
-    if (sub == "leave") {
-        needs(a, 1, 1, "leave");
-        return checked([](RoomService& s) { return s.leaveRoom(); }, "leave");
-    }
-    if (sub == "rejoin") {
-        needs(a, 1, 1, "rejoin");
-        return checked([](RoomService& s) { return s.rejoinRoom(); }, "rejoin");
-    }
-    if (sub == "sync" || sub == "queue") {
-        needs(a, 2, 2, "sync|queue on|off");
-        const bool on = onOff(a[1]);
-        if (sub == "sync") return [on](ScenarioRunner& r) { rooms(r).setAutomaticallySyncScene(on); };
-        return [on](ScenarioRunner& r) { rooms(r).setMessageQueueRunning(on); };
-    }
-    if (sub == "loadlevel") {
-        needs(a, 2, 2, "loadlevel SCENE");
-        return [scene = a[1].text](ScenarioRunner& r) {
-            rooms(r).loadLevel(scene);
+    std::string rename = a.size() == 3 ? a[2].text : "";
+    return [prefab = a[0].text, at, rename](ScenarioRunner& r) {
+        GameObject* g = rooms(r).instantiate(prefab, at, Quat(1, 0, 0, 0));
+        if (!g) return r.fail("no object");
+        if (!rename.empty()) g->setName(rename);
+    };
+}
+
+Action destroyCommand(const ScenarioRunner&, const Args& a) {
+    return [sel = Selector::parse(a[0].text)](ScenarioRunner& r) {
+        if (!rooms(r).destroy(&sel.require(r.engine()))) r.fail("not destroyed");
+    };
+}
+
+Action callCommand(const ScenarioRunner&, const Args& a) {
+    rooms::Values args;
+    for (size_t i = 3; i < a.size(); ++i) args.push_back(wire(a[i]));
+    return [sel = Selector::parse(a[0].text), name = a[1].text, target = targetOf(a[2]), args](ScenarioRunner& r) {
+        GameObject& g = sel.require(r.engine());
+        NetworkView* v = g.getComponent<NetworkView>();
+        if (!v) throw ScriptError("'" + g.name() + "' has no NetworkView");
+        if (!v->rpc(name, target, args)) r.fail("call not sent");
+    };
+}
+
+Action awaitCommand(const ScenarioRunner& runner, const Args& a) {
+    const Token& opToken = a[a.size() - 2];
+    auto op = opToken.quoted ? std::nullopt : parseCompareOp(opToken.text);
+    if (!op) throw ScriptError("rooms await needs EXPR OP VALUE; got '" + opToken.text + "' where OP goes");
+    Evaluator eval = runner.parseExpression(Args(a.begin(), a.end() - 2));
+    return [eval, op = *op, expected = a.back()](ScenarioRunner& r) {
+        Value actual = eval(r);
+        for (int i = 0; i < kAwaitFrames && !compareValues(actual, op, parseExpected(expected, actual)); ++i) {
+            std::this_thread::sleep_for(kAwaitPause);
             r.runFrames(1);
-        };
-    }
-    if (sub == "roomprop" || sub == "playerprop") {
-        needs(a, 3, 3, "roomprop|playerprop KEY VALUE");
-        rooms::Table t{{a[1].text, wire(a[2])}};
-        if (sub == "roomprop") return checked([t](RoomService& s) { return s.setRoomProperties(t); }, "roomprop");
-        return checked([t](RoomService& s) { return s.setLocalPlayerProperties(t); }, "playerprop");
-    }
-    if (sub == "instantiate") {
-        needs(a, 2, 4, "instantiate PREFAB [x,y,z] [NAME]");
-        Vec3 at(0);
-        if (a.size() >= 3) {
-            auto v = parseVector(a[2].text);
-            if (!v || !v->toVec3()) throw ScriptError("a position is x,y,z");
-            at = *v->toVec3();
+            if (r.stopped()) return;
+            actual = eval(r);
         }
-        std::string rename = a.size() == 4 ? a[3].text : "";
-        return [prefab = a[1].text, at, rename](ScenarioRunner& r) {
-            GameObject* g = rooms(r).instantiate(prefab, at, Quat(1, 0, 0, 0));
-            if (!g) return r.fail("no object");
-            if (!rename.empty()) g->setName(rename);
-        };
-    }
-    if (sub == "destroy") {
-        needs(a, 2, 2, "destroy OBJECT");
-        return [sel = Selector::parse(a[1].text)](ScenarioRunner& r) {
-            if (!rooms(r).destroy(&sel.require(r.engine()))) r.fail("not destroyed");
-        };
-    }
-    if (sub == "call") {
-        needs(a, 4, 20, "call OBJECT NAME all|others|buffered|master [VALUE...]");
-        rooms::Values args;
-        for (size_t i = 4; i < a.size(); ++i) args.push_back(wire(a[i]));
-        return [sel = Selector::parse(a[1].text), name = a[2].text, target = targetOf(a[3]), args](ScenarioRunner& r) {
-            GameObject& g = sel.require(r.engine());
-            NetworkView* v = g.getComponent<NetworkView>();
-            if (!v) throw ScriptError("'" + g.name() + "' has no NetworkView");
-            if (!v->rpc(name, target, args)) r.fail("call not sent");
-        };
-    }
-    if (sub == "await") {
-        if (a.size() < 4) throw ScriptError("usage: rooms await EXPR OP VALUE");
-        const Token& opToken = a[a.size() - 2];
-        auto op = opToken.quoted ? std::nullopt : parseCompareOp(opToken.text);
-        if (!op) throw ScriptError("rooms await needs EXPR OP VALUE; got '" + opToken.text + "' where OP goes");
-        Evaluator eval = runner.parseExpression(Args(a.begin() + 1, a.end() - 2));
-        return [eval, op = *op, expected = a.back()](ScenarioRunner& r) {
-            Value actual = eval(r);
-            for (int i = 0; i < kAwaitFrames && !compareValues(actual, op, parseExpected(expected, actual)); ++i) {
-                std::this_thread::sleep_for(kAwaitPause);
-                r.runFrames(1);
-                if (r.stopped()) return;
-                actual = eval(r);
-            }
-            if (compareValues(actual, op, parseExpected(expected, actual))) r.pass();
-            else r.fail(formatValue(actual));
-        };
-    }
-    throw ScriptError("unknown rooms command '" + sub + "'");
+        if (compareValues(actual, op, parseExpected(expected, actual))) r.pass();
+        else r.fail(formatValue(actual));
+    };
 }
 
 Value tableValue(const rooms::Table& t, const std::string& key) {
@@ -216,7 +215,23 @@ Evaluator roomExpression(const ScenarioRunner&, const Args& a) {
 }
 
 void addRoomsCommands(ScenarioRunner& r) {
-    r.addCommand("rooms", {1, kAnyCount, "connect|create|join|...|await ARGS", roomsCommand});
+    r.addCommand("rooms connect", {1, 1, "VERSION", connectCommand});
+    r.addCommand("rooms disconnect", {0, 0, "", disconnectCommand});
+    r.addCommand("rooms nick", {1, 1, "NAME", nickCommand});
+    r.addCommand("rooms create", {1, 2, "NAME [MAXPLAYERS]", createCommand});
+    r.addCommand("rooms join", {1, 1, "NAME", joinCommand});
+    r.addCommand("rooms joinrandom", {0, 0, "", joinRandomCommand});
+    r.addCommand("rooms leave", {0, 0, "", leaveCommand});
+    r.addCommand("rooms rejoin", {0, 0, "", rejoinCommand});
+    r.addCommand("rooms sync", {1, 1, "on|off", syncCommand});
+    r.addCommand("rooms queue", {1, 1, "on|off", queueCommand});
+    r.addCommand("rooms loadlevel", {1, 1, "SCENE", loadLevelCommand});
+    r.addCommand("rooms roomprop", {2, 2, "KEY VALUE", roomPropCommand});
+    r.addCommand("rooms playerprop", {2, 2, "KEY VALUE", playerPropCommand});
+    r.addCommand("rooms instantiate", {1, 3, "PREFAB [x,y,z] [NAME]", instantiateCommand});
+    r.addCommand("rooms destroy", {1, 1, "OBJECT", destroyCommand});
+    r.addCommand("rooms call", {3, 19, "OBJECT NAME all|others|buffered|master [VALUE...]", callCommand});
+    r.addCommand("rooms await", {3, kAnyCount, "EXPR OP VALUE", awaitCommand});
     r.addExpression("room", {1, 3, "WHAT [ARGS]", roomExpression});
 }
 

@@ -358,6 +358,31 @@ TEST_F(RunnerTest, TakesCommandsAndExpressionsFromOtherModules) {
                             "ERROR t.scn:2: expression 'frame' takes 0 argument(s): frame (got 1)"}));
 }
 
+// A command of two words is found by both; the first word alone may still be another command.
+TEST_F(RunnerTest, TakesCommandsOfTwoWords) {
+    extend = [](ScenarioRunner& r) {
+        auto adding = [](int by) {
+            return [by](const ScenarioRunner&, const Args& a) -> Action {
+                Selector target = Selector::parse(a[0].text);
+                return [target, by](ScenarioRunner& run) {
+                    target.require(run.engine()).getComponent<RnTestPet>()->count += by;
+                };
+            };
+        };
+        r.addCommand("pet feed", {1, 1, "OBJECT", adding(10)});
+        r.addCommand("pet pat", {1, 1, "OBJECT", adding(100)});
+        r.addCommand("pat", {1, 1, "OBJECT", adding(1)});
+    };
+    Played p = play("pet feed Rex\npet pat Rex\npat Rex\nexpect field Rex RnTestPet.count == 113\n");
+    EXPECT_EQ(p.out, (Lines{"1 passed, 0 failed"}));
+
+    p = play("pet brush Rex\npet feed\npet\n\"pet\" feed Rex\n");
+    EXPECT_FALSE(p.parsed);
+    EXPECT_EQ(p.err, (Lines{"ERROR t.scn:1: unknown command 'pet brush'",
+                            "ERROR t.scn:2: command 'pet feed' takes 1 argument(s): pet feed OBJECT (got 0)",
+                            "ERROR t.scn:3: unknown command 'pet'", "ERROR t.scn:4: unknown command 'pet'"}));
+}
+
 // Values that could never work (a clock run out of range, infinity stored, a selector that
 // cannot parse) are parse errors, so that nothing of the script runs.
 TEST_F(RunnerTest, RejectsValuesThatCannotWorkBeforeRunningAnyOfIt) {

@@ -1,0 +1,39 @@
+#pragma once
+// The Bullet objects behind a PhysicsWorld and the small rules its files share (membership and
+// the step in PhysicsWorld.cpp, bringing Bullet up to date in PhysicsSync.cpp, contacts in
+// PhysicsContacts.cpp, casts in PhysicsCasts.cpp); only the physics folder includes it.
+#include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsState.h"
+#include "engine/physics/PhysicsWorld.h"
+
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
+namespace pb {
+
+// Which Bullet pairs are looked at: those that can raise a contact, and dynamic bodies against
+// everything.
+struct PhysicsPairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+struct PhysicsWorld::Bullet {
+    PhysicsPairFilter filter;
+    btDefaultCollisionConfiguration config;
+    // A sphere against a box in closed form, not by the general convex search.
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    Bullet();
+};
+
+inline const PhysicsTag* tagOf(const btCollisionObject* obj) {
+    return static_cast<const PhysicsTag*>(obj->getUserPointer());
+}
+
+// A collider raises trigger contacts when it is a trigger; a controller's capsule is always solid.
+inline bool solidTrigger(const Collider& c, bool controller) { return c.isTrigger && !controller; }
+
+}  // namespace pb

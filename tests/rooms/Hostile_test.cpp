@@ -1,0 +1,127 @@
+// The server under clients written to harm it: each test is a small hostile client of its own
+// over the real protocol, beside real clients that must still be served.
+#include "rooms/RoomsKit.h"
+
+#include <enet/enet.h>
+
+#include <memory>
+
+namespace pbtest {
+
+namespace {
+
+using namespace pb::rooms;
+
+// One ENet connection from a chosen loopback address that says only what the test makes it say.
+class RawPeer {
+public:
+    RawPeer(const char* from, uint16_t port) {
+        ENetAddress local{};
+        enet_address_set_host_ip(&local, from);
+        host_ = enet_host_create(&local, 1, kChannelCount, 0, 0);
+        ENetAddress server{};
+        enet_address_set_host_ip(&server, "127.0.0.1");
+        server.port = port;
+        if (host_) peer_ = enet_host_connect(host_, &server, kChannelCount, 0);
+    }
+    ~RawPeer() {
+        if (host_) enet_host_destroy(host_);
+    }
+    RawPeer(const RawPeer&) = delete;
+    RawPeer& operator=(const RawPeer&) = delete;
+
+    void pump() {
+        if (!host_) return;
+        ENetEvent e;
+        while (enet_host_service(host_, &e, 0) > 0) {
+            if (e.type == ENET_EVENT_TYPE_CONNECT) up = true;
+            if (e.type == ENET_EVENT_TYPE_DISCONNECT) down = true;
+            if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                Message m;
+                std::string error;
+                if (decode(e.packet->data, e.packet->dataLength, Limits::fromServer(), m, error))
+                    received.push_back(std::move(m));
+                enet_packet_destroy(e.packet);
+            }
+        }
+    }
+    void send(const Message& m) {
+        const Bytes b = encode(m);
+        enet_peer_send(peer_, kReliableChannel, enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+        enet_host_flush(host_);
+    }
+    bool ok() const { return host_ && peer_; }
+
+    bool up = false;
+    bool down = false;
+    std::vector<Message> received;
+
+private:
+    ENetHost* host_ = nullptr;
+    ENetPeer* peer_ = nullptr;
+};
+
+using RawPeers = std::vector<std::unique_ptr<RawPeer>>;
+
+void pumpAll(RawPeers& peers) {
+    for (auto& p : peers) p->pump();
+}
+
+ServerConfig silentConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.helloTimeoutMs = 300;
+    c.maxPeersPerAddress = 3;
+    return c;
+}
+
+class SilentPeers : public RoomsTest {
+protected:
+    SilentPeers() : RoomsTest(silentConfig()) {}
+};
+
+}  // namespace
+
+// Connections that never say hello take no more than their address's share of the slots, are
+// counted apart from players, and are dropped at the hello deadline.
+TEST_F(SilentPeers, AreCappedPerAddressAndDroppedAtTheHelloDeadline) {
+    RawPeers silent;
+    for (int i = 0; i < 3; ++i) silent.push_back(std::make_unique<RawPeer>("127.0.0.2", kit.server().port()));
+    ASSERT_TRUE(silent[0]->ok());
+    ASSERT_TRUE(kit.until([&] {
+        pumpAll(silent);
+        return kit.server().stats().silent == 3;
+    }));
+    // One more from the same address is not answered while the three hold their slots ...
+    silent.push_back(std::make_unique<RawPeer>("127.0.0.2", kit.server().port()));
+    for (int i = 0; i < 40 && kit.server().stats().silent == 3; ++i) {
+        kit.settle(1);
+        pumpAll(silent);
+    }
+    EXPECT_FALSE(silent.back()->up);
+    EXPECT_EQ(kit.server().stats().silent, 3);
+    // ... while a player from another address is served.
+    TestClient& player = kit.connect("player");
+    EXPECT_TRUE(player.client.connected());
+    EXPECT_EQ(kit.server().stats().peers, 4);
+    EXPECT_EQ(kit.server().stats().silent, 3);
+
+    // At the deadline the silent ones go, and their address may connect again.
+    ASSERT_TRUE(kit.until([&] {
+        pumpAll(silent);
+        return kit.logged("no hello within 300 ms") && silent.back()->up;
+    }));
+    EXPECT_TRUE(player.client.connected());
+    RawPeer greeting("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(kit.until([&] {
+        greeting.pump();
+        return greeting.up;
+    }));
+    greeting.send(msg::Hello{"1.0", "late but polite"});
+    ASSERT_TRUE(kit.until([&] {
+        greeting.pump();
+        return !greeting.received.empty();
+    }));
+    EXPECT_TRUE(std::holds_alternative<msg::Welcome>(greeting.received.front()));
+}
+
+}  // namespace pbtest
