@@ -43,8 +43,10 @@ EFFECTS = [("pet_step", 0.12), ("pet_jump", 0.35), ("pet_land", 0.25)]
 CAMERA_OFFSET = (0.0, 1.3, -1.85)
 CAMERA_TILT = 22.0
 # The pet's sound clips by `klipy` index, with their lengths in seconds.
-CLIPS = [("pet_tick", 0.15), ("pet_scratch", 0.9), ("pet_double", 1.2), ("pet_tap", 2.5), ("pet_till", 1.8),
-         ("pet_secret", 0.8)]
+# Their names pick what they sound like (src/front/ClipSynth.h): a caught mouse squeaks, the
+# scratch rasps, the doubled reward and the till ring like coins, the water tap splashes.
+CLIPS = [("pet_mouse_squeak", 0.3), ("pet_scratch", 0.9), ("pet_double_coin", 1.2), ("pet_water_splash", 2.5),
+         ("pet_till_coin", 1.8), ("pet_secret_ding", 0.8)]
 
 # ---- what the pet component registers --------------------------------------------------------
 

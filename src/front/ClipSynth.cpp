@@ -28,6 +28,8 @@ const Words kRecipes[] = {
     {ClipRecipe::Step, {"step", "paw", "footstep"}},
     {ClipRecipe::Jump, {"jump", "hop", "boing"}},
     {ClipRecipe::Land, {"land"}},
+    {ClipRecipe::Scratch, {"scratch", "claw", "rasp"}},
+    {ClipRecipe::Splash, {"water", "splash"}},
     {ClipRecipe::Crash, {"crash", "clack", "hit", "bump", "thud", "knock", "crate", "fall"}},
     {ClipRecipe::Click, {"click", "tap", "button"}},
 };
@@ -185,6 +187,36 @@ void pop(std::vector<float>& out, int rate) {
     }
 }
 
+void scratch(std::vector<float>& out, int rate) {
+    Noise noise;
+    double band = 0, low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        double n = noise.next();
+        low += (n - low) * 0.3;
+        band += ((n - low) - band) * 0.5;  // a hissing band of the noise
+        // Strokes of a tenth of a second, each loud at its start.
+        double stroke = std::fmod(t, 0.11) / 0.11;
+        double env = std::sin(3.14159 * std::min(1.0, stroke * 1.4)) * (0.6 + 0.4 * std::sin(kTau * 9 * t));
+        out[i] = static_cast<float>(1.3 * band * std::max(0.0, env));
+    }
+}
+
+void splash(std::vector<float>& out, int rate) {
+    Noise noise;
+    double low = 0, phase = 0, total = static_cast<double>(out.size()) / rate;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        low += (noise.next() - low) * 0.12;  // the rush of running water
+        // Bubbles: short rising blips, a few a second.
+        double b = std::fmod(t * 7.3, 1.0);
+        phase += (500 + 900 * b) / rate;
+        double bubble = b < 0.25 ? std::sin(kTau * phase) * (1 - b / 0.25) : 0;
+        double fade = std::min(1.0, std::min(t, total - t) / 0.08);
+        out[i] = static_cast<float>((1.5 * low + 0.25 * bubble) * fade);
+    }
+}
+
 void blip(std::vector<float>& out, int rate) {
     double phase = 0, total = static_cast<double>(out.size()) / rate;
     for (size_t i = 0; i < out.size(); ++i) {
@@ -217,6 +249,8 @@ std::vector<int16_t> synthesize(std::string_view name, float seconds, int rate) 
         case ClipRecipe::Land: land(wave, rate); break;
         case ClipRecipe::Break: shatter(wave, rate); break;
         case ClipRecipe::Pop: pop(wave, rate); break;
+        case ClipRecipe::Scratch: scratch(wave, rate); break;
+        case ClipRecipe::Splash: splash(wave, rate); break;
         case ClipRecipe::Blip: blip(wave, rate); break;
     }
     std::vector<int16_t> out(n);

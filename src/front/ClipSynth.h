@@ -10,6 +10,8 @@
 //   step, paw, footstep    a soft, short pat
 //   jump, hop, boing       a springy rising sweep
 //   land                   a soft, low thump
+//   scratch, claw, rasp    quick strokes of claws on cloth
+//   water, splash          water running and bubbling
 //   click, tap, button     a short tick
 //   coin, pickup, ding, reward, bonus, star
 //                          two bright rising notes
@@ -23,7 +25,7 @@
 
 namespace pb::front {
 
-enum class ClipRecipe { Bark, Squeak, Crash, Click, Coin, Music, Step, Jump, Land, Break, Pop, Blip };
+enum class ClipRecipe { Bark, Squeak, Crash, Click, Coin, Music, Step, Jump, Land, Break, Pop, Scratch, Splash, Blip };
 
 ClipRecipe recipeFor(std::string_view clipName);
 std::vector<int16_t> synthesize(std::string_view clipName, float seconds, int sampleRate);
