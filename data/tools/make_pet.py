@@ -372,7 +372,7 @@ PET2, PET3 = "@../../PetCarrier/Pet", "@../../../PetCarrier/Pet"
 def button(name, x, y, w, h, anchor, pet, ops, slot=None, size=24, active=None, extra=None, hotkey=None):
     kids = texts(slot, x, y, w, h, anchor, size) if slot is not None else []
     keys = {"hotkey": hotkey} if hotkey else {}
-    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops), **keys)]
+    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops), clickSound="click", **keys)]
     return obj(name, components=comps, children=kids + (extra or []), active=active)
 
 
@@ -410,7 +410,7 @@ def interface():
                                    texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
     # A tap on the quest-done popup puts it away.
     quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -200, -140, 400, 60, "Center", 36)],
-                     components=[widget("UIButton", -200, -150, 400, 80, "Center",
+                     components=[widget("UIButton", -200, -150, 400, 80, "Center", clickSound="click",
                                         onClick=bindings(PET2, "vypniMiddleTest"))])
     stars = [obj("Star %d" % i, components=[widget("UISprite", -170 + 120 * i, 10, 100, 100, "Center",
                                                    sprite="Star Empty")]) for i in range(3)]
