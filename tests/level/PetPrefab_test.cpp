@@ -114,6 +114,13 @@ TEST_F(PetPrefabTest, TheAnimatorsHoldEveryStateAndParameterThePetPlays) {
          {"A_idle", "A_eat", "A_run", "A_jump_start", "A_jump_idle", "A_cry", "B_cry", "HRANI", "D_chodai"})
         EXPECT_GE(g->layers[0].stateIndex(s), 0) << s;
     for (const char* p : {"pohyb", "skok", "JumpDown"}) EXPECT_GE(g->parameterIndex(p), 0) << p;
+    // Every state moves the model, and every part it poses is there: a misspelt path would leave
+    // that part still without a word.
+    for (const AnimatorState& s : g->layers[0].states) {
+        EXPECT_FALSE(s.tracks.empty()) << s.name << " poses nothing";
+        for (const PoseTrack& t : s.tracks)
+            EXPECT_NE(body->transform().find(t.path), nullptr) << s.name << ": " << t.path;
+    }
 
     auto* rides = body->parent()->getComponent<Animator>();
     ASSERT_NE(rides, nullptr);
@@ -367,7 +374,7 @@ TEST_P(PetOutfitTest, TheSavedOutfitIsWornAndIndicesOutsideTheCataloguesAreNotTr
             if (item->gameObject().activeSelf()) worn.push_back(std::string(holder) + "/" + item->gameObject().name());
     }
     EXPECT_EQ(worn, c.worn);
-    for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Leg BR", "Tail"}) {
+    for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Leg BR/Shank", "Tail/Brush"}) {
         auto* r = body->transform().find(std::string("Model/") + part)->gameObject().getComponent<MeshRenderer>();
         EXPECT_EQ(r->sharedMaterial()->mainTexture, c.coat) << part;
     }
