@@ -30,6 +30,8 @@ struct PhysicsTag {
     PhysicsRole role = PhysicsRole::Static;
     Collider* collider = nullptr;  // standalone objects
     Rigidbody* body = nullptr;     // compounds, and the body a BodyTrigger rides on
+    // Broadphase pairs with other moving objects (see PhysicsWorld::kMaxMovingPairs).
+    mutable int movingPairs = 0;
 };
 
 // A collider's shape parameters and scale; a change rebuilds the shape.

@@ -35,6 +35,10 @@ enum class ContactPhase { Enter, Stay, Exit };
 class PhysicsWorld : public EngineModule {
 public:
     static constexpr float kGravity = -9.81f;
+    // A moving object (a body, a trigger on one, a controller) takes on at most this many other
+    // moving objects as broadphase pairs: a crowd piled in one place costs in proportion to its
+    // size, not to its square. Pairs with static colliders are not limited.
+    static constexpr int kMaxMovingPairs = 32;
 
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
