@@ -187,6 +187,14 @@ namespace {
 constexpr float kNearbyPad = 0.05f;
 }  // namespace
 
+void CharacterController::gatherAround(const Vec3& base, float drop) {
+    btVector3 lo, hi;
+    state_->shape->getAabb(toBt(base, kUpright), lo, hi);
+    const Vec3 pad(skinWidth * 2 + kNearbyPad);
+    const Vec3 aside(2 * drop, 0, 2 * drop);
+    gatherNear(fromBt(lo) - pad - aside - Vec3(0, drop + 2 * skinWidth, 0), fromBt(hi) + pad + aside);
+}
+
 void CharacterController::seenAround(const Vec3& base, std::vector<Seen>& out) const {
     out.clear();
     btVector3 lo, hi;
@@ -400,8 +408,10 @@ bool CharacterController::descend(Vec3& pos, float drop, bool probe, float stepC
         return true;
     }
     if (std::isfinite(stepCeiling)) return false;
-    // Too steep to stand on: it slides down along the surface by what is left of the drop.
+    // Too steep to stand on: it slides down along the surface by what is left of the drop, and
+    // sideways by up to twice that, so the query around it widens by as much.
     float left = drop - (start.y - pos.y);
+    if (left > 1e-5f) gatherAround(pos, left);
     for (int i = 0; i < kSlideIterations && left > 1e-5f; ++i) {
         Vec3 down(0, -1, 0);
         Vec3 along = down - glm::dot(down, s.normal) * s.normal;
@@ -442,16 +452,15 @@ void CharacterController::move(Vec3 delta) {
     const bool walking = glm::length(across) > 1e-6f;
 
     // One broadphase query covers every sweep of the move: the capsule's box stretched by the
-    // move, the step up and the probe for the ground, padded.
+    // move, the step up and the probe for the ground, padded. Straight down it is as wide as the
+    // capsule however far it falls: only a slide down a slope too steep widens it (see descend).
     {
         btVector3 lo, hi;
         state_->shape->getAabb(toBt(base, kUpright), lo, hi);
         const Vec3 pad(skinWidth * 2 + kNearbyPad);
         Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
-        // Sliding down a slope too steep goes sideways by up to twice the drop.
-        const Vec3 aside(2 * down, 0, 2 * down);
-        min += glm::min(across, Vec3(0)) - aside;
-        max += glm::max(across, Vec3(0)) + aside;
+        min += glm::min(across, Vec3(0));
+        max += glm::max(across, Vec3(0));
         max.y += up + step;
         min.y -= down + step + 2 * skinWidth;
         gatherNear(min, max);
