@@ -249,6 +249,8 @@ void PhysicsWorld::writeBack() {
         b->velocity = s.appliedVelocity = fromBt(body.getLinearVelocity());
         b->angularVelocity = s.appliedAngularVelocity = fromBt(body.getAngularVelocity());
     }
+    // Bodies that fell asleep in the step take their triggers along.
+    matchRiders();
 }
 
 }  // namespace pb

@@ -108,6 +108,8 @@ private:
     void detachFromCompound(Collider& c);
     void removeStandalone(Collider& c);
     void wakeAround(const btCollisionObject& obj);
+    // Triggers riding on bodies take their body's sleep or wakefulness.
+    void matchRiders();
     void writeBack();
     Rigidbody* findOwner(const Collider& c) const;
     Vec3 velocityAt(const Collider& c, const Vec3& point) const;
@@ -121,6 +123,7 @@ private:
     std::unique_ptr<Bullet> bt_;
     std::vector<Collider*> colliders_;    // in the world, by serial
     std::vector<Collider*> controllers_;  // the character controllers among them
+    std::vector<Collider*> riders_;       // the triggers riding on bodies among them
     std::vector<Rigidbody*> bodies_;      // in the world, by serial
     std::map<PairKey, Pair> pairs_;
     std::vector<Found> found_;
