@@ -431,6 +431,42 @@ bool CharacterController::descend(Vec3& pos, float drop, bool probe, float stepC
     return true;
 }
 
+// One broadphase query covers every sweep of the move: the capsule's box stretched by the
+// move, the step up and the probe for the ground, padded. Straight down it is as wide as the
+// capsule however far it falls: only a slide down a slope too steep widens it (see descend).
+void CharacterController::gatherForMove(const Vec3& base, const Vec3& across, float up, float below, float step) {
+    btVector3 lo, hi;
+    state_->shape->getAabb(toBt(base, kUpright), lo, hi);
+    const Vec3 pad(skinWidth * 2 + kNearbyPad);
+    Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
+    min += glm::min(across, Vec3(0));
+    max += glm::max(across, Vec3(0));
+    max.y += up + step;
+    min.y -= below;
+    gatherNear(min, max);
+}
+
+// What touches the capsule or lies just under it, compared with how it was when the last move
+// ended: only a change there (or a teleport) can have pushed something into it.
+CharacterController::Surroundings CharacterController::compareSurroundings(const Vec3& base) {
+    const bool teleported = !(base == lastBase_);
+    seenAround(base, seenNow_);
+    Surroundings out{!teleported && seenNow_ == seen_, teleported};
+    if (!out.same && !teleported) {
+        // Dynamic bodies never push it, so a change among them alone needs no way out.
+        auto key = [](const std::vector<Seen>& v, const std::vector<Near>& near) {
+            std::vector<Seen> kept;
+            for (const Seen& x : v) {
+                auto it = std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.object == x.object; });
+                if (it == near.end() || !it->dynamic) kept.push_back(x);
+            }
+            return kept;
+        };
+        out.staticChanged = key(seenNow_, near_) != key(seen_, near_);
+    }
+    return out;
+}
+
 void CharacterController::move(Vec3 delta) {
     if (!state_->world) return;
     PhysicsWorld& world = *state_->world;
@@ -451,46 +487,16 @@ void CharacterController::move(Vec3 delta) {
     const float step = std::max(stepOffset, 0.0f);
     const bool walking = glm::length(across) > 1e-6f;
 
-    // One broadphase query covers every sweep of the move: the capsule's box stretched by the
-    // move, the step up and the probe for the ground, padded. Straight down it is as wide as the
-    // capsule however far it falls: only a slide down a slope too steep widens it (see descend).
-    {
-        btVector3 lo, hi;
-        state_->shape->getAabb(toBt(base, kUpright), lo, hi);
-        const Vec3 pad(skinWidth * 2 + kNearbyPad);
-        Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
-        min += glm::min(across, Vec3(0));
-        max += glm::max(across, Vec3(0));
-        max.y += up + step;
-        min.y -= down + step + 2 * skinWidth;
-        gatherNear(min, max);
-    }
+    gatherForMove(base, across, up, down + step + 2 * skinWidth, step);
 
-    // What touches the capsule or lies just under it is compared with how it was when the last
-    // move ended: only a change there (or a teleport) can have pushed something into it.
     const std::array<float, 5> settings{slopeLimit, stepOffset, skinWidth, radius, height};
-    const bool teleported = !(base == lastBase_);
-    seenAround(base, seenNow_);
-    const bool same = !teleported && seenNow_ == seen_;
-    bool staticChanged = teleported;
-    if (!same && !teleported) {
-        // Dynamic bodies never push it, so a change among them alone needs no way out.
-        auto key = [](const std::vector<Seen>& v, const std::vector<Near>& near) {
-            std::vector<Seen> out;
-            for (const Seen& x : v) {
-                auto it = std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.object == x.object; });
-                if (it == near.end() || !it->dynamic) out.push_back(x);
-            }
-            return out;
-        };
-        staticChanged = key(seenNow_, near_) != key(seen_, near_);
-    }
+    const Surroundings around = compareSurroundings(base);
     // Standing still where nothing changed: the last move's outcome holds, with no sweep.
-    if (same && !walking && delta.y <= 0 && grounded_ && !lastHitSomething_ && settings == lastSettings_) {
+    if (around.same && !walking && delta.y <= 0 && grounded_ && !lastHitSomething_ && settings == lastSettings_) {
         velocity_ = Vec3(0);
         return;
     }
-    if (staticChanged) depenetrate(base);
+    if (around.staticChanged) depenetrate(base);
 
     // Up (when jumping) and across. Only where the way across is blocked by something whose top
     // is within the step offset is the way over it tried; the plain result stays the fallback.

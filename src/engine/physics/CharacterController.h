@@ -71,7 +71,14 @@ private:
         bool operator==(const Seen&) const = default;
     };
 
+    struct Surroundings {
+        bool same;           // as the last move left them
+        bool staticChanged;  // something that does not get pushed changed (or it was teleported)
+    };
+
     void gatherNear(const Vec3& lo, const Vec3& hi);
+    void gatherForMove(const Vec3& base, const Vec3& across, float up, float below, float step);
+    Surroundings compareSurroundings(const Vec3& base);
     // The query again around `base`, for a slide down that may carry it `drop` down and twice
     // that sideways.
     void gatherAround(const Vec3& base, float drop);
