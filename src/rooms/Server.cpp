@@ -27,6 +27,7 @@ namespace {
 constexpr size_t kMaxRoomName = 64;
 constexpr size_t kMaxNickname = 32;
 constexpr size_t kMaxOpName = 64;
+constexpr size_t kMaxOutgoingPacket = ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
 
 bool isMasterOnly(const std::vector<std::string>& keys, const std::string& k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
@@ -104,6 +105,8 @@ struct Server::Room {
     std::map<int32_t, Object> objects;  // by first view id
     std::unordered_set<int32_t> viewsInUse;
     std::unordered_map<int32_t, Bytes> lastStream;  // by view id
+    size_t streamBytes = 0;                         // what lastStream holds, counted in the buffer limit
+    bool streamStateCut = false;                    // said once in the log
     std::string level;
     uint64_t order = 0;         // creation order, for the lobby list
     std::set<int32_t> expired;  // actors whose time-to-live ran out, to say so to a late rejoin
@@ -135,7 +138,12 @@ struct Server::Impl {
 
     // ---- sending ----
     void sendPacket(Peer& p, ENetPacket* packet, uint8_t channel) {
+        // ENet has one packet limit for both ways; what the server sends (a room snapshot, the
+        // lobby list) may be bigger than what it takes from a client.
+        const size_t incoming = host->maximumPacketSize;
+        host->maximumPacketSize = kMaxOutgoingPacket;
         if (enet_peer_send(p.peer, channel, packet) == 0) ++stats.messagesOut;
+        host->maximumPacketSize = incoming;
     }
     ENetPacket* packetOf(const Bytes& b, bool reliable) {
         return enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
@@ -227,10 +235,28 @@ struct Server::Impl {
     static void recount(Room& r) {
         r.bufferedBytes = 0;
         for (const Room::Buffered& b : r.buffered) r.bufferedBytes += b.bytes.size();
+        r.streamBytes = 0;
+        for (const auto& [view, b] : r.lastStream) r.streamBytes += b.size();
     }
+    // Buffered calls, created objects and the last stream states share one byte limit.
     bool bufferFull(const Room& r, size_t more) const {
         return static_cast<int>(r.buffered.size()) >= cfg().maxBuffered ||
-               r.bufferedBytes + more > cfg().maxBufferedBytes;
+               r.bufferedBytes + r.streamBytes + more > cfg().maxBufferedBytes;
+    }
+    // Keeps a view's last state for joiners while the room's state stays within the limit;
+    // beyond it the update is only relayed.
+    void keepStream(Room& r, int32_t view, Bytes b) {
+        auto it = r.lastStream.find(view);
+        const size_t old = it == r.lastStream.end() ? 0 : it->second.size();
+        if (r.bufferedBytes + r.streamBytes - old + b.size() > cfg().maxBufferedBytes) {
+            if (!r.streamStateCut)
+                log(fmt::format("room '{}': stream state over {} bytes, later views' states not kept for joiners",
+                                r.name, cfg().maxBufferedBytes));
+            r.streamStateCut = true;
+            return;
+        }
+        r.streamBytes = r.streamBytes - old + b.size();
+        r.lastStream[view] = std::move(b);
     }
     void buffer(Room& r, Room::Buffered b) {
         r.bufferedBytes += b.bytes.size();
@@ -251,6 +277,7 @@ struct Server::Impl {
             r.lastStream.erase(v);
         }
         r.objects.erase(it);
+        recount(r);
     }
 
     void leaveRoom(Peer& p, bool tell) {
@@ -287,6 +314,7 @@ struct Server::Impl {
         }
         for (auto it = r.lastStream.begin(); it != r.lastStream.end();)
             it = it->first / kViewsPerActor == actor ? r.lastStream.erase(it) : std::next(it);
+        recount(r);
         if (r.master == actor) r.master = lowestActive(r);
         sendToRoom(r, encode(msg::ActorLeft{actor, r.master}), 0);
     }
@@ -570,7 +598,7 @@ struct Server::Impl {
             return refuse(p, m.kType, Code::Unknown, fmt::format("no view {}", m.viewId));
         Bytes b = encode(msg::StreamEvent{p.actor, m.viewId, std::move(m.values)});
         stats.streamsRelayed += sendToRoom(r, b, p.actor, false);
-        r.lastStream[m.viewId] = std::move(b);
+        keepStream(r, m.viewId, std::move(b));
     }
 
     void on(Peer& p, Room&, msg::Ping& m) { send(p, msg::Pong{m.clientTime, now()}, false); }
@@ -697,6 +725,11 @@ bool Server::start(std::string& error) {
         return false;
     }
     impl_->host->duplicatePeers = static_cast<size_t>(std::max(config_.maxPeersPerAddress, 1));
+    // A client's message is at most the message limit. A packet a little over it still arrives,
+    // so that its sender is told why it goes; a far bigger one is refused by ENet at its first
+    // fragment, before the whole of it is allocated.
+    impl_->host->maximumPacketSize = std::max<size_t>(config_.limits.maxMessageBytes * 4, 16 * 1024);
+    impl_->host->maximumWaitingData = impl_->host->maximumPacketSize * 4;
     port_ = impl_->host->address.port;
     impl_->log(fmt::format("listening on {}:{}", config_.host, port_));
     return true;
@@ -760,6 +793,7 @@ ServerStats Server::stats() const {
     ServerStats st = impl_->stats;
     st.peers = impl_->peerCount;
     st.silent = impl_->peerCount - impl_->greeted;
+    for (const auto& [k, r] : impl_->rooms) st.stateBytes += r->bufferedBytes + r->streamBytes;
     st.rooms = static_cast<int>(impl_->rooms.size());
     return st;
 }

@@ -34,7 +34,7 @@ struct ServerConfig {
     double maxRate = 400;                                // messages per second per peer, sustained
     double rateBurst = 800;                              // and in one burst
     int maxBuffered = 2000;                              // buffered calls and created objects per room
-    size_t maxBufferedBytes = 1 << 20;                   // and the bytes they take
+    size_t maxBufferedBytes = 1 << 20;                   // and the bytes they and the last stream states take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
     int maxPlayerTtlMs = 300000;                         // caps a room's player time-to-live
     int peerTimeoutMs = 0;        // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
@@ -43,8 +43,9 @@ struct ServerConfig {
 };
 
 struct ServerStats {
-    int peers = 0;   // connections, greeted or not
-    int silent = 0;  // of those, the ones that have not said hello yet
+    int peers = 0;          // connections, greeted or not
+    int silent = 0;         // of those, the ones that have not said hello yet
+    size_t stateBytes = 0;  // the rooms' buffered calls, created objects and last stream states
     int rooms = 0;
     uint64_t messagesIn = 0;
     uint64_t messagesOut = 0;  // packets sent, one per receiving peer

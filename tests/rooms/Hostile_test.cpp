@@ -125,3 +125,69 @@ TEST_F(SilentPeers, AreCappedPerAddressAndDroppedAtTheHelloDeadline) {
 }
 
 }  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig smallStateConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxBufferedBytes = 16 * 1024;
+    return c;
+}
+
+class RoomState : public RoomsTest {
+protected:
+    RoomState() : RoomsTest(smallStateConfig()) {}
+};
+
+}  // namespace
+
+// A master streams large states through every scene view: the states kept for joiners stay
+// within the room's byte limit, and the updates are still relayed.
+TEST_F(RoomState, StreamStatesCountInTheByteLimit) {
+    TestClient& master = kit.connect("master");
+    TestClient& guest = kit.connect("guest");
+    create(master, "r", {});
+    join(guest, "r");
+    const Values big{std::string(400, 's'), std::string(400, 't')};
+    for (int view = 1; view < 200; ++view) {
+        ASSERT_TRUE(master.client.stream(view, big));
+        if (view % 20 == 0) kit.settle(4);  // within the rate limit
+    }
+    ASSERT_TRUE(kit.until([&] { return kit.logged("stream state over 16384 bytes"); }));
+    EXPECT_LE(kit.server().stats().stateBytes, 16u * 1024);
+    EXPECT_GT(kit.server().stats().stateBytes, 8u * 1024);
+    // Past the limit, updates still go to the others.
+    guest.rec.take();
+    ASSERT_TRUE(master.client.stream(199, {int32_t{7}}));
+    EXPECT_TRUE(sees(guest, "stream 1 199 [7]"));
+}
+
+// A packet far over the message limit never reaches the server whole: it is not assembled and
+// handed to the decoder (which would say "message of ... bytes"), and the others are still served.
+TEST_F(RoomState, AHugePacketIsNotAssembled) {
+    TestClient& player = kit.connect("player");
+    RawPeer hostile("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(kit.until([&] {
+        hostile.pump();
+        return hostile.up;
+    }));
+    hostile.send(msg::Hello{"1.0", "hostile"});
+    ASSERT_TRUE(kit.until([&] {
+        hostile.pump();
+        return !hostile.received.empty();
+    }));
+    msg::Call huge{1001, "x", Target::All, {}};
+    huge.args.push_back(std::string(2 << 20, 'h'));
+    hostile.send(huge);
+    for (int i = 0; i < 400; ++i) {
+        kit.settle(1);
+        hostile.pump();
+    }
+    EXPECT_FALSE(kit.logged("message of ")) << "the whole packet was assembled";
+    create(player, "after", {});
+    EXPECT_TRUE(player.client.inRoom());
+}
+
+}  // namespace pbtest
