@@ -70,6 +70,7 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             config.port = 0;
             config.maxPeers = maxPeers;
             config.maxPeersPerAddress = maxPeers;  // every simulated client comes from this machine
+            config.maxRoomsPerAddress = config.maxRooms;
             config.maxRate = maxRate;
             config.rateBurst = maxRate * 2;
             config.statsInterval = 0;

@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     app.add_option("--host", config.host, "address to listen on")->capture_default_str();
     app.add_option("--port", config.port, "UDP port (0: any free one, logged)")->capture_default_str();
     app.add_option("--max-rooms", config.maxRooms, "rooms at once")->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_option("--max-rooms-per-address", config.maxRoomsPerAddress, "rooms at once created from one IP address")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-players-per-room", config.maxPlayersPerRoom, "the most players a room takes")
         ->capture_default_str()
         ->check(CLI::Range(1, 4096));

@@ -68,6 +68,7 @@ struct Server::Peer {
     double tokens = 0;
     double lastRefill = 0;
     double connectedAt = 0;
+    std::string address;  // the IP address it connects from
     std::string label() const {
         return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname);
     }
@@ -108,8 +109,9 @@ struct Server::Room {
     size_t streamBytes = 0;                         // what lastStream holds, counted in the buffer limit
     bool streamStateCut = false;                    // said once in the log
     std::string level;
-    uint64_t order = 0;         // creation order, for the lobby list
-    std::set<int32_t> expired;  // actors whose time-to-live ran out, to say so to a late rejoin
+    std::string creatorAddress;  // where the creating connection came from
+    uint64_t order = 0;          // creation order, for the lobby list
+    std::set<int32_t> expired;   // actors whose time-to-live ran out, to say so to a late rejoin
 };
 
 struct Server::Impl {
@@ -469,8 +471,9 @@ struct Server::Impl {
         std::string name = cleanName(m.room, kMaxRoomName);
         if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
         if (findRoom(p.version, name)) return refuse(p, m.kType, Code::NameTaken, "name taken");
-        if (static_cast<int>(rooms.size()) >= cfg().maxRooms)
-            return refuse(p, m.kType, Code::TooMany, "too many rooms");
+        if (roomsInUse() >= cfg().maxRooms) return refuse(p, m.kType, Code::TooMany, "too many rooms");
+        if (roomsFrom(p.address) >= cfg().maxRoomsPerAddress)
+            return refuse(p, m.kType, Code::TooMany, "too many rooms from this address");
         auto r = std::make_unique<Room>();
         r->name = name;
         r->version = p.version;
@@ -481,9 +484,23 @@ struct Server::Impl {
         for (auto& [k, v] : m.props)
             if (!std::holds_alternative<std::monostate>(v)) r->props.emplace(k, v);
         r->order = nextRoomOrder++;
+        r->creatorAddress = p.address;
         Room& ref = *r;
         rooms.emplace(key(p.version, name), std::move(r));
         enterRoom(p, ref, true);
+    }
+
+    // Rooms whose players are all lost hold no place of the room limit: a creator that went away
+    // does not keep others from playing while its players' time-to-live runs.
+    int roomsInUse() const {
+        int n = 0;
+        for (const auto& [k, r] : rooms) n += lowestActive(*r) != 0 ? 1 : 0;
+        return n;
+    }
+    int roomsFrom(const std::string& address) const {
+        int n = 0;
+        for (const auto& [k, r] : rooms) n += r->creatorAddress == address ? 1 : 0;
+        return n;
     }
 
     void on(Peer& p, msg::Join& m) {
@@ -676,6 +693,7 @@ struct Server::Impl {
                 ++peerCount;
                 char ip[64] = "?";
                 enet_address_get_host_ip(&e.peer->address, ip, sizeof ip);
+                p->address = ip;
                 log(fmt::format("peer {} connected from {}:{}", p->id, ip, e.peer->address.port));
                 break;
             }

@@ -25,7 +25,8 @@ LogSink stderrSink();
 struct ServerConfig {
     std::string host = "0.0.0.0";  // the address to listen on
     uint16_t port = 7797;          // 0: any free port (port() tells which)
-    int maxRooms = 1000;
+    int maxRooms = 1000;           // rooms with an active player; rooms whose players are all lost do not count
+    int maxRoomsPerAddress = 16;   // rooms at once created from one IP address
     int maxPlayersPerRoom = 16;
     int maxPeers = 4000;
     int maxPeersPerAddress = 32;                         // connections from one IP address; more are not answered

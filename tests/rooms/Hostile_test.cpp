@@ -4,6 +4,8 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace pbtest {
@@ -65,6 +67,36 @@ using RawPeers = std::vector<std::unique_ptr<RawPeer>>;
 
 void pumpAll(RawPeers& peers) {
     for (auto& p : peers) p->pump();
+}
+
+// Pumps the kit and `peer` until `done` holds.
+bool until(RoomsKit& kit, RawPeer& peer, const std::function<bool()>& done) {
+    return kit.until([&] {
+        peer.pump();
+        return done();
+    });
+}
+
+// `peer` says hello, creates `room` with a long player time-to-live, and waits to be in it.
+bool greetAndCreate(RoomsKit& kit, RawPeer& peer, const std::string& room) {
+    if (!until(kit, peer, [&] { return peer.up; })) return false;
+    peer.send(msg::Hello{"1.0", "squatter"});
+    if (!until(kit, peer, [&] { return !peer.received.empty(); })) return false;
+    RoomOptions o;
+    o.playerTtlMs = 300000;
+    peer.send(msg::Create{room, o, {}});
+    return until(kit, peer, [&] {
+        return std::any_of(peer.received.begin(), peer.received.end(), [](const Message& m) {
+            return std::holds_alternative<msg::Joined>(m) || std::holds_alternative<msg::Refused>(m);
+        });
+    });
+}
+
+bool refused(const RawPeer& peer, const std::string& text) {
+    return std::any_of(peer.received.begin(), peer.received.end(), [&](const Message& m) {
+        const auto* r = std::get_if<msg::Refused>(&m);
+        return r && r->text == text;
+    });
 }
 
 ServerConfig silentConfig() {
@@ -188,6 +220,56 @@ TEST_F(RoomState, AHugePacketIsNotAssembled) {
     EXPECT_FALSE(kit.logged("message of ")) << "the whole packet was assembled";
     create(player, "after", {});
     EXPECT_TRUE(player.client.inRoom());
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig squatConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxRooms = 3;
+    c.maxRoomsPerAddress = 2;
+    c.peerTimeoutMs = 200;  // abandoned connections are seen lost soon
+    return c;
+}
+
+class Squatting : public RoomsTest {
+protected:
+    Squatting() : RoomsTest(squatConfig()) {}
+};
+
+}  // namespace
+
+// Rooms created and abandoned with a long time-to-live: one address gets only its share, and
+// rooms whose players are all lost leave the room limit to real players.
+TEST_F(Squatting, AbandonedRoomsDoNotLockOutRealCreates) {
+    RawPeers squatters;
+    const char* from[] = {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3"};
+    for (int i = 0; i < 4; ++i) {
+        squatters.push_back(std::make_unique<RawPeer>(from[i], kit.server().port()));
+        ASSERT_TRUE(greetAndCreate(kit, *squatters.back(), fmt::format("squat {}", i)));
+    }
+    EXPECT_TRUE(refused(*squatters[2], "too many rooms from this address"));
+    EXPECT_FALSE(refused(*squatters[3], "too many rooms from this address"));
+    ASSERT_EQ(kit.server().stats().rooms, 3);
+    TestClient& player = kit.connect("player");
+    // While the squatters are there, the limit holds.
+    ASSERT_TRUE(player.client.createRoom("real", {}));
+    ASSERT_TRUE(sees(player, "refused Create 9 too many rooms"));
+
+    squatters.clear();  // gone without a word
+    ASSERT_TRUE(kit.until([&] {
+        int lost = 0;
+        for (const std::string& l : kit.log) lost += l.find("inactive for 300000 ms") != std::string::npos ? 1 : 0;
+        return lost == 3;
+    }));
+    EXPECT_EQ(kit.server().stats().rooms, 3);  // they wait out their time-to-live ...
+    player.rec.take();
+    ASSERT_TRUE(player.client.createRoom("real", {}));  // ... holding no place
+    EXPECT_TRUE(sees(player, "joined created"));
 }
 
 }  // namespace pbtest
