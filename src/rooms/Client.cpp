@@ -70,7 +70,7 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
     level_.clear();
     localActor_ = master_ = 0;
     version_ = std::move(version);
-    nickname_ = std::move(nickname);
+    nickname_ = cleanName(nickname, kMaxNickname);
     address_ = fmt::format("{}:{}", host, port);
     serverHost_ = host;
     serverPort_ = port;
@@ -342,6 +342,13 @@ void Client::on(msg::Goodbye&, ClientListener&) {}
 bool Client::sendMessage(const Message& m, bool reliable) {
     if (!peer_ || state_ == ClientState::Connecting || state_ == ClientState::Disconnecting) return false;
     Bytes b = encode(m);
+    // What the server would refuse (and disconnect for) is not sent: the caller learns why.
+    Message check;
+    std::string error;
+    if (!decode(b, Limits{}, check, error)) {
+        lastReason_ = fmt::format("{} not sent: {}", typeName(typeOf(m)), error);
+        return false;
+    }
     ENetPacket* p = enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(peer_, reliable ? kReliableChannel : kStreamChannel, p) != 0) {
         enet_packet_destroy(p);
@@ -361,21 +368,21 @@ bool Client::sendRaw(const Bytes& bytes, bool reliable) {
 }
 
 bool Client::setNickname(const std::string& nickname) {
-    nickname_ = nickname;
+    nickname_ = cleanName(nickname, kMaxNickname);
     if (!connected()) return false;
-    return sendMessage(msg::SetNick{nickname});
+    return sendMessage(msg::SetNick{nickname_});
 }
 
 bool Client::createRoom(const std::string& name, const RoomOptions& options, const Table& props) {
     if (state_ != ClientState::InLobby) return false;
-    if (!sendMessage(msg::Create{name, options, props})) return false;
+    if (!sendMessage(msg::Create{cleanName(name, kMaxRoomName), options, props})) return false;
     state_ = ClientState::Joining;
     return true;
 }
 
 bool Client::joinRoom(const std::string& name) {
     if (state_ != ClientState::InLobby) return false;
-    if (!sendMessage(msg::Join{name})) return false;
+    if (!sendMessage(msg::Join{cleanName(name, kMaxRoomName)})) return false;
     state_ = ClientState::Joining;
     return true;
 }

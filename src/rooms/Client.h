@@ -96,6 +96,9 @@ public:
     size_t pending() const { return inbox_.size(); }
 
     // ---- operations (ignored unless the state allows them; each returns whether it was sent) ----
+    // Nicknames and room names are cut as the server would cut them. A message the server would
+    // refuse as malformed under its default limits (a string over 512 bytes, a table over 64
+    // entries, more than 4096 bytes) is not sent: false, and lastReason() says why.
     bool setNickname(const std::string& nickname);
     bool createRoom(const std::string& name, const RoomOptions& options, const Table& props = {});
     bool joinRoom(const std::string& name);

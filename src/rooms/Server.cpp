@@ -24,10 +24,21 @@ LogSink stderrSink() {
 }
 
 namespace {
-constexpr size_t kMaxRoomName = 64;
-constexpr size_t kMaxNickname = 32;
 constexpr size_t kMaxOpName = 64;
 constexpr size_t kMaxOutgoingPacket = ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
+
+// Text a client chose, for a log line: in double quotes, with quotes, backslashes and control
+// characters escaped, so that it cannot end the line or pass for another.
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') out += {'\\', c};
+        else if (u < 0x20 || u == 0x7f) out += fmt::format("\\x{:02x}", u);
+        else out += c;
+    }
+    return out + '"';
+}
 
 bool isMasterOnly(const std::vector<std::string>& keys, const std::string& k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
@@ -454,7 +465,7 @@ struct Server::Impl {
         p.hello = true;
         ++greeted;
         send(p, msg::Welcome{now()});
-        log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
+        log(fmt::format("{} says hello, version {}", p.label(), quoted(p.version)));
         sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
         lobbyDirty = true;
     }
@@ -618,7 +629,8 @@ struct Server::Impl {
         keepStream(r, m.viewId, std::move(b));
     }
 
-    void on(Peer& p, Room&, msg::Ping& m) { send(p, msg::Pong{m.clientTime, now()}, false); }
+    // The shared clock runs in the lobby too.
+    void on(Peer& p, msg::Ping& m) { send(p, msg::Pong{m.clientTime, now()}, false); }
 
     void on(Peer& p, Room& r, msg::SetLevel& m) {
         if (p.actor != r.master) return refuse(p, m.kType, Code::NotAllowed, "only the master sets the level");

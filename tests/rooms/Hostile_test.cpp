@@ -273,3 +273,76 @@ TEST_F(Squatting, AbandonedRoomsDoNotLockOutRealCreates) {
 }
 
 }  // namespace pbtest
+
+namespace pbtest {
+
+// The shared clock runs in the lobby: a ping there is answered, not refused.
+TEST_F(RoomsTest, APingInTheLobbyIsAnswered) {
+    RawPeer lobby("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, lobby, [&] { return lobby.up; }));
+    lobby.send(msg::Hello{"1.0", "lobby"});
+    ASSERT_TRUE(until(kit, lobby, [&] { return !lobby.received.empty(); }));
+    lobby.send(msg::Ping{1.5});
+    const msg::Pong* pong = nullptr;
+    ASSERT_TRUE(until(kit, lobby, [&] {
+        for (const Message& m : lobby.received)
+            if ((pong = std::get_if<msg::Pong>(&m))) return true;
+        return refused(lobby, "not in a room");
+    }));
+    ASSERT_NE(pong, nullptr) << "refused";
+    EXPECT_EQ(pong->clientTime, 1.5);
+    EXPECT_FALSE(kit.logged("refused Ping"));
+}
+
+// A version string is the client's own text: in the log it cannot end a line or pass for another.
+TEST_F(RoomsTest, AVersionCannotForgeLogLines) {
+    RawPeer forger("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, forger, [&] { return forger.up; }));
+    forger.send(msg::Hello{"1.0'\nrefused Join from peer 1 (admin): \"x\\", "forger"});
+    ASSERT_TRUE(until(kit, forger, [&] { return !forger.received.empty(); }));
+    for (const std::string& line : kit.log) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_FALSE(line.starts_with("refused Join")) << line;
+    }
+    EXPECT_TRUE(kit.logged("says hello, version \"1.0'\\x0arefused Join from peer 1 (admin): \\\"x\\\\\""));
+}
+
+// Text over the server's limits is cut or kept back by the client, with the reason, instead of
+// getting the player disconnected as malformed.
+TEST_F(RoomsTest, OverlongTextIsCutOrKeptBackByTheClient) {
+    TestClient& c = kit.connect(std::string(600, 'n'));
+    EXPECT_EQ(c.client.nickname(), std::string(32, 'n'));
+    create(c, std::string(600, 'r'), {});
+    EXPECT_EQ(c.client.roomName(), std::string(64, 'r'));
+    const struct {
+        const char* what;
+        std::function<bool(pb::rooms::Client&)> send;
+        const char* why;
+    } cases[] = {
+        {"room property",
+         [](pb::rooms::Client& x) {
+             return x.setRoomProps({{"k", std::string(600, 'x')}});
+         },
+         "SetRoomProps not sent: not msgpack: a string over 512 bytes"},
+        {"call name", [](pb::rooms::Client& x) { return x.call(1001, std::string(600, 'c'), Target::All, {}); },
+         "Call not sent: not msgpack: a string over 512 bytes"},
+        {"message size",
+         [](pb::rooms::Client& x) { return x.call(1001, "f", Target::All, Values(20, std::string(400, 'v'))); },
+         "at most 4096"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_FALSE(k.send(c.client));
+        EXPECT_NE(c.client.lastReason().find(k.why), std::string::npos) << c.client.lastReason();
+    }
+    ASSERT_TRUE(c.client.setNickname(std::string(100, 'm')));
+    EXPECT_TRUE(kit.until([&] {
+        const auto* self = c.client.actor(c.client.localActor());
+        return self && self->nickname == std::string(32, 'm');
+    }));
+    kit.settle();
+    EXPECT_TRUE(c.client.inRoom());
+    EXPECT_FALSE(kit.logged("disconnecting"));
+}
+
+}  // namespace pbtest
