@@ -71,6 +71,7 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             config.maxPeers = maxPeers;
             config.maxPeersPerAddress = maxPeers;  // every simulated client comes from this machine
             config.maxRoomsPerAddress = config.maxRooms;
+            config.networkPrefabs.push_back("BenchPet");
             config.maxRate = maxRate;
             config.rateBurst = maxRate * 2;
             config.statsInterval = 0;

@@ -64,6 +64,11 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(size_t{1024}, size_t{1} << 30));
     app.add_option("--master-only", config.masterOnlyKeys, "room properties only the master writes")
         ->capture_default_str();
+    app.add_option("--network-prefab", config.networkPrefabs, "a prefab clients may create (repeatable)")
+        ->capture_default_str();
+    app.add_option("--max-objects-per-actor", config.maxObjectsPerActor, "created objects one player has at once")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-player-ttl-ms", config.maxPlayerTtlMs, "caps a room's player time-to-live")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);

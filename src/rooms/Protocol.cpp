@@ -464,6 +464,7 @@ const char* causeText(Code c) {
         case Code::ShuttingDown: return "server shutting down";
         case Code::Expired: return "expired";
         case Code::StillActive: return "actor still active";
+        case Code::TimedOut: return "timed out";
     }
     return "?";
 }

@@ -598,6 +598,14 @@ struct Server::Impl {
             if (r.viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
                 return refuse(p, m.kType, Code::BadValue, fmt::format("view id {} in use", v));
         }
+        const auto& allowed = cfg().networkPrefabs;
+        if (std::find(allowed.begin(), allowed.end(), m.prefab) == allowed.end())
+            return refuse(p, m.kType, Code::NotAllowed, fmt::format("prefab '{}' is not network-creatable", m.prefab));
+        const auto owned =
+            std::count_if(r.objects.begin(), r.objects.end(), [&](const auto& o) { return o.second.owner == p.actor; });
+        if (owned >= cfg().maxObjectsPerActor)
+            return refuse(p, m.kType, Code::TooMany,
+                          fmt::format("actor {} has {} objects, the most it may", p.actor, owned));
         Bytes b = encode(msg::Created{p.actor, std::move(m.prefab), m.pos, m.rot, m.group, m.viewIds});
         if (bufferFull(r, b.size())) return refuse(p, m.kType, Code::TooMany, "too many objects");
         r.objects[m.viewIds[0]] = Room::Object{p.actor, m.viewIds};
@@ -682,6 +690,29 @@ struct Server::Impl {
         }
     }
 
+    // A client that reconnects from the same address and port (its old connection dropped
+    // abruptly) replaces the old peer: left in place, the old one's traffic could pass for the
+    // new one's under ENet's short session ids.
+    void replaceOlder(ENetPeer* fresh) {
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* old = &host->peers[i];
+            auto* p = static_cast<Peer*>(old->data);
+            if (old == fresh || !p || old->address.host != fresh->address.host ||
+                old->address.port != fresh->address.port)
+                continue;
+            log(fmt::format("{} replaced by a new connection from the same address and port", p->label()));
+            lost(*p);
+            forget(old);
+            enet_peer_reset(old);
+        }
+    }
+    // A connection gone without a Leave: its player waits out the room's time-to-live, or leaves.
+    void lost(Peer& p) {
+        if (p.room && p.room->options.playerTtlMs > 0) goInactive(p);
+        else leaveRoom(p, false);
+        lobbyDirty = true;
+    }
+
     void event(ENetEvent& e) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -695,6 +726,7 @@ struct Server::Impl {
                     enet_peer_timeout(e.peer, 0, t, t);
                     enet_peer_ping_interval(e.peer, std::clamp<uint32_t>(t / 2, 1, ENET_PEER_PING_INTERVAL));
                 }
+                replaceOlder(e.peer);
                 auto* p = new Peer;
                 p->peer = e.peer;
                 p->id = nextPeerId++;
@@ -717,10 +749,8 @@ struct Server::Impl {
             case ENET_EVENT_TYPE_DISCONNECT: {
                 if (auto* p = static_cast<Peer*>(e.peer->data)) {
                     // A kicked peer has left already; a lost one may come back within the time-to-live.
-                    if (p->room && p->room->options.playerTtlMs > 0) goInactive(*p);
-                    else leaveRoom(*p, false);
+                    lost(*p);
                     log(fmt::format("{} disconnected", p->label()));
-                    lobbyDirty = true;
                     forget(e.peer);
                 }
                 break;

@@ -29,16 +29,18 @@ struct ServerConfig {
     int maxRoomsPerAddress = 16;   // rooms at once created from one IP address
     int maxPlayersPerRoom = 16;
     int maxPeers = 4000;
-    int maxPeersPerAddress = 32;                         // connections from one IP address; more are not answered
-    int helloTimeoutMs = 5000;                           // a connection that has not said hello by then is dropped
-    Limits limits;                                       // on everything a client sends
-    double maxRate = 400;                                // messages per second per peer, sustained
-    double rateBurst = 800;                              // and in one burst
-    int maxBuffered = 2000;                              // buffered calls and created objects per room
+    int maxPeersPerAddress = 32;  // connections from one IP address; more are not answered
+    int helloTimeoutMs = 5000;    // a connection that has not said hello by then is dropped
+    Limits limits;                // on everything a client sends
+    double maxRate = 400;         // messages per second per peer, sustained
+    double rateBurst = 800;       // and in one burst
+    std::vector<std::string> networkPrefabs = kDefaultNetworkPrefabs;  // the only ones a client may create
+    int maxObjectsPerActor = kMaxObjectsPerActor;                      // created objects one actor has at once
+    int maxBuffered = 2000;                                            // buffered calls and created objects per room
     size_t maxBufferedBytes = 1 << 20;                   // and the bytes they and the last stream states take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
     int maxPlayerTtlMs = 300000;                         // caps a room's player time-to-live
-    int peerTimeoutMs = 0;        // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
+    int peerTimeoutMs = 10000;    // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
     double lobbyInterval = 0.25;  // seconds between room-list updates to the lobby
     double statsInterval = 60;    // seconds between stats lines; 0: none
 };

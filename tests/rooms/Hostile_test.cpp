@@ -5,8 +5,10 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace pbtest {
 
@@ -17,9 +19,10 @@ using namespace pb::rooms;
 // One ENet connection from a chosen loopback address that says only what the test makes it say.
 class RawPeer {
 public:
-    RawPeer(const char* from, uint16_t port) {
+    RawPeer(const char* from, uint16_t port, uint16_t localPort = 0) {
         ENetAddress local{};
         enet_address_set_host_ip(&local, from);
+        local.port = localPort;
         host_ = enet_host_create(&local, 1, kChannelCount, 0, 0);
         ENetAddress server{};
         enet_address_set_host_ip(&server, "127.0.0.1");
@@ -53,6 +56,13 @@ public:
         enet_host_flush(host_);
     }
     bool ok() const { return host_ && peer_; }
+    uint16_t localPort() const { return host_ ? host_->address.port : 0; }
+    // Gone without a word, as a crashed process goes.
+    void vanish() {
+        if (host_) enet_host_destroy(host_);
+        host_ = nullptr;
+        peer_ = nullptr;
+    }
 
     bool up = false;
     bool down = false;
@@ -343,6 +353,101 @@ TEST_F(RoomsTest, OverlongTextIsCutOrKeptBackByTheClient) {
     kit.settle();
     EXPECT_TRUE(c.client.inRoom());
     EXPECT_FALSE(kit.logged("disconnecting"));
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+// A member creates what the game never would, or without end: only listed prefabs, and at most
+// the cap per actor.
+TEST_F(RoomsTest, NetworkCreationIsListedAndCappedPerActor) {
+    TestClient& a = kit.connect("a");
+    create(a, "r", {});
+    ASSERT_TRUE(a.client.instantiate("ball", {}, {}, 0, {a.client.allocateViewId()}));
+    EXPECT_TRUE(sees(a, "refused Instantiate 7 prefab 'ball' is not network-creatable"));
+    for (int i = 0; i < kMaxObjectsPerActor; ++i)
+        ASSERT_TRUE(a.client.instantiate("CatMeal", {}, {}, 0, {a.client.allocateViewId()}));
+    ASSERT_TRUE(a.client.instantiate("CatMeal", {}, {}, 0, {a.client.allocateViewId()}));
+    EXPECT_TRUE(sees(a, "refused Instantiate 9 actor 1 has 50 objects, the most it may"));
+    a.rec.take();
+    TestClient& b = kit.connect("b");
+    join(b, "r");
+    ASSERT_TRUE(kit.until([&] {
+        return std::count_if(b.rec.events.begin(), b.rec.events.end(),
+                             [](const std::string& e) { return e.starts_with("created 1 CatMeal"); }) == 50;
+    }));
+    kit.settle();
+    EXPECT_EQ(std::count_if(b.rec.events.begin(), b.rec.events.end(),
+                            [](const std::string& e) { return e.starts_with("created"); }),
+              50);
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+// A server that welcomes and then never answers: every operation ends with a clear failure at
+// the client's deadline, and the connection with it.
+TEST(ClientOperations, FailAtTheirDeadlineWhenTheServerNeverAnswers) {
+    ENetAddress any{};
+    enet_address_set_host_ip(&any, "127.0.0.1");
+    ENetHost* mute = enet_host_create(&any, 4, kChannelCount, 0, 0);
+    ASSERT_NE(mute, nullptr);
+    Client c;
+    Recorder rec;
+    c.setOperationTimeout(0.2);
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000; ++i) {
+            ENetEvent e;
+            while (enet_host_service(mute, &e, 0) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    Message m;
+                    std::string error;
+                    if (decode(e.packet->data, e.packet->dataLength, Limits{}, m, error) &&
+                        std::holds_alternative<msg::Hello>(m)) {
+                        const Bytes b = encode(msg::Welcome{0});
+                        enet_peer_send(e.peer, kReliableChannel,
+                                       enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+                    }
+                    enet_packet_destroy(e.packet);
+                }
+            enet_host_flush(mute);
+            c.pump();
+            c.deliver(rec);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    };
+    ASSERT_TRUE(c.connect("127.0.0.1", mute->address.port, "1.0", "waiting"));
+    ASSERT_TRUE(until([&] { return c.connected(); }));
+    ASSERT_TRUE(c.joinRoom("somewhere"));
+    EXPECT_TRUE(until([&] { return c.state() == ClientState::Disconnected; }));
+    EXPECT_TRUE(rec.saw("refused Join 16 Join had no answer within 0.2 s")) << fmt::format("{}", rec.events.size());
+    EXPECT_TRUE(rec.saw("disconnected 16 Join had no answer within 0.2 s"));
+    enet_host_destroy(mute);
+}
+
+// A client that vanished and comes back from the same address and port replaces its old
+// connection at once, instead of sharing it with the old one until the timeout.
+TEST_F(RoomsTest, ANewConnectionFromTheSameAddressAndPortReplacesTheOld) {
+    TestClient& watcher = kit.connect("watcher");
+    create(watcher, "r", {});
+    auto first = std::make_unique<RawPeer>("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, *first, [&] { return first->up; }));
+    first->send(msg::Hello{"1.0", "crasher"});
+    ASSERT_TRUE(until(kit, *first, [&] { return !first->received.empty(); }));
+    first->send(msg::Join{"r"});
+    ASSERT_TRUE(sees(watcher, "actor joined 2"));
+    const uint16_t port = first->localPort();
+    first->vanish();
+    RawPeer again("127.0.0.2", kit.server().port(), port);
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(until(kit, again, [&] { return again.up; }));
+    EXPECT_TRUE(sees(watcher, "actor left 2"));
+    EXPECT_TRUE(kit.logged("(crasher) replaced by a new connection from the same address and port"));
+    EXPECT_EQ(kit.server().stats().peers, 2);
 }
 
 }  // namespace pbtest
