@@ -75,6 +75,12 @@ int main(int argc, char** argv) {
     app.add_option("--peer-timeout-ms", config.peerTimeoutMs, "a silent connection is lost after this (0: ENet's own)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-lobby-bytes", config.maxLobbyBytes, "lobby-visible property bytes of one room")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{0}, size_t{1} << 20));
+    app.add_option("--max-unsent-bytes", config.maxUnsentBytes, "reliable data queued for one client")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{65536}, size_t{1} << 30));
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);

@@ -150,6 +150,23 @@ struct Server::Impl {
     double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count(); }
 
     // ---- sending ----
+    // What ENet still holds for the peer to send, in bytes, counted up to `limit`.
+    static size_t unsent(const ENetPeer& peer, size_t limit) {
+        size_t n = 0;
+        for (const ENetListNode* i = peer.outgoingCommands.sentinel.next;
+             i != &peer.outgoingCommands.sentinel && n <= limit; i = i->next) {
+            const auto* c = reinterpret_cast<const ENetOutgoingCommand*>(i);
+            if (c->packet) n += c->fragmentLength;
+        }
+        return n;
+    }
+    // A client that does not take what it is sent is not given more without end.
+    bool keepsUp(Peer& p, size_t more) {
+        if (unsent(*p.peer, cfg().maxUnsentBytes) + more <= cfg().maxUnsentBytes) return true;
+        kick(p, Code::TooMany, fmt::format("cannot keep up: over {} bytes unsent", cfg().maxUnsentBytes));
+        return false;
+    }
+
     void sendPacket(Peer& p, ENetPacket* packet, uint8_t channel) {
         // ENet has one packet limit for both ways; what the server sends (a room snapshot, the
         // lobby list) may be bigger than what it takes from a client.
@@ -187,8 +204,8 @@ struct Server::Impl {
         if (p.kicked) return;
         ++stats.kicks;
         log(fmt::format("disconnecting {}: {}", p.label(), why));
-        send(p, msg::Goodbye{code, why});
         p.kicked = true;
+        send(p, msg::Goodbye{code, why});
         leaveRoom(p, false);
         enet_peer_disconnect_later(p.peer, static_cast<uint32_t>(code));
     }
@@ -399,24 +416,31 @@ struct Server::Impl {
             ++m.roomCount;
             if (!r->options.visible) continue;
             RoomListing l{r->name, {}, static_cast<int32_t>(r->members.size()), capacity(*r), r->options.open};
+            size_t bytes = 0;
             for (const std::string& k : r->options.lobbyKeys)
-                if (auto it = r->props.find(k); it != r->props.end()) l.props.emplace(k, it->second);
+                if (auto it = r->props.find(k); it != r->props.end()) {
+                    const auto* text = std::get_if<std::string>(&it->second);
+                    bytes += k.size() + (text ? text->size() : 16);
+                    if (bytes > cfg().maxLobbyBytes) break;
+                    l.props.emplace(k, it->second);
+                }
             m.rooms.push_back(std::move(l));
         }
-        std::map<std::string, Bytes> encoded;
+        // One packet per version, shared by every lobby client of it.
+        std::map<std::string, ENetPacket*> packets;
         for (size_t i = 0; i < host->peerCount; ++i) {
             auto* p = static_cast<Peer*>(host->peers[i].data);
             if (!p || !p->hello || p->kicked || p->room || (to && p != to)) continue;
-            auto& b = encoded[p->version];
-            if (b.empty()) {
+            ENetPacket*& packet = packets[p->version];
+            if (!packet) {
                 msg::Lobby& m = byVersion[p->version];
                 m.playersOnline = online[p->version];
-                b = encode(m);
+                packet = packetOf(encode(m), true);
             }
-            ENetPacket* packet = packetOf(b, true);
-            sendPacket(*p, packet, kReliableChannel);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+            if (keepsUp(*p, packet->dataLength)) sendPacket(*p, packet, kReliableChannel);
         }
+        for (auto& [version, packet] : packets)
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
     }
 
     // ---- a peer's messages ----

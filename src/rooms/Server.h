@@ -40,9 +40,11 @@ struct ServerConfig {
     size_t maxBufferedBytes = 1 << 20;                   // and the bytes they and the last stream states take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
     int maxPlayerTtlMs = 300000;                         // caps a room's player time-to-live
-    int peerTimeoutMs = 10000;    // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
-    double lobbyInterval = 0.25;  // seconds between room-list updates to the lobby
-    double statsInterval = 60;    // seconds between stats lines; 0: none
+    int peerTimeoutMs = 10000;         // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
+    double lobbyInterval = 0.25;       // seconds between room-list updates to the lobby
+    size_t maxLobbyBytes = 1024;       // lobby-visible property bytes of one room in the list; later keys are left out
+    size_t maxUnsentBytes = 4u << 20;  // reliable data queued for one client; beyond it the client is disconnected
+    double statsInterval = 60;         // seconds between stats lines; 0: none
 };
 
 struct ServerStats {

@@ -451,3 +451,64 @@ TEST_F(RoomsTest, ANewConnectionFromTheSameAddressAndPortReplacesTheOld) {
 }
 
 }  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig lobbyConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxUnsentBytes = 64 * 1024;
+    return c;
+}
+
+class LobbyBomb : public RoomsTest {
+protected:
+    LobbyBomb() : RoomsTest(lobbyConfig()) {}
+};
+
+}  // namespace
+
+// Rooms full of big lobby properties, changed again and again: the list carries a bounded share
+// of each room, and a lobby client that takes nothing is disconnected instead of piling up.
+TEST_F(LobbyBomb, TheListIsBoundedAndAStalledClientIsLetGo) {
+    RawPeer stalled("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, stalled, [&] { return stalled.up; }));
+    stalled.send(msg::Hello{"1.0", "stalled"});
+    ASSERT_TRUE(until(kit, stalled, [&] { return !stalled.received.empty(); }));
+    // From here on it never reads nor acknowledges a thing.
+    TestClient& watcher = kit.connect("watcher");
+    RoomOptions o;
+    Table big;
+    for (int k = 0; k < 16; ++k) {
+        o.lobbyKeys.push_back(fmt::format("key{:02}", k));
+        big[o.lobbyKeys.back()] = std::string(500, static_cast<char>('a' + k));
+    }
+    std::vector<TestClient*> bombers;
+    for (int i = 0; i < 8; ++i) {
+        bombers.push_back(&kit.connect(fmt::format("bomber {}", i)));
+        create(*bombers.back(), fmt::format("bomb {}", i), o);
+        for (int k = 0; k < 16; k += 4) {  // one message holds four of them
+            Table part;
+            for (int j = k; j < k + 4; ++j) part[o.lobbyKeys[j]] = big[o.lobbyKeys[j]];
+            ASSERT_TRUE(bombers.back()->client.setRoomProps(part)) << bombers.back()->client.lastReason();
+        }
+    }
+    for (int round = 0; round < 10 && !kit.logged("(stalled): cannot keep up"); ++round)
+        for (TestClient* b : bombers) {
+            big["key00"] = std::string(500, static_cast<char>('0' + round));
+            ASSERT_TRUE(b->client.setRoomProps({{"key00", big["key00"]}}));
+            kit.settle(2);
+        }
+    EXPECT_TRUE(kit.until(
+        [&] { return kit.logged("disconnecting peer 1 (stalled): cannot keep up: over 65536 bytes unsent"); }));
+    ASSERT_TRUE(kit.until([&] { return watcher.client.roomList().size() == 8; }));
+    for (const RoomListing& l : watcher.client.roomList()) {
+        size_t bytes = 0;
+        for (const auto& [k, v] : l.props) bytes += k.size() + std::get<std::string>(v).size();
+        EXPECT_LE(bytes, 1024u) << l.name;
+        EXPECT_FALSE(l.props.empty()) << l.name;
+    }
+}
+
+}  // namespace pbtest
