@@ -69,6 +69,8 @@ struct Field {
     const char* name;
     T M::*member;
 };
+template <class M, class T>
+Field(const char*, T M::*) -> Field<M, T>;
 
 namespace msg {
 
