@@ -41,6 +41,7 @@ struct Options {
     int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 2, 8);
     bool echo = false;
     bool compare = false;
+    std::string attack;  // silent, squat or lobby: hostile clients instead of the measured run
 };
 
 // ---- the server under test, in a child process ----------------------------------------------------
@@ -70,6 +71,8 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             config.port = 0;
             config.maxPeers = maxPeers;
             config.maxPeersPerAddress = maxPeers;  // every simulated client comes from this machine
+            config.maxRoomsPerAddress = config.maxRooms;
+            config.networkPrefabs.push_back("BenchPet");
             config.maxRate = maxRate;
             config.rateBurst = maxRate * 2;
             config.statsInterval = 0;
@@ -498,6 +501,79 @@ void report(const char* mode, const Options& o, const Result& r) {
                             : std::string(" (server figures: n/a)"));
 }
 
+// ---- hostile clients, for soaks ---------------------------------------------------------------------
+
+// Until `seconds` have passed: `silent` connections that never say hello (connecting again when
+// dropped); `squat` clients that create a room with a long time-to-live and vanish, again and
+// again; `lobby` clients that fill their rooms' lobby properties and rewrite them, beside lobby
+// clients that never read. Prints what it did.
+int runAttack(const Options& o, const std::string& host, uint16_t port) {
+    ENetAddress server{};
+    enet_address_set_host(&server, host.c_str());
+    server.port = port;
+    const double end = now() + o.seconds;
+    uint64_t actions = 0;
+    if (o.attack == "silent") {
+        std::vector<ENetHost*> hosts;
+        for (int i = 0; i < o.clients; ++i)
+            if (ENetHost* h = enet_host_create(nullptr, 1, kChannelCount, 0, 0)) hosts.push_back(h);
+        for (ENetHost* h : hosts) enet_host_connect(h, &server, kChannelCount, 0);
+        while (now() < end) {
+            for (ENetHost* h : hosts) {
+                ENetEvent e;
+                while (enet_host_service(h, &e, 0) > 0) {
+                    if (e.type == ENET_EVENT_TYPE_DISCONNECT) enet_host_connect(h, &server, kChannelCount, 0);
+                    if (e.type == ENET_EVENT_TYPE_CONNECT) ++actions;
+                    if (e.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(e.packet);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        for (ENetHost* h : hosts) enet_host_destroy(h);
+    } else if (o.attack == "squat" || o.attack == "lobby") {
+        const bool lobby = o.attack == "lobby";
+        std::vector<std::unique_ptr<Client>> clients(static_cast<size_t>(o.clients));
+        ClientListener ignore;
+        RoomOptions ro;
+        ro.playerTtlMs = 300000;
+        Table big;
+        for (int k = 0; k < 16; ++k) {
+            ro.lobbyKeys.push_back(fmt::format("key{:02}", k));
+            big[ro.lobbyKeys.back()] = std::string(500, static_cast<char>('a' + k));
+        }
+        uint64_t n = 0;
+        while (now() < end) {
+            for (size_t i = 0; i < clients.size(); ++i) {
+                auto& c = clients[i];
+                if (!c || c->state() == ClientState::Disconnected) {
+                    c = std::make_unique<Client>();
+                    c->connect(host, port, "soak", fmt::format("{} {}", o.attack, i));
+                }
+                c->pump();
+                if (!lobby || i % 2 == 0) c->deliver(ignore);  // odd lobby clients never read
+                if (c->state() == ClientState::InLobby && (!lobby || i % 2 == 0))
+                    c->createRoom(fmt::format("{} {}", o.attack, n++), ro);
+                if (c->inRoom()) {
+                    ++actions;
+                    if (!lobby) {
+                        c->dropConnection();
+                    } else {
+                        Table part;
+                        for (int k = 0; k < 4; ++k) part[ro.lobbyKeys[(actions + k) % 16]] = big[ro.lobbyKeys[k]];
+                        c->setRoomProps(part);
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(lobby ? 50 : 5));
+        }
+    } else {
+        fmt::print(stderr, "roombench: --attack is silent, squat or lobby\n");
+        return 2;
+    }
+    fmt::print("attack={} clients={} actions={}\n", o.attack, o.clients, actions);
+    return 0;
+}
+
 std::string line(const Options& o, const Result& r) {
     return fmt::format("clients={} rooms={} relayed/s={:.0f} p50_ms={:.3f} p99_ms={:.3f} drops={}", o.clients,
                        o.echo ? 0 : o.rooms, r.relayedPerSecond, r.p50, r.p99, r.drops);
@@ -520,11 +596,21 @@ int main(int argc, char** argv) {
     app.add_option("--threads", o.threads, "client threads")->capture_default_str()->check(CLI::Range(1, 64));
     app.add_flag("--echo", o.echo, "a bare ENet echo server and clients instead of the room server");
     app.add_flag("--compare", o.compare, "the room server, then the echo, and the ratio of their costs per message");
+    app.add_option("--attack", o.attack, "silent|squat|lobby: hostile clients on --server for --seconds");
     CLI11_PARSE(app, argc, argv);
     if (o.rooms > o.clients) o.rooms = o.clients;
     if ((o.echo || o.compare) && !o.server.empty()) {
         fmt::print(stderr, "roombench: --echo and --compare run their own servers; drop --server\n");
         return 2;
+    }
+    if (!o.attack.empty()) {
+        const size_t colon = o.server.rfind(':');
+        if (colon == std::string::npos) {
+            fmt::print(stderr, "roombench: --attack needs --server HOST:PORT\n");
+            return 2;
+        }
+        if (enet_initialize() != 0) return 1;
+        return runAttack(o, o.server.substr(0, colon), static_cast<uint16_t>(std::stoi(o.server.substr(colon + 1))));
     }
     const int maxPeers = std::min(4095, o.clients + 16);
     const double maxRate = std::max(400.0, o.hz * 4);

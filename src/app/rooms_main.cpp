@@ -22,6 +22,9 @@ int main(int argc, char** argv) {
     app.add_option("--host", config.host, "address to listen on")->capture_default_str();
     app.add_option("--port", config.port, "UDP port (0: any free one, logged)")->capture_default_str();
     app.add_option("--max-rooms", config.maxRooms, "rooms at once")->capture_default_str()->check(CLI::PositiveNumber);
+    app.add_option("--max-rooms-per-address", config.maxRoomsPerAddress, "rooms at once created from one IP address")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-players-per-room", config.maxPlayersPerRoom, "the most players a room takes")
         ->capture_default_str()
         ->check(CLI::Range(1, 4096));
@@ -61,12 +64,23 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(size_t{1024}, size_t{1} << 30));
     app.add_option("--master-only", config.masterOnlyKeys, "room properties only the master writes")
         ->capture_default_str();
+    app.add_option("--network-prefab", config.networkPrefabs, "a prefab clients may create (repeatable)")
+        ->capture_default_str();
+    app.add_option("--max-objects-per-actor", config.maxObjectsPerActor, "created objects one player has at once")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     app.add_option("--max-player-ttl-ms", config.maxPlayerTtlMs, "caps a room's player time-to-live")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
     app.add_option("--peer-timeout-ms", config.peerTimeoutMs, "a silent connection is lost after this (0: ENet's own)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    app.add_option("--max-lobby-bytes", config.maxLobbyBytes, "lobby-visible property bytes of one room")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{0}, size_t{1} << 20));
+    app.add_option("--max-unsent-bytes", config.maxUnsentBytes, "reliable data queued for one client")
+        ->capture_default_str()
+        ->check(CLI::Range(size_t{65536}, size_t{1} << 30));
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);

@@ -68,7 +68,7 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
     level_.clear();
     localActor_ = master_ = 0;
     version_ = std::move(version);
-    nickname_ = std::move(nickname);
+    nickname_ = cleanName(nickname, kMaxNickname);
     address_ = fmt::format("{}:{}", host, port);
     serverHost_ = host;
     serverPort_ = port;
@@ -141,6 +141,14 @@ void Client::pump() {
                 if (const auto* bye = std::get_if<msg::Goodbye>(&in.msg)) {
                     lastCode_ = bye->code;
                     lastReason_ = bye->text;
+                    // The server is going: the connection ends here, not when its last packet
+                    // is acknowledged, which a server that stops at once never waits for.
+                    inbox_.push_back(std::move(in));
+                    enet_peer_disconnect_now(peer_, 0);
+                    peer_ = nullptr;
+                    inbox_.push_back({Inbound::Disconnected, {}, 0});
+                    state_ = ClientState::Disconnecting;
+                    break;
                 }
                 inbox_.push_back(std::move(in));
                 break;
@@ -155,6 +163,7 @@ void Client::pump() {
             default: break;
         }
     }
+    if ((state_ == ClientState::Joining || state_ == ClientState::Leaving) && localTime() > opDeadline_) timeOut();
     if (peer_ && connected()) {
         const double t = localTime();
         const double interval = pingsSent_ < kQuickPings ? kPingInterval / 4 : kPingInterval;
@@ -166,6 +175,24 @@ void Client::pump() {
     }
     if (host_) enet_host_flush(host_);
     if (!peer_ && host_) close();
+}
+
+void Client::begin(MsgType op, ClientState s) {
+    state_ = s;
+    pendingOp_ = op;
+    opDeadline_ = localTime() + opTimeout_;
+}
+
+// An operation the server never answered: its refusal, then the end of the connection, so that
+// no late answer can contradict the failure.
+void Client::timeOut() {
+    lastCode_ = Code::TimedOut;
+    lastReason_ = fmt::format("{} had no answer within {} s", typeName(pendingOp_), opTimeout_);
+    inbox_.push_back({Inbound::Msg, msg::Refused{static_cast<int32_t>(pendingOp_), Code::TimedOut, lastReason_}, 0});
+    enet_peer_disconnect_now(peer_, 0);
+    peer_ = nullptr;
+    inbox_.push_back({Inbound::Disconnected, {}, 0});
+    state_ = ClientState::Disconnecting;
 }
 
 int Client::deliver(ClientListener& listener) {
@@ -213,7 +240,10 @@ void Client::apply(Inbound& in, ClientListener& l) {
 }
 
 void Client::on(msg::Welcome&, ClientListener& l) {
-    if (state_ == ClientState::Initialising) state_ = rejoinOnWelcome_ ? ClientState::Joining : ClientState::InLobby;
+    if (state_ == ClientState::Initialising) {
+        if (rejoinOnWelcome_) begin(MsgType::Rejoin, ClientState::Joining);
+        else state_ = ClientState::InLobby;
+    }
     rejoinOnWelcome_ = false;
     l.onConnected();
 }
@@ -230,7 +260,9 @@ void Client::on(msg::Refused& m, ClientListener& l) {
     // Only an actor whose lost connection the server has not noticed yet may be taken back
     // later; a client in a room keeps the ticket of the room it is in.
     const auto op = static_cast<MsgType>(m.op);
-    if (op == MsgType::Rejoin && m.code != Code::StillActive && state_ != ClientState::InRoom) ticket_.reset();
+    if (op == MsgType::Rejoin && m.code != Code::StillActive && m.code != Code::TimedOut &&
+        state_ != ClientState::InRoom)
+        ticket_.reset();
     l.onRefused(op, m.code, m.text);
 }
 
@@ -340,6 +372,13 @@ void Client::on(msg::Goodbye&, ClientListener&) {}
 bool Client::sendMessage(const Message& m, bool reliable) {
     if (!peer_ || state_ == ClientState::Connecting || state_ == ClientState::Disconnecting) return false;
     Bytes b = encode(m);
+    // What the server would refuse (and disconnect for) is not sent: the caller learns why.
+    Message check;
+    std::string error;
+    if (!decode(b, Limits{}, check, error)) {
+        lastReason_ = fmt::format("{} not sent: {}", typeName(typeOf(m)), error);
+        return false;
+    }
     ENetPacket* p = enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (enet_peer_send(peer_, reliable ? kReliableChannel : kStreamChannel, p) != 0) {
         enet_packet_destroy(p);
@@ -359,29 +398,29 @@ bool Client::sendRaw(const Bytes& bytes, bool reliable) {
 }
 
 bool Client::setNickname(const std::string& nickname) {
-    nickname_ = nickname;
+    nickname_ = cleanName(nickname, kMaxNickname);
     if (!connected()) return false;
-    return sendMessage(msg::SetNick{nickname});
+    return sendMessage(msg::SetNick{nickname_});
 }
 
 bool Client::createRoom(const std::string& name, const RoomOptions& options, const Table& props) {
     if (state_ != ClientState::InLobby) return false;
-    if (!sendMessage(msg::Create{name, options, props})) return false;
-    state_ = ClientState::Joining;
+    if (!sendMessage(msg::Create{cleanName(name, kMaxRoomName), options, props})) return false;
+    begin(MsgType::Create, ClientState::Joining);
     return true;
 }
 
 bool Client::joinRoom(const std::string& name) {
     if (state_ != ClientState::InLobby) return false;
-    if (!sendMessage(msg::Join{name})) return false;
-    state_ = ClientState::Joining;
+    if (!sendMessage(msg::Join{cleanName(name, kMaxRoomName)})) return false;
+    begin(MsgType::Join, ClientState::Joining);
     return true;
 }
 
 bool Client::joinRandom() {
     if (state_ != ClientState::InLobby) return false;
     if (!sendMessage(msg::JoinRandom{})) return false;
-    state_ = ClientState::Joining;
+    begin(MsgType::JoinRandom, ClientState::Joining);
     return true;
 }
 
@@ -394,7 +433,7 @@ bool Client::rejoin() {
     if (!ticket_) return false;
     if (state_ == ClientState::InLobby) {
         if (!sendRejoin()) return false;
-        state_ = ClientState::Joining;
+        begin(MsgType::Rejoin, ClientState::Joining);
         return true;
     }
     if (state_ != ClientState::Disconnected || peer_) return false;
@@ -407,7 +446,7 @@ bool Client::rejoin() {
 bool Client::leaveRoom() {
     if (state_ != ClientState::InRoom) return false;
     if (!sendMessage(msg::Leave{})) return false;
-    state_ = ClientState::Leaving;
+    begin(MsgType::Leave, ClientState::Leaving);
     return true;
 }
 

@@ -99,6 +99,9 @@ public:
     size_t pending() const { return inbox_.size(); }
 
     // ---- operations (ignored unless the state allows them; each returns whether it was sent) ----
+    // Nicknames and room names are cut as the server would cut them. A message the server would
+    // refuse as malformed under its default limits (a string over 512 bytes, a table over 64
+    // entries, more than 4096 bytes) is not sent: false, and lastReason() says why.
     bool setNickname(const std::string& nickname);
     bool createRoom(const std::string& name, const RoomOptions& options, const Table& props = {});
     bool joinRoom(const std::string& name);
@@ -116,6 +119,9 @@ public:
     bool destroy(int32_t firstViewId);
     bool stream(int32_t viewId, const Values& values);
     bool setLevel(const std::string& level);
+    // Join, create, join-random, rejoin and leave wait this long for the server's answer; then
+    // the operation is refused with Code::TimedOut and the connection ends. Default 10 s.
+    void setOperationTimeout(double seconds) { opTimeout_ = seconds; }
     // Sends any message as it is, for tests of the server's rules.
     bool sendRaw(const Bytes& bytes, bool reliable = true);
 
@@ -123,6 +129,10 @@ public:
     ClientState state() const { return state_; }
     bool connected() const;  // welcomed and not going
     bool inRoom() const { return state_ == ClientState::InRoom; }
+    // The connection is over (lost, refused or ended by either side); only its notification waits.
+    bool transportEnded() const {
+        return !peer_ && state_ != ClientState::Created && (state_ != ClientState::Disconnected || !inbox_.empty());
+    }
     const std::string& version() const { return version_; }
     const std::string& nickname() const { return nickname_; }
     const std::string& address() const { return address_; }  // "host:port"
@@ -179,6 +189,8 @@ private:
     void on(msg::Goodbye& m, ClientListener& l);
     void on(msg::ActorActive& m, ClientListener& l);
     void sampleClock(const msg::Pong& m);
+    void begin(MsgType op, ClientState s);  // an operation sent, its answer due by the deadline
+    void timeOut();
     void close();
     double localTime() const;
 
@@ -192,6 +204,9 @@ private:
     uint16_t serverPort_ = 0;
     std::optional<RejoinTicket> ticket_;
     bool rejoinOnWelcome_ = false;
+    MsgType pendingOp_ = MsgType::Join;
+    double opTimeout_ = 10;
+    double opDeadline_ = 0;
     std::vector<RoomListing> roomList_;
     int playersOnline_ = 0, roomCount_ = 0;
     std::string roomName_;

@@ -410,6 +410,12 @@ bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out
         return true;
     } catch (const DecodeError& e) {
         error = e.what();
+    } catch (const msgpack::str_size_overflow&) {
+        error = fmt::format("not msgpack: a string over {} bytes", limits.maxString);
+    } catch (const msgpack::map_size_overflow&) {
+        error = fmt::format("not msgpack: a table over {} entries", limits.maxTable);
+    } catch (const msgpack::depth_size_overflow&) {
+        error = "not msgpack: nested too deep";
     } catch (const std::exception& e) {
         error = std::string("not msgpack: ") + e.what();
     }
@@ -458,6 +464,7 @@ const char* causeText(Code c) {
         case Code::ShuttingDown: return "server shutting down";
         case Code::Expired: return "expired";
         case Code::StillActive: return "actor still active";
+        case Code::TimedOut: return "timed out";
     }
     return "?";
 }

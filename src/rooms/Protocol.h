@@ -377,6 +377,15 @@ struct Limits {
 
 using Bytes = std::vector<uint8_t>;
 
+// The prefabs a game creates over the network, and how many objects one actor may have created
+// at once: the server refuses other creations, and the game refuses to build them.
+inline const std::vector<std::string> kDefaultNetworkPrefabs{"Player", "CatMeal", "netprobe"};
+inline constexpr int kMaxObjectsPerActor = 50;
+
+// Names as the server keeps them, in characters: longer ones are cut.
+inline constexpr size_t kMaxRoomName = 64;
+inline constexpr size_t kMaxNickname = 32;
+
 Bytes encode(const Message& m);
 // False with the reason in `error` when the bytes are not one well-formed message within `limits`.
 bool decode(const uint8_t* data, size_t size, const Limits& limits, Message& out, std::string& error);

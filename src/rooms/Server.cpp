@@ -24,9 +24,21 @@ LogSink stderrSink() {
 }
 
 namespace {
-constexpr size_t kMaxRoomName = 64;
-constexpr size_t kMaxNickname = 32;
 constexpr size_t kMaxOpName = 64;
+constexpr size_t kMaxOutgoingPacket = ENET_HOST_DEFAULT_MAXIMUM_PACKET_SIZE;
+
+// Text a client chose, for a log line: in double quotes, with quotes, backslashes and control
+// characters escaped, so that it cannot end the line or pass for another.
+std::string quoted(std::string_view s) {
+    std::string out = "\"";
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') out += {'\\', c};
+        else if (u < 0x20 || u == 0x7f) out += fmt::format("\\x{:02x}", u);
+        else out += c;
+    }
+    return out + '"';
+}
 
 bool isMasterOnly(const std::vector<std::string>& keys, const std::string& k) {
     return std::find(keys.begin(), keys.end(), k) != keys.end();
@@ -67,6 +79,7 @@ struct Server::Peer {
     double tokens = 0;
     double lastRefill = 0;
     double connectedAt = 0;
+    std::string address;  // the IP address it connects from
     std::string label() const {
         return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname);
     }
@@ -104,9 +117,12 @@ struct Server::Room {
     std::map<int32_t, Object> objects;  // by first view id
     std::unordered_set<int32_t> viewsInUse;
     std::unordered_map<int32_t, Bytes> lastStream;  // by view id
+    size_t streamBytes = 0;                         // what lastStream holds, counted in the buffer limit
+    bool streamStateCut = false;                    // said once in the log
     std::string level;
-    uint64_t order = 0;         // creation order, for the lobby list
-    std::set<int32_t> expired;  // actors whose time-to-live ran out, to say so to a late rejoin
+    std::string creatorAddress;  // where the creating connection came from
+    uint64_t order = 0;          // creation order, for the lobby list
+    std::set<int32_t> expired;   // actors whose time-to-live ran out, to say so to a late rejoin
 };
 
 struct Server::Impl {
@@ -134,8 +150,30 @@ struct Server::Impl {
     double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch).count(); }
 
     // ---- sending ----
+    // What ENet still holds for the peer to send, in bytes, counted up to `limit`.
+    static size_t unsent(const ENetPeer& peer, size_t limit) {
+        size_t n = 0;
+        for (const ENetListNode* i = peer.outgoingCommands.sentinel.next;
+             i != &peer.outgoingCommands.sentinel && n <= limit; i = i->next) {
+            const auto* c = reinterpret_cast<const ENetOutgoingCommand*>(i);
+            if (c->packet) n += c->fragmentLength;
+        }
+        return n;
+    }
+    // A client that does not take what it is sent is not given more without end.
+    bool keepsUp(Peer& p, size_t more) {
+        if (unsent(*p.peer, cfg().maxUnsentBytes) + more <= cfg().maxUnsentBytes) return true;
+        kick(p, Code::TooMany, fmt::format("cannot keep up: over {} bytes unsent", cfg().maxUnsentBytes));
+        return false;
+    }
+
     void sendPacket(Peer& p, ENetPacket* packet, uint8_t channel) {
+        // ENet has one packet limit for both ways; what the server sends (a room snapshot, the
+        // lobby list) may be bigger than what it takes from a client.
+        const size_t incoming = host->maximumPacketSize;
+        host->maximumPacketSize = kMaxOutgoingPacket;
         if (enet_peer_send(p.peer, channel, packet) == 0) ++stats.messagesOut;
+        host->maximumPacketSize = incoming;
     }
     ENetPacket* packetOf(const Bytes& b, bool reliable) {
         return enet_packet_create(b.data(), b.size(), reliable ? ENET_PACKET_FLAG_RELIABLE : 0);
@@ -166,8 +204,8 @@ struct Server::Impl {
         if (p.kicked) return;
         ++stats.kicks;
         log(fmt::format("disconnecting {}: {}", p.label(), why));
-        send(p, msg::Goodbye{code, why});
         p.kicked = true;
+        send(p, msg::Goodbye{code, why});
         leaveRoom(p, false);
         enet_peer_disconnect_later(p.peer, static_cast<uint32_t>(code));
     }
@@ -227,10 +265,28 @@ struct Server::Impl {
     static void recount(Room& r) {
         r.bufferedBytes = 0;
         for (const Room::Buffered& b : r.buffered) r.bufferedBytes += b.bytes.size();
+        r.streamBytes = 0;
+        for (const auto& [view, b] : r.lastStream) r.streamBytes += b.size();
     }
+    // Buffered calls, created objects and the last stream states share one byte limit.
     bool bufferFull(const Room& r, size_t more) const {
         return static_cast<int>(r.buffered.size()) >= cfg().maxBuffered ||
-               r.bufferedBytes + more > cfg().maxBufferedBytes;
+               r.bufferedBytes + r.streamBytes + more > cfg().maxBufferedBytes;
+    }
+    // Keeps a view's last state for joiners while the room's state stays within the limit;
+    // beyond it the update is only relayed.
+    void keepStream(Room& r, int32_t view, Bytes b) {
+        auto it = r.lastStream.find(view);
+        const size_t old = it == r.lastStream.end() ? 0 : it->second.size();
+        if (r.bufferedBytes + r.streamBytes - old + b.size() > cfg().maxBufferedBytes) {
+            if (!r.streamStateCut)
+                log(fmt::format("room '{}': stream state over {} bytes, later views' states not kept for joiners",
+                                r.name, cfg().maxBufferedBytes));
+            r.streamStateCut = true;
+            return;
+        }
+        r.streamBytes = r.streamBytes - old + b.size();
+        r.lastStream[view] = std::move(b);
     }
     void buffer(Room& r, Room::Buffered b) {
         r.bufferedBytes += b.bytes.size();
@@ -251,6 +307,7 @@ struct Server::Impl {
             r.lastStream.erase(v);
         }
         r.objects.erase(it);
+        recount(r);
     }
 
     void leaveRoom(Peer& p, bool tell) {
@@ -287,6 +344,7 @@ struct Server::Impl {
         }
         for (auto it = r.lastStream.begin(); it != r.lastStream.end();)
             it = it->first / kViewsPerActor == actor ? r.lastStream.erase(it) : std::next(it);
+        recount(r);
         if (r.master == actor) r.master = lowestActive(r);
         sendToRoom(r, encode(msg::ActorLeft{actor, r.master}), 0);
     }
@@ -358,24 +416,31 @@ struct Server::Impl {
             ++m.roomCount;
             if (!r->options.visible) continue;
             RoomListing l{r->name, {}, static_cast<int32_t>(r->members.size()), capacity(*r), r->options.open};
+            size_t bytes = 0;
             for (const std::string& k : r->options.lobbyKeys)
-                if (auto it = r->props.find(k); it != r->props.end()) l.props.emplace(k, it->second);
+                if (auto it = r->props.find(k); it != r->props.end()) {
+                    const auto* text = std::get_if<std::string>(&it->second);
+                    bytes += k.size() + (text ? text->size() : 16);
+                    if (bytes > cfg().maxLobbyBytes) break;
+                    l.props.emplace(k, it->second);
+                }
             m.rooms.push_back(std::move(l));
         }
-        std::map<std::string, Bytes> encoded;
+        // One packet per version, shared by every lobby client of it.
+        std::map<std::string, ENetPacket*> packets;
         for (size_t i = 0; i < host->peerCount; ++i) {
             auto* p = static_cast<Peer*>(host->peers[i].data);
             if (!p || !p->hello || p->kicked || p->room || (to && p != to)) continue;
-            auto& b = encoded[p->version];
-            if (b.empty()) {
+            ENetPacket*& packet = packets[p->version];
+            if (!packet) {
                 msg::Lobby& m = byVersion[p->version];
                 m.playersOnline = online[p->version];
-                b = encode(m);
+                packet = packetOf(encode(m), true);
             }
-            ENetPacket* packet = packetOf(b, true);
-            sendPacket(*p, packet, kReliableChannel);
-            if (packet->referenceCount == 0) enet_packet_destroy(packet);
+            if (keepsUp(*p, packet->dataLength)) sendPacket(*p, packet, kReliableChannel);
         }
+        for (auto& [version, packet] : packets)
+            if (packet->referenceCount == 0) enet_packet_destroy(packet);
     }
 
     // ---- a peer's messages ----
@@ -424,7 +489,7 @@ struct Server::Impl {
         p.hello = true;
         ++greeted;
         send(p, msg::Welcome{now()});
-        log(fmt::format("{} says hello, version '{}'", p.label(), p.version));
+        log(fmt::format("{} says hello, version {}", p.label(), quoted(p.version)));
         sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
         lobbyDirty = true;
     }
@@ -441,8 +506,9 @@ struct Server::Impl {
         std::string name = cleanName(m.room, kMaxRoomName);
         if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
         if (findRoom(p.version, name)) return refuse(p, m.kType, Code::NameTaken, "name taken");
-        if (static_cast<int>(rooms.size()) >= cfg().maxRooms)
-            return refuse(p, m.kType, Code::TooMany, "too many rooms");
+        if (roomsInUse() >= cfg().maxRooms) return refuse(p, m.kType, Code::TooMany, "too many rooms");
+        if (roomsFrom(p.address) >= cfg().maxRoomsPerAddress)
+            return refuse(p, m.kType, Code::TooMany, "too many rooms from this address");
         auto r = std::make_unique<Room>();
         r->name = name;
         r->version = p.version;
@@ -453,9 +519,23 @@ struct Server::Impl {
         for (auto& [k, v] : m.props)
             if (!std::holds_alternative<std::monostate>(v)) r->props.emplace(k, v);
         r->order = nextRoomOrder++;
+        r->creatorAddress = p.address;
         Room& ref = *r;
         rooms.emplace(key(p.version, name), std::move(r));
         enterRoom(p, ref, true);
+    }
+
+    // Rooms whose players are all lost hold no place of the room limit: a creator that went away
+    // does not keep others from playing while its players' time-to-live runs.
+    int roomsInUse() const {
+        int n = 0;
+        for (const auto& [k, r] : rooms) n += lowestActive(*r) != 0 ? 1 : 0;
+        return n;
+    }
+    int roomsFrom(const std::string& address) const {
+        int n = 0;
+        for (const auto& [k, r] : rooms) n += r->creatorAddress == address ? 1 : 0;
+        return n;
     }
 
     void on(Peer& p, msg::Join& m) {
@@ -542,6 +622,14 @@ struct Server::Impl {
             if (r.viewsInUse.count(v) || std::count(m.viewIds.begin(), m.viewIds.end(), v) > 1)
                 return refuse(p, m.kType, Code::BadValue, fmt::format("view id {} in use", v));
         }
+        const auto& allowed = cfg().networkPrefabs;
+        if (std::find(allowed.begin(), allowed.end(), m.prefab) == allowed.end())
+            return refuse(p, m.kType, Code::NotAllowed, fmt::format("prefab '{}' is not network-creatable", m.prefab));
+        const auto owned =
+            std::count_if(r.objects.begin(), r.objects.end(), [&](const auto& o) { return o.second.owner == p.actor; });
+        if (owned >= cfg().maxObjectsPerActor)
+            return refuse(p, m.kType, Code::TooMany,
+                          fmt::format("actor {} has {} objects, the most it may", p.actor, owned));
         Bytes b = encode(msg::Created{p.actor, std::move(m.prefab), m.pos, m.rot, m.group, m.viewIds});
         if (bufferFull(r, b.size())) return refuse(p, m.kType, Code::TooMany, "too many objects");
         r.objects[m.viewIds[0]] = Room::Object{p.actor, m.viewIds};
@@ -570,10 +658,11 @@ struct Server::Impl {
             return refuse(p, m.kType, Code::Unknown, fmt::format("no view {}", m.viewId));
         Bytes b = encode(msg::StreamEvent{p.actor, m.viewId, std::move(m.values)});
         stats.streamsRelayed += sendToRoom(r, b, p.actor, false);
-        r.lastStream[m.viewId] = std::move(b);
+        keepStream(r, m.viewId, std::move(b));
     }
 
-    void on(Peer& p, Room&, msg::Ping& m) { send(p, msg::Pong{m.clientTime, now()}, false); }
+    // The shared clock runs in the lobby too.
+    void on(Peer& p, msg::Ping& m) { send(p, msg::Pong{m.clientTime, now()}, false); }
 
     void on(Peer& p, Room& r, msg::SetLevel& m) {
         if (p.actor != r.master) return refuse(p, m.kType, Code::NotAllowed, "only the master sets the level");
@@ -625,6 +714,29 @@ struct Server::Impl {
         }
     }
 
+    // A client that reconnects from the same address and port (its old connection dropped
+    // abruptly) replaces the old peer: left in place, the old one's traffic could pass for the
+    // new one's under ENet's short session ids.
+    void replaceOlder(ENetPeer* fresh) {
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            ENetPeer* old = &host->peers[i];
+            auto* p = static_cast<Peer*>(old->data);
+            if (old == fresh || !p || old->address.host != fresh->address.host ||
+                old->address.port != fresh->address.port)
+                continue;
+            log(fmt::format("{} replaced by a new connection from the same address and port", p->label()));
+            lost(*p);
+            forget(old);
+            enet_peer_reset(old);
+        }
+    }
+    // A connection gone without a Leave: its player waits out the room's time-to-live, or leaves.
+    void lost(Peer& p) {
+        if (p.room && p.room->options.playerTtlMs > 0) goInactive(p);
+        else leaveRoom(p, false);
+        lobbyDirty = true;
+    }
+
     void event(ENetEvent& e) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT: {
@@ -638,6 +750,7 @@ struct Server::Impl {
                     enet_peer_timeout(e.peer, 0, t, t);
                     enet_peer_ping_interval(e.peer, std::clamp<uint32_t>(t / 2, 1, ENET_PEER_PING_INTERVAL));
                 }
+                replaceOlder(e.peer);
                 auto* p = new Peer;
                 p->peer = e.peer;
                 p->id = nextPeerId++;
@@ -648,6 +761,7 @@ struct Server::Impl {
                 ++peerCount;
                 char ip[64] = "?";
                 enet_address_get_host_ip(&e.peer->address, ip, sizeof ip);
+                p->address = ip;
                 log(fmt::format("peer {} connected from {}:{}", p->id, ip, e.peer->address.port));
                 break;
             }
@@ -659,10 +773,8 @@ struct Server::Impl {
             case ENET_EVENT_TYPE_DISCONNECT: {
                 if (auto* p = static_cast<Peer*>(e.peer->data)) {
                     // A kicked peer has left already; a lost one may come back within the time-to-live.
-                    if (p->room && p->room->options.playerTtlMs > 0) goInactive(*p);
-                    else leaveRoom(*p, false);
+                    lost(*p);
                     log(fmt::format("{} disconnected", p->label()));
-                    lobbyDirty = true;
                     forget(e.peer);
                 }
                 break;
@@ -697,6 +809,11 @@ bool Server::start(std::string& error) {
         return false;
     }
     impl_->host->duplicatePeers = static_cast<size_t>(std::max(config_.maxPeersPerAddress, 1));
+    // A client's message is at most the message limit. A packet a little over it still arrives,
+    // so that its sender is told why it goes; a far bigger one is refused by ENet at its first
+    // fragment, before the whole of it is allocated.
+    impl_->host->maximumPacketSize = std::max<size_t>(config_.limits.maxMessageBytes * 4, 16 * 1024);
+    impl_->host->maximumWaitingData = impl_->host->maximumPacketSize * 4;
     port_ = impl_->host->address.port;
     impl_->log(fmt::format("listening on {}:{}", config_.host, port_));
     return true;
@@ -760,6 +877,7 @@ ServerStats Server::stats() const {
     ServerStats st = impl_->stats;
     st.peers = impl_->peerCount;
     st.silent = impl_->peerCount - impl_->greeted;
+    for (const auto& [k, r] : impl_->rooms) st.stateBytes += r->bufferedBytes + r->streamBytes;
     st.rooms = static_cast<int>(impl_->rooms.size());
     return st;
 }

@@ -25,26 +25,32 @@ LogSink stderrSink();
 struct ServerConfig {
     std::string host = "0.0.0.0";  // the address to listen on
     uint16_t port = 7797;          // 0: any free port (port() tells which)
-    int maxRooms = 1000;
+    int maxRooms = 1000;           // rooms with an active player; rooms whose players are all lost do not count
+    int maxRoomsPerAddress = 16;   // rooms at once created from one IP address
     int maxPlayersPerRoom = 16;
     int maxPeers = 4000;
-    int maxPeersPerAddress = 32;                         // connections from one IP address; more are not answered
-    int helloTimeoutMs = 5000;                           // a connection that has not said hello by then is dropped
-    Limits limits;                                       // on everything a client sends
-    double maxRate = 400;                                // messages per second per peer, sustained
-    double rateBurst = 800;                              // and in one burst
-    int maxBuffered = 2000;                              // buffered calls and created objects per room
-    size_t maxBufferedBytes = 1 << 20;                   // and the bytes they take
+    int maxPeersPerAddress = 32;  // connections from one IP address; more are not answered
+    int helloTimeoutMs = 5000;    // a connection that has not said hello by then is dropped
+    Limits limits;                // on everything a client sends
+    double maxRate = 400;         // messages per second per peer, sustained
+    double rateBurst = 800;       // and in one burst
+    std::vector<std::string> networkPrefabs = kDefaultNetworkPrefabs;  // the only ones a client may create
+    int maxObjectsPerActor = kMaxObjectsPerActor;                      // created objects one actor has at once
+    int maxBuffered = 2000;                                            // buffered calls and created objects per room
+    size_t maxBufferedBytes = 1 << 20;                   // and the bytes they and the last stream states take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
     int maxPlayerTtlMs = 300000;                         // caps a room's player time-to-live
-    int peerTimeoutMs = 0;        // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
-    double lobbyInterval = 0.25;  // seconds between room-list updates to the lobby
-    double statsInterval = 60;    // seconds between stats lines; 0: none
+    int peerTimeoutMs = 10000;         // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
+    double lobbyInterval = 0.25;       // seconds between room-list updates to the lobby
+    size_t maxLobbyBytes = 1024;       // lobby-visible property bytes of one room in the list; later keys are left out
+    size_t maxUnsentBytes = 4u << 20;  // reliable data queued for one client; beyond it the client is disconnected
+    double statsInterval = 60;         // seconds between stats lines; 0: none
 };
 
 struct ServerStats {
-    int peers = 0;   // connections, greeted or not
-    int silent = 0;  // of those, the ones that have not said hello yet
+    int peers = 0;          // connections, greeted or not
+    int silent = 0;         // of those, the ones that have not said hello yet
+    size_t stateBytes = 0;  // the rooms' buffered calls, created objects and last stream states
     int rooms = 0;
     uint64_t messagesIn = 0;
     uint64_t messagesOut = 0;  // packets sent, one per receiving peer

@@ -82,6 +82,7 @@ enum class Code : int32_t {
     ShuttingDown = 13,
     Expired = 14,
     StillActive = 15,
+    TimedOut = 16,  // the client's own: no answer within the operation's deadline
 };
 // The cause text of a code: "full", "closed", "unknown", "name taken", "none found", ...
 const char* causeText(Code c);

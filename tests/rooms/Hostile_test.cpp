@@ -4,7 +4,11 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <thread>
 
 namespace pbtest {
 
@@ -15,9 +19,10 @@ using namespace pb::rooms;
 // One ENet connection from a chosen loopback address that says only what the test makes it say.
 class RawPeer {
 public:
-    RawPeer(const char* from, uint16_t port) {
+    RawPeer(const char* from, uint16_t port, uint16_t localPort = 0) {
         ENetAddress local{};
         enet_address_set_host_ip(&local, from);
+        local.port = localPort;
         host_ = enet_host_create(&local, 1, kChannelCount, 0, 0);
         ENetAddress server{};
         enet_address_set_host_ip(&server, "127.0.0.1");
@@ -51,6 +56,13 @@ public:
         enet_host_flush(host_);
     }
     bool ok() const { return host_ && peer_; }
+    uint16_t localPort() const { return host_ ? host_->address.port : 0; }
+    // Gone without a word, as a crashed process goes.
+    void vanish() {
+        if (host_) enet_host_destroy(host_);
+        host_ = nullptr;
+        peer_ = nullptr;
+    }
 
     bool up = false;
     bool down = false;
@@ -65,6 +77,36 @@ using RawPeers = std::vector<std::unique_ptr<RawPeer>>;
 
 void pumpAll(RawPeers& peers) {
     for (auto& p : peers) p->pump();
+}
+
+// Pumps the kit and `peer` until `done` holds.
+bool until(RoomsKit& kit, RawPeer& peer, const std::function<bool()>& done) {
+    return kit.until([&] {
+        peer.pump();
+        return done();
+    });
+}
+
+// `peer` says hello, creates `room` with a long player time-to-live, and waits to be in it.
+bool greetAndCreate(RoomsKit& kit, RawPeer& peer, const std::string& room) {
+    if (!until(kit, peer, [&] { return peer.up; })) return false;
+    peer.send(msg::Hello{"1.0", "squatter"});
+    if (!until(kit, peer, [&] { return !peer.received.empty(); })) return false;
+    RoomOptions o;
+    o.playerTtlMs = 300000;
+    peer.send(msg::Create{room, o, {}});
+    return until(kit, peer, [&] {
+        return std::any_of(peer.received.begin(), peer.received.end(), [](const Message& m) {
+            return std::holds_alternative<msg::Joined>(m) || std::holds_alternative<msg::Refused>(m);
+        });
+    });
+}
+
+bool refused(const RawPeer& peer, const std::string& text) {
+    return std::any_of(peer.received.begin(), peer.received.end(), [&](const Message& m) {
+        const auto* r = std::get_if<msg::Refused>(&m);
+        return r && r->text == text;
+    });
 }
 
 ServerConfig silentConfig() {
@@ -122,6 +164,351 @@ TEST_F(SilentPeers, AreCappedPerAddressAndDroppedAtTheHelloDeadline) {
         return !greeting.received.empty();
     }));
     EXPECT_TRUE(std::holds_alternative<msg::Welcome>(greeting.received.front()));
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig smallStateConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxBufferedBytes = 16 * 1024;
+    return c;
+}
+
+class RoomState : public RoomsTest {
+protected:
+    RoomState() : RoomsTest(smallStateConfig()) {}
+};
+
+}  // namespace
+
+// A master streams large states through every scene view: the states kept for joiners stay
+// within the room's byte limit, and the updates are still relayed.
+TEST_F(RoomState, StreamStatesCountInTheByteLimit) {
+    TestClient& master = kit.connect("master");
+    TestClient& guest = kit.connect("guest");
+    create(master, "r", {});
+    join(guest, "r");
+    const Values big{std::string(400, 's'), std::string(400, 't')};
+    for (int view = 1; view < 200; ++view) {
+        ASSERT_TRUE(master.client.stream(view, big));
+        if (view % 20 == 0) kit.settle(4);  // within the rate limit
+    }
+    ASSERT_TRUE(kit.until([&] { return kit.logged("stream state over 16384 bytes"); }));
+    EXPECT_LE(kit.server().stats().stateBytes, 16u * 1024);
+    EXPECT_GT(kit.server().stats().stateBytes, 8u * 1024);
+    // Past the limit, updates still go to the others.
+    guest.rec.take();
+    ASSERT_TRUE(master.client.stream(199, {int32_t{7}}));
+    EXPECT_TRUE(sees(guest, "stream 1 199 [7]"));
+}
+
+// A packet far over the message limit never reaches the server whole: it is not assembled and
+// handed to the decoder (which would say "message of ... bytes"), and the others are still served.
+TEST_F(RoomState, AHugePacketIsNotAssembled) {
+    TestClient& player = kit.connect("player");
+    RawPeer hostile("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(kit.until([&] {
+        hostile.pump();
+        return hostile.up;
+    }));
+    hostile.send(msg::Hello{"1.0", "hostile"});
+    ASSERT_TRUE(kit.until([&] {
+        hostile.pump();
+        return !hostile.received.empty();
+    }));
+    msg::Call huge{1001, "x", Target::All, {}};
+    huge.args.push_back(std::string(2 << 20, 'h'));
+    hostile.send(huge);
+    for (int i = 0; i < 400; ++i) {
+        kit.settle(1);
+        hostile.pump();
+    }
+    EXPECT_FALSE(kit.logged("message of ")) << "the whole packet was assembled";
+    create(player, "after", {});
+    EXPECT_TRUE(player.client.inRoom());
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig squatConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxRooms = 3;
+    c.maxRoomsPerAddress = 2;
+    c.peerTimeoutMs = 200;  // abandoned connections are seen lost soon
+    return c;
+}
+
+class Squatting : public RoomsTest {
+protected:
+    Squatting() : RoomsTest(squatConfig()) {}
+};
+
+}  // namespace
+
+// Rooms created and abandoned with a long time-to-live: one address gets only its share, and
+// rooms whose players are all lost leave the room limit to real players.
+TEST_F(Squatting, AbandonedRoomsDoNotLockOutRealCreates) {
+    RawPeers squatters;
+    const char* from[] = {"127.0.0.2", "127.0.0.2", "127.0.0.2", "127.0.0.3"};
+    for (int i = 0; i < 4; ++i) {
+        squatters.push_back(std::make_unique<RawPeer>(from[i], kit.server().port()));
+        ASSERT_TRUE(greetAndCreate(kit, *squatters.back(), fmt::format("squat {}", i)));
+    }
+    EXPECT_TRUE(refused(*squatters[2], "too many rooms from this address"));
+    EXPECT_FALSE(refused(*squatters[3], "too many rooms from this address"));
+    ASSERT_EQ(kit.server().stats().rooms, 3);
+    TestClient& player = kit.connect("player");
+    // While the squatters are there, the limit holds.
+    ASSERT_TRUE(player.client.createRoom("real", {}));
+    ASSERT_TRUE(sees(player, "refused Create 9 too many rooms"));
+
+    squatters.clear();  // gone without a word
+    ASSERT_TRUE(kit.until([&] {
+        int lost = 0;
+        for (const std::string& l : kit.log) lost += l.find("inactive for 300000 ms") != std::string::npos ? 1 : 0;
+        return lost == 3;
+    }));
+    EXPECT_EQ(kit.server().stats().rooms, 3);  // they wait out their time-to-live ...
+    player.rec.take();
+    ASSERT_TRUE(player.client.createRoom("real", {}));  // ... holding no place
+    EXPECT_TRUE(sees(player, "joined created"));
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+// The shared clock runs in the lobby: a ping there is answered, not refused.
+TEST_F(RoomsTest, APingInTheLobbyIsAnswered) {
+    RawPeer lobby("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, lobby, [&] { return lobby.up; }));
+    lobby.send(msg::Hello{"1.0", "lobby"});
+    ASSERT_TRUE(until(kit, lobby, [&] { return !lobby.received.empty(); }));
+    lobby.send(msg::Ping{1.5});
+    const msg::Pong* pong = nullptr;
+    ASSERT_TRUE(until(kit, lobby, [&] {
+        for (const Message& m : lobby.received)
+            if ((pong = std::get_if<msg::Pong>(&m))) return true;
+        return refused(lobby, "not in a room");
+    }));
+    ASSERT_NE(pong, nullptr) << "refused";
+    EXPECT_EQ(pong->clientTime, 1.5);
+    EXPECT_FALSE(kit.logged("refused Ping"));
+}
+
+// A version string is the client's own text: in the log it cannot end a line or pass for another.
+TEST_F(RoomsTest, AVersionCannotForgeLogLines) {
+    RawPeer forger("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, forger, [&] { return forger.up; }));
+    forger.send(msg::Hello{"1.0'\nrefused Join from peer 1 (admin): \"x\\", "forger"});
+    ASSERT_TRUE(until(kit, forger, [&] { return !forger.received.empty(); }));
+    for (const std::string& line : kit.log) {
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+        EXPECT_FALSE(line.starts_with("refused Join")) << line;
+    }
+    EXPECT_TRUE(kit.logged("says hello, version \"1.0'\\x0arefused Join from peer 1 (admin): \\\"x\\\\\""));
+}
+
+// Text over the server's limits is cut or kept back by the client, with the reason, instead of
+// getting the player disconnected as malformed.
+TEST_F(RoomsTest, OverlongTextIsCutOrKeptBackByTheClient) {
+    TestClient& c = kit.connect(std::string(600, 'n'));
+    EXPECT_EQ(c.client.nickname(), std::string(32, 'n'));
+    create(c, std::string(600, 'r'), {});
+    EXPECT_EQ(c.client.roomName(), std::string(64, 'r'));
+    const struct {
+        const char* what;
+        std::function<bool(pb::rooms::Client&)> send;
+        const char* why;
+    } cases[] = {
+        {"room property",
+         [](pb::rooms::Client& x) {
+             return x.setRoomProps({{"k", std::string(600, 'x')}});
+         },
+         "SetRoomProps not sent: not msgpack: a string over 512 bytes"},
+        {"call name", [](pb::rooms::Client& x) { return x.call(1001, std::string(600, 'c'), Target::All, {}); },
+         "Call not sent: not msgpack: a string over 512 bytes"},
+        {"message size",
+         [](pb::rooms::Client& x) { return x.call(1001, "f", Target::All, Values(20, std::string(400, 'v'))); },
+         "at most 4096"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_FALSE(k.send(c.client));
+        EXPECT_NE(c.client.lastReason().find(k.why), std::string::npos) << c.client.lastReason();
+    }
+    ASSERT_TRUE(c.client.setNickname(std::string(100, 'm')));
+    EXPECT_TRUE(kit.until([&] {
+        const auto* self = c.client.actor(c.client.localActor());
+        return self && self->nickname == std::string(32, 'm');
+    }));
+    kit.settle();
+    EXPECT_TRUE(c.client.inRoom());
+    EXPECT_FALSE(kit.logged("disconnecting"));
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+// A member creates what the game never would, or without end: only listed prefabs, and at most
+// the cap per actor.
+TEST_F(RoomsTest, NetworkCreationIsListedAndCappedPerActor) {
+    TestClient& a = kit.connect("a");
+    create(a, "r", {});
+    ASSERT_TRUE(a.client.instantiate("ball", {}, {}, 0, {a.client.allocateViewId()}));
+    EXPECT_TRUE(sees(a, "refused Instantiate 7 prefab 'ball' is not network-creatable"));
+    for (int i = 0; i < kMaxObjectsPerActor; ++i)
+        ASSERT_TRUE(a.client.instantiate("CatMeal", {}, {}, 0, {a.client.allocateViewId()}));
+    ASSERT_TRUE(a.client.instantiate("CatMeal", {}, {}, 0, {a.client.allocateViewId()}));
+    EXPECT_TRUE(sees(a, "refused Instantiate 9 actor 1 has 50 objects, the most it may"));
+    a.rec.take();
+    TestClient& b = kit.connect("b");
+    join(b, "r");
+    ASSERT_TRUE(kit.until([&] {
+        return std::count_if(b.rec.events.begin(), b.rec.events.end(),
+                             [](const std::string& e) { return e.starts_with("created 1 CatMeal"); }) == 50;
+    }));
+    kit.settle();
+    EXPECT_EQ(std::count_if(b.rec.events.begin(), b.rec.events.end(),
+                            [](const std::string& e) { return e.starts_with("created"); }),
+              50);
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+// A server that welcomes and then never answers: every operation ends with a clear failure at
+// the client's deadline, and the connection with it.
+TEST(ClientOperations, FailAtTheirDeadlineWhenTheServerNeverAnswers) {
+    ENetAddress any{};
+    enet_address_set_host_ip(&any, "127.0.0.1");
+    ENetHost* mute = enet_host_create(&any, 4, kChannelCount, 0, 0);
+    ASSERT_NE(mute, nullptr);
+    Client c;
+    Recorder rec;
+    c.setOperationTimeout(0.2);
+    auto until = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 20000; ++i) {
+            ENetEvent e;
+            while (enet_host_service(mute, &e, 0) > 0)
+                if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                    Message m;
+                    std::string error;
+                    if (decode(e.packet->data, e.packet->dataLength, Limits{}, m, error) &&
+                        std::holds_alternative<msg::Hello>(m)) {
+                        const Bytes b = encode(msg::Welcome{0});
+                        enet_peer_send(e.peer, kReliableChannel,
+                                       enet_packet_create(b.data(), b.size(), ENET_PACKET_FLAG_RELIABLE));
+                    }
+                    enet_packet_destroy(e.packet);
+                }
+            enet_host_flush(mute);
+            c.pump();
+            c.deliver(rec);
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return false;
+    };
+    ASSERT_TRUE(c.connect("127.0.0.1", mute->address.port, "1.0", "waiting"));
+    ASSERT_TRUE(until([&] { return c.connected(); }));
+    ASSERT_TRUE(c.joinRoom("somewhere"));
+    EXPECT_TRUE(until([&] { return c.state() == ClientState::Disconnected; }));
+    EXPECT_TRUE(rec.saw("refused Join 16 Join had no answer within 0.2 s")) << fmt::format("{}", rec.events.size());
+    EXPECT_TRUE(rec.saw("disconnected 16 Join had no answer within 0.2 s"));
+    enet_host_destroy(mute);
+}
+
+// A client that vanished and comes back from the same address and port replaces its old
+// connection at once, instead of sharing it with the old one until the timeout.
+TEST_F(RoomsTest, ANewConnectionFromTheSameAddressAndPortReplacesTheOld) {
+    TestClient& watcher = kit.connect("watcher");
+    create(watcher, "r", {});
+    auto first = std::make_unique<RawPeer>("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, *first, [&] { return first->up; }));
+    first->send(msg::Hello{"1.0", "crasher"});
+    ASSERT_TRUE(until(kit, *first, [&] { return !first->received.empty(); }));
+    first->send(msg::Join{"r"});
+    ASSERT_TRUE(sees(watcher, "actor joined 2"));
+    const uint16_t port = first->localPort();
+    first->vanish();
+    RawPeer again("127.0.0.2", kit.server().port(), port);
+    ASSERT_TRUE(again.ok());
+    ASSERT_TRUE(until(kit, again, [&] { return again.up; }));
+    EXPECT_TRUE(sees(watcher, "actor left 2"));
+    EXPECT_TRUE(kit.logged("(crasher) replaced by a new connection from the same address and port"));
+    EXPECT_EQ(kit.server().stats().peers, 2);
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig lobbyConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxUnsentBytes = 64 * 1024;
+    return c;
+}
+
+class LobbyBomb : public RoomsTest {
+protected:
+    LobbyBomb() : RoomsTest(lobbyConfig()) {}
+};
+
+}  // namespace
+
+// Rooms full of big lobby properties, changed again and again: the list carries a bounded share
+// of each room, and a lobby client that takes nothing is disconnected instead of piling up.
+TEST_F(LobbyBomb, TheListIsBoundedAndAStalledClientIsLetGo) {
+    RawPeer stalled("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, stalled, [&] { return stalled.up; }));
+    stalled.send(msg::Hello{"1.0", "stalled"});
+    ASSERT_TRUE(until(kit, stalled, [&] { return !stalled.received.empty(); }));
+    // From here on it never reads nor acknowledges a thing.
+    TestClient& watcher = kit.connect("watcher");
+    RoomOptions o;
+    Table big;
+    for (int k = 0; k < 16; ++k) {
+        o.lobbyKeys.push_back(fmt::format("key{:02}", k));
+        big[o.lobbyKeys.back()] = std::string(500, static_cast<char>('a' + k));
+    }
+    std::vector<TestClient*> bombers;
+    for (int i = 0; i < 8; ++i) {
+        bombers.push_back(&kit.connect(fmt::format("bomber {}", i)));
+        create(*bombers.back(), fmt::format("bomb {}", i), o);
+        for (int k = 0; k < 16; k += 4) {  // one message holds four of them
+            Table part;
+            for (int j = k; j < k + 4; ++j) part[o.lobbyKeys[j]] = big[o.lobbyKeys[j]];
+            ASSERT_TRUE(bombers.back()->client.setRoomProps(part)) << bombers.back()->client.lastReason();
+        }
+    }
+    for (int round = 0; round < 10 && !kit.logged("(stalled): cannot keep up"); ++round)
+        for (TestClient* b : bombers) {
+            big["key00"] = std::string(500, static_cast<char>('0' + round));
+            ASSERT_TRUE(b->client.setRoomProps({{"key00", big["key00"]}}));
+            kit.settle(2);
+        }
+    EXPECT_TRUE(kit.until(
+        [&] { return kit.logged("disconnecting peer 1 (stalled): cannot keep up: over 65536 bytes unsent"); }));
+    ASSERT_TRUE(kit.until([&] { return watcher.client.roomList().size() == 8; }));
+    for (const RoomListing& l : watcher.client.roomList()) {
+        size_t bytes = 0;
+        for (const auto& [k, v] : l.props) bytes += k.size() + std::get<std::string>(v).size();
+        EXPECT_LE(bytes, 1024u) << l.name;
+        EXPECT_FALSE(l.props.empty()) << l.name;
+    }
 }
 
 }  // namespace pbtest

@@ -70,6 +70,7 @@ struct OpInfo {
     std::string name;
     Kind arg = Kind::None;  // None, Bool, Int, Float, String, Vec3, Object or Array
     std::function<void(Component&, const Value&)> call;
+    bool networkCallable = false;  // a remote call from another player may run it
 };
 
 struct TypeInfo {
@@ -461,6 +462,13 @@ public:
                       "an operation's first parameter is the component, by reference");
         if constexpr (n == 1) return addOp<void>(std::move(name), std::move(fn));
         else return addOp<std::tuple_element_t<1, Params>>(std::move(name), std::move(fn));
+    }
+
+    // Marks the operation added last as one a remote call from another player may run; no other
+    // operation is run by a network call.
+    TypeBuilder& networkCallable() {
+        if (!info_.ops.empty()) info_.ops.back().networkCallable = true;
+        return *this;
     }
 
 private:

@@ -1,5 +1,7 @@
 #include "engine/core/Settings.h"
 
+#include "engine/core/DataReader.h"
+
 #include <toml++/toml.h>
 
 #include <algorithm>
@@ -138,14 +140,13 @@ bool Settings::loadFile(const std::string& path, std::string& error) {
         error = path + ": is a folder, not a settings file";
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream read;
-    if (in) read << in.rdbuf();
-    if (!in || in.bad()) {
-        error = path + ": cannot be read";
+    // Read as data files are, within their size limit.
+    std::string text, why;
+    if (!readTextFile(path, text, why)) {
+        const std::string prefix = "cannot read " + path + ": ";
+        error = path + ": cannot be read" + (why.starts_with(prefix) ? ": " + why.substr(prefix.size()) : "");
         return false;
     }
-    const std::string text = read.str();
     if (auto line = tooDeepAt(text, kMaxKeyDepth)) {
         error = path + ": a key nested more than " + std::to_string(kMaxKeyDepth) + " levels deep (line " +
                 std::to_string(*line) + ")";

@@ -1,5 +1,6 @@
 #include "engine/scenario/ScenarioRunner.h"
 
+#include "engine/core/DataReader.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scenario/BuiltinCommands.h"
@@ -107,14 +108,15 @@ bool ScenarioRunner::loadFile(const std::string& path) {
         err_ << "ERROR " << path << ": is a folder, not a script" << std::endl;
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
-        err_ << "ERROR " << path << ": cannot read the script" << std::endl;
+    // Read as data files are, within their size limit.
+    std::string text, why;
+    if (!readTextFile(path, text, why)) {
+        const std::string prefix = "cannot read " + path + ": ";
+        err_ << "ERROR " << path << ": cannot read the script"
+             << (why.starts_with(prefix) ? ": " + why.substr(prefix.size()) : "") << std::endl;
         return false;
     }
-    return load(text.str(), path);
+    return load(text, path);
 }
 
 int ScenarioRunner::run() {

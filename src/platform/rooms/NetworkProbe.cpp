@@ -15,7 +15,9 @@ void NetworkProbe::reflect(TypeBuilder<NetworkProbe>& t) {
         .field("updates", &NetworkProbe::updates)
         .field("words", &NetworkProbe::words)
         .op("hit", &NetworkProbe::hit)
-        .op("say", &NetworkProbe::say);
+        .networkCallable()
+        .op("say", &NetworkProbe::say)
+        .networkCallable();
 }
 
 void NetworkProbe::onSerializeNetworkView(NetworkStream& stream) {

@@ -84,6 +84,15 @@ std::optional<rooms::Value> toWireValue(const Value& v) {
 RoomService::RoomService(Engine& engine) : engine_(engine) {
     sendRate_ = engine_.settings().getFloat("rooms.sendRate", 10);
     if (!(sendRate_ > 0)) sendRate_ = 10;
+    // "rooms.networkPrefabs": names separated by commas.
+    std::string list;
+    for (const std::string& p : rooms::kDefaultNetworkPrefabs) list += (list.empty() ? "" : ",") + p;
+    list = engine_.settings().getString("rooms.networkPrefabs", list);
+    for (size_t b = 0; b <= list.size();) {
+        const size_t e = std::min(list.find(',', b), list.size());
+        if (e > b) networkPrefabs_.push_back(list.substr(b, e - b));
+        b = e + 1;
+    }
     engine_.hooks().network.push_back([this] { step(); });
 }
 
@@ -168,7 +177,11 @@ void RoomService::loadSynced(const std::string& scene) {
     // Held until the new scene's components switch the queue on again, so that nothing meant
     // for the new scene lands in the old one.
     queueOn_ = false;
-    engine_.scenes().loadScene(scene);
+    if (engine_.scenes().loadScene(scene)) return;
+    // No new scene will switch the queue on: it runs on in the scene there is.
+    queueOn_ = true;
+    logf("synchronised load of {} failed; the room's messages keep coming in this scene", scene);
+    notify(notice::kLevelLoadFailed, Value(scene));
 }
 
 bool RoomService::setRoomProperties(const rooms::Table& props) { return client_.setRoomProps(props); }
@@ -243,6 +256,15 @@ GameObject* RoomService::instantiate(const std::string& prefab, Vec3 position, Q
         logf("network instantiation of {} outside a room", prefab);
         return nullptr;
     }
+    if (!networkCreatable(prefab)) {
+        logf("network instantiation of {}: not a network prefab (rooms.networkPrefabs)", prefab);
+        return nullptr;
+    }
+    if (creationsOf(client_.localActor()) >= rooms::kMaxObjectsPerActor) {
+        logf("network instantiation of {}: this player has {} objects, the most it may", prefab,
+             rooms::kMaxObjectsPerActor);
+        return nullptr;
+    }
     GameObject* g = engine_.scenes().instantiate(prefab, nullptr, position, rotation);
     if (!g) return nullptr;
     std::vector<NetworkView*> found;
@@ -290,6 +312,12 @@ bool RoomService::rpc(NetworkView& view, const std::string& name, rooms::Target 
 
 void RoomService::step() {
     client_.pump();
+    // A held queue would hold the news of a lost connection too: once the connection has
+    // ended, nothing is meant for a next scene any more.
+    if (!queueOn_ && client_.transportEnded()) {
+        logf("connection ended while the message queue was held; delivering");
+        queueOn_ = true;
+    }
     if (queueOn_) client_.deliver(*this);
     sendStreams();
 }
@@ -379,12 +407,50 @@ void RoomService::onCall(int32_t sender, int32_t viewId, const std::string& name
         logf("call {} from actor {} for view {}: no such view here", name, sender, viewId);
         return;
     }
+    // Only operations marked network-callable run: a call names any operation, and another player
+    // must not reach one that was never meant for it.
+    bool callable = false;
+    for (const auto& c : v->gameObject()->components()) {
+        const OpInfo* o = c->typeInfo().op(name);
+        if (!o) continue;
+        if (!o->networkCallable) {
+            logf("refused call {} from actor {} for view {}: {}.{} is not network-callable", name, sender, viewId,
+                 c->typeInfo().name, name);
+            return;
+        }
+        callable = true;
+    }
+    if (!callable) {
+        logf("call {} from actor {} for view {}: no network-callable receiver", name, sender, viewId);
+        return;
+    }
     callSender_ = sender;
     v->gameObject()->sendMessage(name, toEngineArgument(args), true);
     callSender_ = 0;
 }
 
+bool RoomService::networkCreatable(const std::string& prefab) const {
+    return std::find(networkPrefabs_.begin(), networkPrefabs_.end(), prefab) != networkPrefabs_.end();
+}
+
+int RoomService::creationsOf(int32_t actor) const {
+    int n = 0;
+    for (const auto& [id, g] : creations_) n += id / rooms::kViewsPerActor == actor ? 1 : 0;
+    return n;
+}
+
+// What arrives is built only as this game would build it itself: a network prefab, within the
+// cap per player, whatever another client or a server with other settings sent.
 void RoomService::onCreated(int32_t owner, const rooms::msg::Created& m) {
+    if (!networkCreatable(m.prefab)) {
+        logf("refused network object {} from actor {}: not a network prefab", m.prefab, owner);
+        return;
+    }
+    if (creationsOf(owner) >= rooms::kMaxObjectsPerActor) {
+        logf("refused network object {} from actor {}: it has {} objects, the most it may", m.prefab, owner,
+             rooms::kMaxObjectsPerActor);
+        return;
+    }
     GameObject* g = engine_.scenes().instantiate(m.prefab, nullptr, Vec3(m.pos.x, m.pos.y, m.pos.z),
                                                  Quat(m.rot.w, m.rot.x, m.rot.y, m.rot.z));
     if (!g) {

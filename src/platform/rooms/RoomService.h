@@ -54,6 +54,7 @@ inline constexpr const char* kPlayerActive = "onPlayerActive";            // int
 inline constexpr const char* kMasterSwitched = "onMasterClientSwitched";  // int: the new master
 inline constexpr const char* kRoomPropertiesChanged = "onRoomPropertiesChanged";
 inline constexpr const char* kPlayerPropertiesChanged = "onPlayerPropertiesChanged";  // int: the actor
+inline constexpr const char* kLevelLoadFailed = "onLevelLoadFailed";  // string: the scene a synchronised load named
 }  // namespace notice
 
 class RoomService : public EngineModule, private rooms::ClientListener {
@@ -173,6 +174,9 @@ private:
     bool queueOn_ = true;
     int callSender_ = 0;
     double sendRate_ = 10;
+    std::vector<std::string> networkPrefabs_;  // what may be created over the network, both ways
+    bool networkCreatable(const std::string& prefab) const;
+    int creationsOf(int32_t actor) const;
     double lastSend_ = -1e9;
     std::map<int, Ref<NetworkView>> views_;
     std::map<int, Ref<GameObject>> creations_;  // network-created roots by first view id

@@ -92,12 +92,17 @@ TEST_F(SettingsTest, RefusesKeysNestedTooDeep) {
 
 TEST_F(SettingsTest, AFolderOrABadFileIsAnErrorNamingIt) {
     fs::create_directories(dir / "folder.toml");
+    const fs::path huge = dir / "huge.toml";  // sparse: no time spent writing it
+    std::ofstream(huge).put('#');
+    fs::resize_file(huge, (64u << 20) + 1);
     const struct {
         std::string path;
         const char* why;
     } cases[] = {
         {(dir / "folder.toml").string(), "is a folder"},
         {write("key = \n"), "line 1"},
+        {huge.string(), "larger than 64 MiB"},
+        {"/dev/zero", "not a regular file"},
     };
     for (const auto& c : cases) {
         settings.set("kept", "yes");

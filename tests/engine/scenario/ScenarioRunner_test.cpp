@@ -1,4 +1,5 @@
 #include "engine/scenario/ScenarioRunner.h"
+#include "TempPath.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -462,6 +463,24 @@ TEST_F(RunnerTest, ReportsAScriptThatIsAFolder) {
     ScenarioRunner runner(engine, 0.1, out, err);
     EXPECT_FALSE(runner.loadFile(dataDir()));
     EXPECT_EQ(err.str(), "ERROR " + dataDir() + ": is a folder, not a script\n");
+}
+
+// Scripts are read within the data files' size limit, and only from regular files.
+TEST_F(RunnerTest, RefusesAScriptTooLargeOrNotAFile) {
+    const std::string huge = pbtest::uniqueTempPath("huge", ".scn");  // sparse: no time spent writing it
+    std::ofstream(huge).put('#');
+    std::filesystem::resize_file(huge, (64u << 20) + 1);
+    const struct {
+        std::string path;
+        const char* why;
+    } cases[] = {{huge, "larger than 64 MiB"}, {"/dev/zero", "not a regular file"}};
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        ScenarioRunner runner(engine, 0.1, out, err);
+        EXPECT_FALSE(runner.loadFile(c.path));
+        EXPECT_EQ(err.str(), "ERROR " + c.path + ": cannot read the script: " + c.why + "\n");
+    }
+    std::filesystem::remove(huge);
 }
 
 TEST_F(RunnerTest, ReportsAMissingScriptFile) {

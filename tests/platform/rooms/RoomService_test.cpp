@@ -31,18 +31,33 @@ public:
                  [n = std::string(n)](NoticeLog& self, int v) { self.heard.push_back(n + " " + std::to_string(v)); });
         t.op(notice::kDisconnected,
              [](NoticeLog& self, const std::string& why) { self.heard.push_back("disconnected " + why); });
+        t.op(notice::kLevelLoadFailed,
+             [](NoticeLog& self, const std::string& scene) { self.heard.push_back("level failed " + scene); });
         for (const char* n : {notice::kCreateRoomFailed, notice::kJoinRoomFailed, notice::kJoinRandomFailed})
             t.op(n, [n = std::string(n)](NoticeLog& self, const ValueArray& cause) {
                 self.heard.push_back(n + " " + cause.at(0).toString() + " " + cause.at(1).toString());
             });
         // A call by name with two arguments arrives as one array.
         t.op("pair", [](NoticeLog& self, const ValueArray& a) {
-            self.heard.push_back("pair " + a.at(0).toString() + " " + a.at(1).toString());
-        });
+             self.heard.push_back("pair " + a.at(0).toString() + " " + a.at(1).toString());
+         }).networkCallable();
     }
     bool saw(const std::string& e) const { return std::find(heard.begin(), heard.end(), e) != heard.end(); }
 };
 PB_REGISTER(NoticeLog);
+
+// Operations of the kind every object has, never meant for another player.
+class LocalControls : public Component {
+    PB_COMPONENT(LocalControls)
+public:
+    int quits = 0;
+    int waves = 0;
+    static void reflect(TypeBuilder<LocalControls>& t) {
+        t.op("quit", [](LocalControls& self) { ++self.quits; });
+        t.op("wave", [](LocalControls& self) { ++self.waves; }).networkCallable();
+    }
+};
+PB_REGISTER(LocalControls);
 
 namespace {
 
@@ -60,6 +75,9 @@ protected:
         c.port = 0;
         c.statsInterval = 0;
         c.lobbyInterval = 0;
+        // A server wider than the games: what a game refuses to build is the games' own rule.
+        c.networkPrefabs.push_back("ball");
+        c.maxObjectsPerActor = 100;
         std::string error;
         ASSERT_TRUE(server.start(c, error, [](const std::string&) {})) << error;
         address = "127.0.0.1:" + std::to_string(server.port());
@@ -204,6 +222,80 @@ TEST_F(RoomServiceTest, RoomNotificationsReachObjectsAsMessages) {
     EXPECT_TRUE(b.notices->saw(std::string(notice::kPlayerLeft) + " 1"));
     EXPECT_TRUE(b.rooms().isMasterClient());
     ASSERT_TRUE(until([&] { return a.notices->saw(notice::kLeftRoom); }));
+}
+
+// A call names any operation; only those marked network-callable run, the rest are refused with a
+// log line, also when another component of the object has a callable one of the same name.
+TEST_F(RoomServiceTest, OnlyNetworkCallableOperationsRunByACall) {
+    Game& a = game();
+    Game& b = game();
+    enter(a, "A", "house", true);
+    enter(b, "B", "house", false);
+    GameObject* mine = a.rooms().instantiate("netprobe", Vec3(0), Quat(1, 0, 0, 0));
+    ASSERT_NE(mine, nullptr);
+    LocalControls* controls = mine->addComponent<LocalControls>();
+    ASSERT_TRUE(until([&] { return probeIn(*b.engine) != nullptr; }));
+    NetworkView* copyView = probeIn(*b.engine)->gameObject()->getComponent<NetworkView>();
+    NetworkProbe* original = mine->getComponent<NetworkProbe>();
+
+    ASSERT_TRUE(copyView->rpc("quit", rooms::Target::All, {}));
+    ASSERT_TRUE(copyView->rpc("wave", rooms::Target::All, {}));
+    ASSERT_TRUE(copyView->rpc("hit", rooms::Target::All, {int32_t{1}}));
+    ASSERT_TRUE(until([&] { return controls->waves == 1 && original->hits == 1; }));
+    EXPECT_EQ(controls->quits, 0);
+    EXPECT_TRUE(
+        Log::instance().contains("refused call quit from actor 2 for view 1001: LocalControls.quit is not "
+                                 "network-callable"));
+}
+
+// A client of its own creates what no game would: the game builds only network prefabs, and no
+// more of them per player than it would create itself.
+TEST_F(RoomServiceTest, BuildsOnlyWhatItWouldCreateItself) {
+    Game& b = game();
+    enter(b, "B", "house", true);
+    rooms::Client hostile;
+    rooms::ClientListener ignore;
+    auto both = [&](const std::function<bool()>& done) {
+        return until([&] {
+            hostile.pump();
+            hostile.deliver(ignore);
+            return done();
+        });
+    };
+    ASSERT_TRUE(hostile.connect("127.0.0.1", server.port(), "0.9", "H"));
+    ASSERT_TRUE(both([&] { return hostile.connected(); }));
+    ASSERT_TRUE(hostile.joinRoom("house"));
+    ASSERT_TRUE(both([&] { return hostile.inRoom(); }));
+    ASSERT_TRUE(hostile.instantiate("ball", {}, {}, 0, {hostile.allocateViewId()}));
+    for (int i = 0; i <= rooms::kMaxObjectsPerActor; ++i)
+        ASSERT_TRUE(hostile.instantiate("netprobe", {}, {}, 0, {hostile.allocateViewId(), hostile.allocateViewId()}));
+    ASSERT_TRUE(both(
+        [&] { return Log::instance().contains("refused network object netprobe from actor 2: it has 50 objects"); }));
+    EXPECT_TRUE(Log::instance().contains("refused network object ball from actor 2: not a network prefab"));
+    EXPECT_EQ(b.engine->findObjectsOfType(typeOf<NetworkProbe>()).size(), size_t(rooms::kMaxObjectsPerActor));
+    EXPECT_EQ(b.rooms().instantiate("ball", Vec3(0), Quat(1, 0, 0, 0)), nullptr) << "nor does it create one itself";
+}
+
+// A synchronised load naming a scene this game lacks leaves the queue running and says so; a
+// connection that ends while the queue is held is still reported.
+TEST_F(RoomServiceTest, AFailedSyncedLoadOrAnEndedConnectionNeverFreezesTheGuest) {
+    Game& a = game();
+    Game& b = game();
+    enter(a, "A", "house", true);
+    b.rooms().setAutomaticallySyncScene(true);
+    enter(b, "B", "house", false);
+    a.rooms().loadLevel("no_such_scene");  // a master whose catalogue differs
+    ASSERT_TRUE(until([&] { return b.notices->saw("level failed no_such_scene"); }));
+    ASSERT_TRUE(a.rooms().setRoomProperties({{"Round", int32_t{2}}}));
+    EXPECT_TRUE(until([&] { return b.notices->saw(notice::kRoomPropertiesChanged); })) << "the queue stayed held";
+
+    b.rooms().setMessageQueueRunning(false);  // as during a scene switch
+    server.stop();
+    EXPECT_TRUE(until([&] {
+        return std::any_of(b.notices->heard.begin(), b.notices->heard.end(),
+                           [](const std::string& e) { return e.starts_with("disconnected"); });
+    }));
+    EXPECT_EQ(b.rooms().connectionState(), ConnectionState::Idle);
 }
 
 TEST_F(RoomServiceTest, NetworkCreationCallsAndStreams) {
