@@ -12,12 +12,14 @@
 
 #include <chrono>
 #include <cmath>
+#include <type_traits>
 
 namespace pb {
 
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
+static_assert(std::is_same_v<dtPolyRef, unsigned>, "polygon references are 32 bits");
 
 // Recast's objects freed by their own functions.
 struct RecastParts {
@@ -251,27 +253,45 @@ bool NavMesh::nearestPoint(const Vec3& p, Vec3& out) const {
     return true;
 }
 
+NavPathStatus NavMesh::planPolygons(unsigned startRef, const Vec3& start, const Vec3& end, unsigned* polys, int& count,
+                                    Vec3& reached) const {
+    count = 0;
+    if (!query_ || !startRef) return NavPathStatus::None;
+    const Vec3 ext = searchExtents();
+    dtPolyRef to = 0;
+    float b[3];
+    if (dtStatusFailed(query_->findNearestPoly(&end.x, &ext.x, filter_.get(), &to, b)) || !to)
+        return NavPathStatus::None;
+    dtStatus st = query_->findPath(startRef, to, &start.x, b, filter_.get(), polys, &count, kMaxPathPolys);
+    if (dtStatusFailed(st) || count == 0) {
+        count = 0;
+        return NavPathStatus::None;
+    }
+    const bool complete = polys[count - 1] == to && !dtStatusDetail(st, DT_PARTIAL_RESULT);
+    if (!complete) query_->closestPointOnPoly(polys[count - 1], b, b, nullptr);
+    reached = Vec3(b[0], b[1], b[2]);
+    return complete ? NavPathStatus::Complete : NavPathStatus::Partial;
+}
+
 NavPath NavMesh::findPath(const Vec3& start, const Vec3& end) const {
     NavPath path;
     if (!query_) return path;
     const Vec3 ext = searchExtents();
-    dtPolyRef from = 0, to = 0;
-    float a[3], b[3];
+    dtPolyRef from = 0;
+    float a[3];
     if (dtStatusFailed(query_->findNearestPoly(&start.x, &ext.x, filter_.get(), &from, a)) || !from) return path;
-    if (dtStatusFailed(query_->findNearestPoly(&end.x, &ext.x, filter_.get(), &to, b)) || !to) return path;
     dtPolyRef polys[kMaxPathPolys];
     int n = 0;
-    dtStatus st = query_->findPath(from, to, a, b, filter_.get(), polys, &n, kMaxPathPolys);
-    if (dtStatusFailed(st) || n == 0) return path;
-    float target[3] = {b[0], b[1], b[2]};
-    const bool reached = polys[n - 1] == to;
-    if (!reached) query_->closestPointOnPoly(polys[n - 1], b, target, nullptr);
+    Vec3 target;
+    const NavPathStatus status = planPolygons(from, Vec3(a[0], a[1], a[2]), end, polys, n, target);
+    if (status == NavPathStatus::None) return path;
     float corners[kMaxPathPolys * 3];
     int count = 0;
-    if (dtStatusFailed(query_->findStraightPath(a, target, polys, n, corners, nullptr, nullptr, &count, kMaxPathPolys)))
+    if (dtStatusFailed(
+            query_->findStraightPath(a, &target.x, polys, n, corners, nullptr, nullptr, &count, kMaxPathPolys)))
         return path;
     for (int i = 0; i < count; ++i) path.corners.emplace_back(corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]);
-    path.status = reached && !dtStatusDetail(st, DT_PARTIAL_RESULT) ? NavPathStatus::Complete : NavPathStatus::Partial;
+    path.status = status;
     return path;
 }
 

@@ -59,6 +59,11 @@ public:
     std::vector<std::vector<Vec3>> polygonOutlines() const;
 
     NavPath findPath(const Vec3& start, const Vec3& end) const;
+    // The polygons from a start polygon and point towards `end`: how far they reach, and in
+    // `reached` the last point on them (the end itself when Complete). `polys` holds
+    // kMaxPathPolys.
+    NavPathStatus planPolygons(unsigned startRef, const Vec3& start, const Vec3& end, unsigned* polys, int& count,
+                               Vec3& reached) const;
     // The mesh point nearest to p within the query box (half extents), or false.
     bool nearestPoint(const Vec3& p, Vec3& out) const;
     // The query box around a point: an agent's width across, a few agent heights up and down.

@@ -63,23 +63,13 @@ bool NavMeshAgent::place(const NavMesh& nav) {
 
 void NavMeshAgent::plan(const NavMesh& nav) {
     repath_ = false;
-    const Vec3 ext = nav.searchExtents();
-    dtPolyRef to = 0;
-    float end[3];
-    dtNavMeshQuery* q = nav.query();
-    status_ = NavPathStatus::None;
-    const float* pos = corridor_->getPos();
-    corridor_->reset(corridor_->getFirstPoly(), pos);
-    if (dtStatusFailed(q->findNearestPoly(&destination_.x, &ext.x, &nav.filter(), &to, end)) || !to) return;
+    const Vec3 pos = vec(corridor_->getPos());
+    corridor_->reset(corridor_->getFirstPoly(), &pos.x);
     dtPolyRef polys[NavMesh::kMaxPathPolys];
     int n = 0;
-    dtStatus st =
-        q->findPath(corridor_->getFirstPoly(), to, pos, end, &nav.filter(), polys, &n, NavMesh::kMaxPathPolys);
-    if (dtStatusFailed(st) || n == 0) return;
-    const bool reached = polys[n - 1] == to && !dtStatusDetail(st, DT_PARTIAL_RESULT);
-    if (!reached) q->closestPointOnPoly(polys[n - 1], end, end, nullptr);
-    corridor_->setCorridor(end, polys, n);
-    status_ = reached ? NavPathStatus::Complete : NavPathStatus::Partial;
+    Vec3 end;
+    status_ = nav.planPolygons(corridor_->getFirstPoly(), pos, destination_, polys, n, end);
+    if (status_ != NavPathStatus::None) corridor_->setCorridor(&end.x, polys, n);
 }
 
 int NavMeshAgent::corners(const NavMesh& nav, float* out, int max) const {
