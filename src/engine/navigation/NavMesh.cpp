@@ -86,6 +86,7 @@ NavMesh::NavMesh(Engine& engine) : engine_(engine), filter_(std::make_unique<dtQ
 NavMesh::~NavMesh() { clear(); }
 
 void NavMesh::clear() {
+    if (mesh_) ++generation_;
     dtFreeNavMeshQuery(query_);
     dtFreeNavMesh(mesh_);
     query_ = nullptr;

@@ -53,6 +53,8 @@ public:
     bool bake(const NavBakeSettings& settings);
     bool bake(const NavBakeSettings& settings, const NavGeometry& geometry);
     bool ready() const { return query_ != nullptr; }
+    // Drops the mesh (the scene that asked for it is gone); agents stand still until a new bake.
+    void clear();
     const NavBakeSettings& settings() const { return settings_; }
     int polygonCount() const;
     // Every polygon's outline, for drawing: each a loop of world points.
@@ -78,8 +80,6 @@ public:
     static constexpr int kMaxPathPolys = 256;
 
 private:
-    void clear();
-
     Engine& engine_;
     NavBakeSettings settings_;
     dtNavMesh* mesh_ = nullptr;

@@ -31,6 +31,14 @@ NavBakeSettings NavMeshSettings::bakeSettings() const {
     return NavBakeSettings{agentRadius, agentHeight, agentClimb, agentSlope, cellSize, cellHeight};
 }
 
-void NavMeshSettings::start() { engine().module<NavMesh>().bake(bakeSettings()); }
+void NavMeshSettings::start() {
+    engine().module<NavMesh>().bake(bakeSettings());
+    baked_ = true;
+}
+
+void NavMeshSettings::onDestroy() {
+    if (!baked_) return;
+    if (NavMesh* nav = engine().findModule<NavMesh>()) nav->clear();
+}
 
 }  // namespace pb

@@ -1,7 +1,7 @@
 #pragma once
 // A scene that walks agents holds one of these: when the scene starts, the engine bakes its
 // navigation mesh from the static colliders with these agent dimensions. Scenes without it get
-// no mesh and pay nothing.
+// no mesh and pay nothing; the mesh goes with the settings' object.
 #include "engine/core/Component.h"
 #include "engine/navigation/NavMesh.h"
 
@@ -20,8 +20,12 @@ public:
     static void reflect(TypeBuilder<NavMeshSettings>& t);
     std::string validateLoaded() const override;
     void start() override;
+    void onDestroy() override;
 
     NavBakeSettings bakeSettings() const;
+
+private:
+    bool baked_ = false;
 };
 
 }  // namespace pb

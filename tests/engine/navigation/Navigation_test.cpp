@@ -123,6 +123,17 @@ TEST_F(NavigationTest, TheBakeIsLoggedAndOnlyAScenesSettingsAskForIt) {
     EXPECT_TRUE(nav().ready());
     EXPECT_GT(nav().polygonCount(), 0);
     EXPECT_TRUE(Log::instance().contains("navigation: baked"));
+
+    // The mesh goes with the scene's settings: an agent then stays where it is.
+    a->setDestination(Vec3(5, 0, 0));
+    frames(1);
+    const Vec3 before = a->transform().position();
+    engine.destroy(engine.find("Navigation"));
+    frames(20);
+    EXPECT_FALSE(nav().ready());
+    EXPECT_EQ(nav().findPath(Vec3(0, 0, 0), Vec3(5, 0, 0)).status, NavPathStatus::None);
+    EXPECT_LT(glm::length(a->transform().position() - before), 0.2f);
+    EXPECT_TRUE(a->pathCorners().empty());
 }
 
 TEST_F(NavigationTest, AnAgentArrivesAndStopsWithinItsStoppingDistance) {
