@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 using namespace pb;
@@ -70,6 +71,7 @@ struct Blocker {
     int body;  // 0 none, 1 kinematic, 2 simulated
     bool blocks;
 };
+void PrintTo(const Blocker& b, std::ostream* os) { *os << b.name; }
 
 class NavigationBlockerTest : public NavigationTest, public ::testing::WithParamInterface<Blocker> {};
 
@@ -181,6 +183,7 @@ struct Push {
     const char* name;
     Vec3 to;
 };
+void PrintTo(const Push& p, std::ostream* os) { *os << p.name; }
 
 class NavigationPushTest : public NavigationTest, public ::testing::WithParamInterface<Push> {};
 
