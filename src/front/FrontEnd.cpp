@@ -113,6 +113,7 @@ void FrontEnd::handleEvent(const SDL_Event& e) {
         return;
     }
     if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11) window_.toggleFullscreen();
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3) navPainter_.toggle();
     if (!input_) return;
     int w = 0, h = 0;
     SDL_GetWindowSize(window_.sdl(), &w, &h);
@@ -171,6 +172,7 @@ void FrontEnd::drawFrame() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     Canvas c = canvas();
+    navPainter_.paint(scene_->lastView(), ImGui::GetIO().DisplaySize.x, ImGui::GetIO().DisplaySize.y);
     widgets_->paint(c);
     gui_->paint(c);
     const bool covered = overlays_->paint(c);

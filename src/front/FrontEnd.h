@@ -4,6 +4,7 @@
 // before the game loop; each loop turn calls pumpEvents() and then the engine's frame, whose
 // drawing step draws and presents.
 #include "front/Canvas.h"
+#include "front/NavMeshPainter.h"
 #include "front/SceneRenderer.h"
 #include "front/Window.h"
 
@@ -67,6 +68,7 @@ private:
     std::unique_ptr<WidgetPainter> widgets_;
     std::unique_ptr<GuiPainter> gui_;
     std::unique_ptr<OverlayPainter> overlays_;
+    NavMeshPainter navPainter_{engine_};
     std::unique_ptr<InputMapper> input_;
     std::unique_ptr<SoundPlayer> sound_;
     std::shared_ptr<FrontEnd*> self_;  // the engine's drawing hook reaches this through it
