@@ -9,12 +9,15 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pb {
 
 class AdmobAdsManager;
+struct ADMobID;
 
 enum class Tier : int { High = 0, Medium = 1, Low = 2, Secondary = 3 };
 const char* tierName(Tier t);
@@ -110,6 +113,21 @@ struct FormatTable {
     void (AdmobAdsManager::*loadSecondary)();
     void (AdmobAdsManager::*renew)(Tier);
     std::array<std::array<EventRow, 3>, kAdEventCount> events;  // [event][tier]
+};
+
+// A primary tier's row in a per-tier table: the secondary step keeps no object of the primary
+// network and reads as the High row.
+constexpr int primaryRow(Tier t) { return t == Tier::Secondary ? 0 : static_cast<int>(t); }
+
+// Where one format keeps each primary tier's ad object, and which unit of an identifier set
+// each tier loads; rows in the order High, Medium, Low.
+template <typename Ad>
+struct TierSlots {
+    std::array<std::shared_ptr<Ad> AdmobAdsManager::*, 3> slot;
+    std::array<std::string ADMobID::*, 3> unit;
+
+    std::shared_ptr<Ad>& of(AdmobAdsManager& m, Tier t) const { return m.*slot[primaryRow(t)]; }
+    const std::string& unitOf(const ADMobID& ids, Tier t) const { return ids.*unit[primaryRow(t)]; }
 };
 
 // The first true flag in the order High, Medium, Low, secondary; nothing when none is.

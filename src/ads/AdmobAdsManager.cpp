@@ -5,8 +5,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Executor.h"
 #include "engine/core/Log.h"
+#include "engine/render/Quality.h"
 #include "platform/ads/AdNetworks.h"
 #include "platform/device/Device.h"
+
+#include <utility>
 
 namespace pb {
 
@@ -125,7 +128,8 @@ void AdmobAdsManager::awake() {
         engine().destroy(gameObject());
         return;
     }
-    // The screen never dims: a desktop screen is not dimmed by the game, so there is nothing to set.
+    // Ads play without touches, so the screen must not dim or sleep under them.
+    engine().module<Quality>().setScreenSleep(ScreenSleep::NeverSleep);
     engine().dontDestroyOnLoad(gameObject());
     ADMOB_ID = EnableTestModeAds ? TestAdmob_ID : AndroidAdmob_ID;
 }
@@ -164,10 +168,18 @@ void AdmobAdsManager::MediationAdapterConsent(const std::string& AdapterClassnam
         LoadMediumBanner();
         LoadRewardedInterstitial();
         LoadRewardedVideo();
+        runWaiting();
     };
     // Two separate tests: a name holding both texts starts twice.
     if (AdapterClassname.find("ExampleClass") != std::string::npos) startAll();
     if (AdapterClassname.find("MobileAds") != std::string::npos) startAll();
+}
+
+void AdmobAdsManager::runWaiting() {
+    const Waiting w = std::exchange(waiting_, Waiting{});
+    if (w.interstitialLoad) LoadInterstitialAd();
+    if (w.smallBanner) ShowSmallBanner();
+    if (w.mediumBanner) ShowMediumBanner(*w.mediumBanner);
 }
 
 void AdmobAdsManager::CreateAdsObjects() {

@@ -148,19 +148,27 @@ public:
 
 private:
     class Listener;
+    // What the game asked for before the primary network was ready: the ready trigger runs it.
+    // A banner hidden again before then stays hidden.
+    struct Waiting {
+        bool interstitialLoad = false;
+        bool smallBanner = false;
+        std::optional<AdPosition> mediumBanner;
+    };
+    Waiting waiting_;
+    void runWaiting();
     bool duplicate_ = false;              // another manager was running when this one woke
     std::shared_ptr<Listener> listener_;  // the secondary network holds it weakly
     std::weak_ptr<SecondaryLoadListener> loadListener() const;
     std::weak_ptr<SecondaryShowListener> showListener() const;
 
-    std::shared_ptr<InterstitialAd>& interstitialSlot(Tier t);
-    std::shared_ptr<BannerView>& smallBannerSlot(Tier t);
-    std::shared_ptr<BannerView>& mediumBannerSlot(Tier t);
-    std::shared_ptr<RewardedAd>& rewardedSlot(Tier t);
-    std::shared_ptr<RewardedInterstitialAd>& rewardedInterstitialSlot(Tier t);
     void bindInterstitial(Tier t);
-    void bindSmallBanner(Tier t);
-    void bindMediumBanner(Tier t);
+    // Both banner formats: create a tier's banner hidden and load it, attach its handlers, hide
+    // every slot.
+    void loadBannerTier(const TierSlots<BannerView>& slots, const FormatTable& f, Tier t, BannerSize size,
+                        AdPosition at);
+    void bindBanner(const TierSlots<BannerView>& slots, const FormatTable& f, Tier t);
+    void hideBanners(const TierSlots<BannerView>& slots);
     void bindRewarded(Tier t);
     void rewardedInterstitialResult(Tier t, std::shared_ptr<RewardedInterstitialAd> ad,
                                     const std::optional<AdError>& error);

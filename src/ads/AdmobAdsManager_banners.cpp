@@ -9,10 +9,27 @@ namespace pb {
 namespace {
 using E = AdmobEvents;
 using S = AdsLoadingStatus;
+using M = AdmobAdsManager;
+
+constexpr TierSlots<BannerView> kSmall{
+    .slot = {&M::SmallBanner_High_ECPM, &M::SmallBanner_Medium_ECPM, &M::SmallBanner_Low_ECPM},
+    .unit = {&ADMobID::Anchored_adaptive_banners_High_Ecpm, &ADMobID::Anchored_adaptive_banners_Medium_Ecpm,
+             &ADMobID::Anchored_adaptive_banners_Low_Ecpm},
+};
+constexpr TierSlots<BannerView> kMedium{
+    .slot = {&M::MediumBannerHighEcpm, &M::MediumBannerMediumEcpm, &M::MediumBannerLowEcpm},
+    .unit = {&ADMobID::MediumBanner_High_Ecpm, &ADMobID::MediumBanner_Medium_Ecpm, &ADMobID::MediumBanner_low_Ecpm},
+};
+
+// A banner comes to the front at an anchor: hidden, shown, moved.
+void showAt(BannerView& banner, AdPosition at) {
+    banner.hide();
+    banner.show();
+    banner.setPosition(at);
+}
 }  // namespace
 
 const FormatTable& AdmobAdsManager::smallBannerTable() {
-    using M = AdmobAdsManager;
     // One line per tier, as the tables read.
     // clang-format off
     static const FormatTable table{
@@ -55,7 +72,6 @@ const FormatTable& AdmobAdsManager::smallBannerTable() {
 }
 
 const FormatTable& AdmobAdsManager::mediumBannerTable() {
-    using M = AdmobAdsManager;
     // One line per tier, as the tables read.
     // clang-format off
     static const FormatTable table{
@@ -97,38 +113,30 @@ const FormatTable& AdmobAdsManager::mediumBannerTable() {
     return table;
 }
 
-std::shared_ptr<BannerView>& AdmobAdsManager::smallBannerSlot(Tier t) {
-    switch (t) {
-        case Tier::Medium: return SmallBanner_Medium_ECPM;
-        case Tier::Low: return SmallBanner_Low_ECPM;
-        default: return SmallBanner_High_ECPM;
-    }
+// ---- both banners -----------------------------------------------------------------------------
+
+void AdmobAdsManager::loadBannerTier(const TierSlots<BannerView>& slots, const FormatTable& f, Tier t, BannerSize size,
+                                     AdPosition at) {
+    // The old banner of the slot is dropped, not destroyed. The load leaves the status alone.
+    auto& banner = slots.of(*this, t);
+    banner = primary().createBanner(slots.unitOf(ADMOB_ID, t), size, at);
+    bindBanner(slots, f, t);
+    banner->loadAd(AdRequest{});
+    banner->hide();
 }
 
-std::shared_ptr<BannerView>& AdmobAdsManager::mediumBannerSlot(Tier t) {
-    switch (t) {
-        case Tier::Medium: return MediumBannerMediumEcpm;
-        case Tier::Low: return MediumBannerLowEcpm;
-        default: return MediumBannerHighEcpm;
-    }
+void AdmobAdsManager::bindBanner(const TierSlots<BannerView>& slots, const FormatTable& f, Tier t) {
+    slots.of(*this, t)->setEvents(
+        {.loaded = handOff(*this, f, t, AdEvent::Loaded),
+         .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
+         .opening = handOff(*this, f, t, AdEvent::Opening),
+         .closed = handOff(*this, f, t, AdEvent::Closed)});
 }
 
-namespace {
-const std::string& smallBannerUnit(const ADMobID& ids, Tier t) {
-    switch (t) {
-        case Tier::Medium: return ids.Anchored_adaptive_banners_Medium_Ecpm;
-        case Tier::Low: return ids.Anchored_adaptive_banners_Low_Ecpm;
-        default: return ids.Anchored_adaptive_banners_High_Ecpm;
-    }
+void AdmobAdsManager::hideBanners(const TierSlots<BannerView>& slots) {
+    for (Tier t : {Tier::High, Tier::Medium, Tier::Low})
+        if (auto& banner = slots.of(*this, t)) banner->hide();
 }
-const std::string& mediumBannerUnit(const ADMobID& ids, Tier t) {
-    switch (t) {
-        case Tier::Medium: return ids.MediumBanner_Medium_Ecpm;
-        case Tier::Low: return ids.MediumBanner_low_Ecpm;
-        default: return ids.MediumBanner_High_Ecpm;
-    }
-}
-}  // namespace
 
 // ---- small banner ------------------------------------------------------------------------------
 
@@ -137,52 +145,37 @@ bool& AdmobAdsManager::smallBannerLoaded(Tier) { return isSmallBannerLoaded; }
 void AdmobAdsManager::LoadSmallBanner() { requestLoad(*this, smallBannerTable()); }
 
 void AdmobAdsManager::loadSmallBannerTier(Tier t) {
-    // The old banner of the slot is dropped, not destroyed. The load leaves the status alone.
-    auto& banner = smallBannerSlot(t);
-    banner = primary().createBanner(smallBannerUnit(ADMOB_ID, t), BannerSize::AnchoredAdaptive, AdPosition::Top);
-    bindSmallBanner(t);
-    banner->loadAd(AdRequest{});
-    banner->hide();
+    loadBannerTier(kSmall, smallBannerTable(), t, BannerSize::AnchoredAdaptive, AdPosition::Top);
 }
 
 void AdmobAdsManager::ShowSmallBanner() {
     HideSmallBannerEvent();
-    if (!adsAllowed() || !isAdmobInitialized) return;
+    if (!isAdmobInitialized) {
+        waiting_.smallBanner = true;  // shown once the network is ready
+        return;
+    }
+    if (!adsAllowed()) return;
     static constexpr AdmobEvents kShow[] = {E::SmallBanner_Show_HighEcpm, E::SmallBanner_Show_MediumEcpm,
                                             E::SmallBanner_Show_LowEcpm};
     try {
         const std::optional<Tier> t = activeTier(smallBannerTable());
         if (!t) return;
         Admob_LogHelper::LogSender(kShow[static_cast<int>(*t)]);
-        if (auto& banner = smallBannerSlot(*t)) {
-            banner->hide();
-            banner->show();
-            banner->setPosition(AdPosition::Top);
-        } else if (*t == Tier::Low) {
-            LoadSmallBanner();
-        }
+        if (auto& banner = kSmall.of(*this, *t)) showAt(*banner, AdPosition::Top);
+        else if (*t == Tier::Low) LoadSmallBanner();
     } catch (...) {
         // A network's failure while showing a banner is swallowed: the player never sees it.
     }
 }
 
 void AdmobAdsManager::HideSmallBannerEvent() {
-    for (Tier t : {Tier::High, Tier::Medium, Tier::Low})
-        if (auto& banner = smallBannerSlot(t)) banner->hide();
+    waiting_.smallBanner = false;
+    hideBanners(kSmall);
 }
 
-void AdmobAdsManager::bindSmallBanner(Tier t) {
-    const FormatTable& f = smallBannerTable();
-    smallBannerSlot(t)->setEvents(
-        {.loaded = handOff(*this, f, t, AdEvent::Loaded),
-         .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
-         .opening = handOff(*this, f, t, AdEvent::Opening),
-         .closed = handOff(*this, f, t, AdEvent::Closed)});
-}
-
-void AdmobAdsManager::BindSmallBannerHighEcpm() { bindSmallBanner(Tier::High); }
-void AdmobAdsManager::BindSmallBannerMediumEcpm() { bindSmallBanner(Tier::Medium); }
-void AdmobAdsManager::BindSmallBannerLowEcpm() { bindSmallBanner(Tier::Low); }
+void AdmobAdsManager::BindSmallBannerHighEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::High); }
+void AdmobAdsManager::BindSmallBannerMediumEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::Medium); }
+void AdmobAdsManager::BindSmallBannerLowEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::Low); }
 
 // ---- medium banner -----------------------------------------------------------------------------
 
@@ -191,48 +184,35 @@ bool& AdmobAdsManager::mediumBannerLoaded(Tier) { return isMediumBannerLoaded; }
 void AdmobAdsManager::LoadMediumBanner() { requestLoad(*this, mediumBannerTable()); }
 
 void AdmobAdsManager::loadMediumBannerTier(Tier t) {
-    auto& banner = mediumBannerSlot(t);
-    banner = primary().createBanner(mediumBannerUnit(ADMOB_ID, t), BannerSize::MediumRectangle, AdPosition::BottomLeft);
-    bindMediumBanner(t);
-    banner->loadAd(AdRequest{});
-    banner->hide();
+    loadBannerTier(kMedium, mediumBannerTable(), t, BannerSize::MediumRectangle, AdPosition::BottomLeft);
 }
 
 void AdmobAdsManager::ShowMediumBanner(AdPosition pos) {
     // Nothing is hidden first: the other slots keep their own visibility.
-    if (!adsAllowed() || !isAdmobInitialized) return;
+    if (!isAdmobInitialized) {
+        waiting_.mediumBanner = pos;  // shown once the network is ready
+        return;
+    }
+    if (!adsAllowed()) return;
     static constexpr AdmobEvents kShow[] = {E::MediumBanner_Show_HighEcpm, E::MediumBanner_Show_MediumEcpm,
                                             E::MediumBanner_Show_LowEcpm};
     try {
         const std::optional<Tier> t = activeTier(mediumBannerTable());
         if (!t) return;
         Admob_LogHelper::LogSender(kShow[static_cast<int>(*t)]);
-        if (auto& banner = mediumBannerSlot(*t)) {
-            banner->hide();
-            banner->show();
-            banner->setPosition(pos);
-        }
+        if (auto& banner = kMedium.of(*this, *t)) showAt(*banner, pos);
     } catch (...) {
         // Swallowed, as for the small banner.
     }
 }
 
 void AdmobAdsManager::HideMediumBannerEvent() {
-    for (Tier t : {Tier::High, Tier::Medium, Tier::Low})
-        if (auto& banner = mediumBannerSlot(t)) banner->hide();
+    waiting_.mediumBanner.reset();
+    hideBanners(kMedium);
 }
 
-void AdmobAdsManager::bindMediumBanner(Tier t) {
-    const FormatTable& f = mediumBannerTable();
-    mediumBannerSlot(t)->setEvents(
-        {.loaded = handOff(*this, f, t, AdEvent::Loaded),
-         .failedToLoad = [h = handOff(*this, f, t, AdEvent::FailedToLoad)](const AdError&) { h(); },
-         .opening = handOff(*this, f, t, AdEvent::Opening),
-         .closed = handOff(*this, f, t, AdEvent::Closed)});
-}
-
-void AdmobAdsManager::BindMediumBannerEvents_H_Ecpm() { bindMediumBanner(Tier::High); }
-void AdmobAdsManager::BindMediumBannerEvents_M_Ecpm() { bindMediumBanner(Tier::Medium); }
-void AdmobAdsManager::BindMediumBannerEvents_L_Ecpm() { bindMediumBanner(Tier::Low); }
+void AdmobAdsManager::BindMediumBannerEvents_H_Ecpm() { bindBanner(kMedium, mediumBannerTable(), Tier::High); }
+void AdmobAdsManager::BindMediumBannerEvents_M_Ecpm() { bindBanner(kMedium, mediumBannerTable(), Tier::Medium); }
+void AdmobAdsManager::BindMediumBannerEvents_L_Ecpm() { bindBanner(kMedium, mediumBannerTable(), Tier::Low); }
 
 }  // namespace pb

@@ -7,10 +7,15 @@ namespace pb {
 namespace {
 using E = AdmobEvents;
 using S = AdsLoadingStatus;
+using M = AdmobAdsManager;
+
+constexpr TierSlots<InterstitialAd> kSlots{
+    .slot = {&M::Interstitial_High_Ecpm, &M::Interstitial_Medium_Ecpm, &M::Intersitial_Low_Ecpm},
+    .unit = {&ADMobID::Intersitial_High_Ecpm, &ADMobID::Intersitial_Medium_Ecpm, &ADMobID::Intersitial_Low_Ecpm},
+};
 }  // namespace
 
 const FormatTable& AdmobAdsManager::interstitialTable() {
-    using M = AdmobAdsManager;
     // One line per tier, as the tables read.
     // clang-format off
     static const FormatTable table{
@@ -56,37 +61,26 @@ const FormatTable& AdmobAdsManager::interstitialTable() {
     return table;
 }
 
-std::shared_ptr<InterstitialAd>& AdmobAdsManager::interstitialSlot(Tier t) {
-    switch (t) {
-        case Tier::Medium: return Interstitial_Medium_Ecpm;
-        case Tier::Low: return Intersitial_Low_Ecpm;
-        default: return Interstitial_High_Ecpm;
-    }
-}
-
-namespace {
-const std::string& interstitialUnit(const ADMobID& ids, Tier t) {
-    switch (t) {
-        case Tier::Medium: return ids.Intersitial_Medium_Ecpm;
-        case Tier::Low: return ids.Intersitial_Low_Ecpm;
-        default: return ids.Intersitial_High_Ecpm;
-    }
-}
-}  // namespace
-
 bool AdmobAdsManager::IsInterstitialAdReady() {
     // High if its flag is set, else Medium if its flag is set, else Low (also on the secondary
     // network, so that a load there is never refused as ready).
     const Tier t = Interstitial_HighEcpm ? Tier::High : Interstitial_MediumEcpm ? Tier::Medium : Tier::Low;
-    const auto& ad = interstitialSlot(t);
+    const auto& ad = kSlots.of(*this, t);
     return ad && ad->isLoaded();
 }
 
-void AdmobAdsManager::LoadInterstitialAd() { requestLoad(*this, interstitialTable()); }
+void AdmobAdsManager::LoadInterstitialAd() {
+    // Asked before the network is ready (the menu opening on a cold start): made once it is.
+    if (!isAdmobInitialized) {
+        waiting_.interstitialLoad = true;
+        return;
+    }
+    requestLoad(*this, interstitialTable());
+}
 
 void AdmobAdsManager::loadInterstitialTier(Tier t) {
     bindInterstitial(t);
-    if (auto& ad = interstitialSlot(t)) ad->loadAd(AdRequest{});
+    if (auto& ad = kSlots.of(*this, t)) ad->loadAd(AdRequest{});
     iAdStatus = AdsLoadingStatus::Loading;
 }
 
@@ -96,9 +90,9 @@ void AdmobAdsManager::loadInterstitialSecondary() {
 }
 
 void AdmobAdsManager::renewInterstitial(Tier t) {
-    auto& ad = interstitialSlot(t);
+    auto& ad = kSlots.of(*this, t);
     if (ad) ad->destroy();
-    ad = primary().createInterstitial(interstitialUnit(ADMOB_ID, t));
+    ad = primary().createInterstitial(kSlots.unitOf(ADMOB_ID, t));
 }
 
 void AdmobAdsManager::ShowInterstitialAd() {
@@ -114,14 +108,14 @@ void AdmobAdsManager::ShowInterstitialAd() {
         secondary().show(ADMOB_ID.Zorvex_Interstitial_ID, showListener());
         return;
     }
-    auto& ad = interstitialSlot(*t);
+    auto& ad = kSlots.of(*this, *t);
     if (!ad || !ad->isLoaded()) return;  // no other tier is tried
     Admob_LogHelper::LogSender(kWillDisplay[static_cast<int>(*t)]);
     ad->show();
 }
 
 void AdmobAdsManager::bindInterstitial(Tier t) {
-    auto& ad = interstitialSlot(t);
+    auto& ad = kSlots.of(*this, t);
     if (!ad) return;
     const FormatTable& f = interstitialTable();
     ad->setEvents({.loaded = handOff(*this, f, t, AdEvent::Loaded),

@@ -11,10 +11,24 @@ namespace pb {
 namespace {
 using E = AdmobEvents;
 using S = AdsLoadingStatus;
+using M = AdmobAdsManager;
+
+constexpr TierSlots<RewardedAd> kVideo{
+    .slot = {&M::rewardBasedVideoHighEcpm, &M::rewardBasedVideoMediumEcpm, &M::rewardBasedVideoLowEcpm},
+    .unit = {&ADMobID::RewardedVideo_High_Ecpm, &ADMobID::RewardedVideo_Medium_Ecpm, &ADMobID::RewardedVideo_Low_Ecpm},
+};
+constexpr TierSlots<RewardedInterstitialAd> kInterstitial{
+    .slot = {&M::rewardedInterstitialAdHighECPM, &M::rewardedInterstitialAdMediumECPM,
+             &M::rewardedInterstitialAdLowECPM},
+    .unit = {&ADMobID::RewardedInt_High_Ecpm, &ADMobID::RewardedInt_Medium_Ecpm, &ADMobID::RewardedInt_Low_Ecpm},
+};
+// The rewarded interstitial keeps a loaded bool per tier beside its slot.
+constexpr std::array<bool M::*, 3> kInterstitialLoaded{&M::rewardedInterstitialHighECPMLoaded,
+                                                       &M::rewardedInterstitialMediumECPMLoaded,
+                                                       &M::rewardedInterstitialLowECPMLoaded};
 }  // namespace
 
 const FormatTable& AdmobAdsManager::rewardedVideoTable() {
-    using M = AdmobAdsManager;
     // One line per tier, as the tables read.
     // clang-format off
     static const FormatTable table{
@@ -48,10 +62,11 @@ const FormatTable& AdmobAdsManager::rewardedVideoTable() {
               active(TierStep().status(S::NotLoaded).log(E::RewardedVideo_Displayed_Low_Ecpm))}},
             // FailedToShow
             {{active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded))}},
-            // EarnedReward: pays before the close
-            {{active(TierStep().disarm(0).log(E::RewardedAdReward_H_ECPM).pay()),
-              active(TierStep().disarm(1).log(E::RewardedAdReward_M_ECPM).pay()),
-              active(TierStep().log(E::RewardedAdReward_L_ECPM).pay())}},
+            // EarnedReward: pays whatever the flags, before or after the close; it leaves the
+            // hooks alone, since after the close they belong to the reload
+            {{always(TierStep().log(E::RewardedAdReward_H_ECPM).pay()),
+              always(TierStep().log(E::RewardedAdReward_M_ECPM).pay()),
+              always(TierStep().log(E::RewardedAdReward_L_ECPM).pay())}},
             // Closed: a fresh object, reloaded on the same tier
             {{active(TierStep().disarm(0).status(S::NotLoaded).log(E::RewardedVideo_Closed_High_Ecpm).renew().reload()),
               active(TierStep().disarm(1).status(S::NotLoaded).log(E::RewardedVideo_Closed_Medium_Ecpm).renew().reload()),
@@ -64,7 +79,6 @@ const FormatTable& AdmobAdsManager::rewardedVideoTable() {
 }
 
 const FormatTable& AdmobAdsManager::rewardedInterstitialTable() {
-    using M = AdmobAdsManager;
     // One line per tier, as the tables read.
     // clang-format off
     static const FormatTable table{
@@ -96,14 +110,16 @@ const FormatTable& AdmobAdsManager::rewardedInterstitialTable() {
             // FailedToShow: failed to present; the ad keeps its loaded bool
             {{active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded)), active(TierStep().status(S::NotLoaded))}},
             {},
-            // Closed: dismissed, which pays whether or not the reward was earned
-            {{active(TierStep().disarm(0).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_H_ECPM).pay().only(Tier::High).reload()),
-              active(TierStep().disarm(1).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_M_ECPM).pay().only(Tier::High).reload()),
-              active(TierStep().status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_L_ECPM).pay().only(Tier::High).reload())}},
-            // Paid
-            {{active(TierStep().disarm(0).log(E::RewardedInterstitialAdReward_H_ECPM).only(Tier::High)),
-              active(TierStep().disarm(1).log(E::RewardedInterstitialAdReward_M_ECPM).only(Tier::High)),
-              active(TierStep().log(E::RewardedInterstitialAdReward_L_ECPM).only(Tier::High))}},
+            // Closed: dismissed, which pays whether or not the reward was earned. Only a shown ad
+            // is dismissed, so the dismissal is never stale: it runs whatever the flags
+            {{always(TierStep().disarm(0).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_H_ECPM).pay().only(Tier::High).reload()),
+              always(TierStep().disarm(1).status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_M_ECPM).pay().only(Tier::High).reload()),
+              always(TierStep().status(S::NotLoaded).loaded(false).log(E::RewardedInterstitialAdClosed_L_ECPM).pay().only(Tier::High).reload())}},
+            // Paid: the network's revenue report, before or after the dismissal; it moves neither
+            // the flags nor the hooks
+            {{active(TierStep().log(E::RewardedInterstitialAdReward_H_ECPM)),
+              active(TierStep().log(E::RewardedInterstitialAdReward_M_ECPM)),
+              active(TierStep().log(E::RewardedInterstitialAdReward_L_ECPM))}},
         }},
     };
     // clang-format on
@@ -112,35 +128,10 @@ const FormatTable& AdmobAdsManager::rewardedInterstitialTable() {
 
 // ---- rewarded video ----------------------------------------------------------------------------
 
-std::shared_ptr<RewardedAd>& AdmobAdsManager::rewardedSlot(Tier t) {
-    switch (t) {
-        case Tier::Medium: return rewardBasedVideoMediumEcpm;
-        case Tier::Low: return rewardBasedVideoLowEcpm;
-        default: return rewardBasedVideoHighEcpm;
-    }
-}
-
-namespace {
-const std::string& rewardedUnit(const ADMobID& ids, Tier t) {
-    switch (t) {
-        case Tier::Medium: return ids.RewardedVideo_Medium_Ecpm;
-        case Tier::Low: return ids.RewardedVideo_Low_Ecpm;
-        default: return ids.RewardedVideo_High_Ecpm;
-    }
-}
-const std::string& rewardedInterstitialUnit(const ADMobID& ids, Tier t) {
-    switch (t) {
-        case Tier::Medium: return ids.RewardedInt_Medium_Ecpm;
-        case Tier::Low: return ids.RewardedInt_Low_Ecpm;
-        default: return ids.RewardedInt_High_Ecpm;
-    }
-}
-}  // namespace
-
 bool AdmobAdsManager::IsRewardedAdReady() {
     // On the secondary network this tests the Low object, so the game's show goes there.
     const Tier t = RewardVideo_High_Ecpm ? Tier::High : RewardVideo_Medium_Ecpm ? Tier::Medium : Tier::Low;
-    const auto& ad = rewardedSlot(t);
+    const auto& ad = kVideo.of(*this, t);
     return ad && ad->isLoaded();
 }
 
@@ -148,7 +139,7 @@ void AdmobAdsManager::LoadRewardedVideo() { requestLoad(*this, rewardedVideoTabl
 
 void AdmobAdsManager::loadRewardedTier(Tier t) {
     bindRewarded(t);
-    if (auto& ad = rewardedSlot(t)) ad->loadAd(AdRequest{});
+    if (auto& ad = kVideo.of(*this, t)) ad->loadAd(AdRequest{});
     rAdStatus = AdsLoadingStatus::Loading;
 }
 
@@ -159,7 +150,7 @@ void AdmobAdsManager::loadRewardedSecondary() {
 
 void AdmobAdsManager::renewRewarded(Tier t) {
     // The replaced object is dropped, not destroyed.
-    rewardedSlot(t) = primary().createRewarded(rewardedUnit(ADMOB_ID, t));
+    kVideo.of(*this, t) = primary().createRewarded(kVideo.unitOf(ADMOB_ID, t));
 }
 
 void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
@@ -176,14 +167,14 @@ void AdmobAdsManager::ShowRewardedVideo(RewardUserDelegate _delegate) {
         return;
     }
     Admob_LogHelper::LogSender(kShow[static_cast<int>(*t)]);
-    auto& ad = rewardedSlot(*t);
+    auto& ad = kVideo.of(*this, *t);
     if (!ad || !ad->isLoaded()) return;  // the caller hears nothing
     Admob_LogHelper::LogSender(kWillDisplay[static_cast<int>(*t)]);
     ad->show();
 }
 
 void AdmobAdsManager::bindRewarded(Tier t) {
-    auto& ad = rewardedSlot(t);
+    auto& ad = kVideo.of(*this, t);
     if (!ad) return;
     const FormatTable& f = rewardedVideoTable();
     ad->setEvents({.loaded = handOff(*this, f, t, AdEvent::Loaded),
@@ -200,25 +191,11 @@ void AdmobAdsManager::BindRewardedEvents_L_Ecpm() { bindRewarded(Tier::Low); }
 
 // ---- rewarded interstitial ---------------------------------------------------------------------
 
-std::shared_ptr<RewardedInterstitialAd>& AdmobAdsManager::rewardedInterstitialSlot(Tier t) {
-    switch (t) {
-        case Tier::Medium: return rewardedInterstitialAdMediumECPM;
-        case Tier::Low: return rewardedInterstitialAdLowECPM;
-        default: return rewardedInterstitialAdHighECPM;
-    }
-}
-
-bool& AdmobAdsManager::rewardedInterstitialLoaded(Tier t) {
-    switch (t) {
-        case Tier::Medium: return rewardedInterstitialMediumECPMLoaded;
-        case Tier::Low: return rewardedInterstitialLowECPMLoaded;
-        default: return rewardedInterstitialHighECPMLoaded;
-    }
-}
+bool& AdmobAdsManager::rewardedInterstitialLoaded(Tier t) { return this->*kInterstitialLoaded[primaryRow(t)]; }
 
 bool AdmobAdsManager::IsRewardedInterstitialAdReady() {
     for (Tier t : {Tier::High, Tier::Medium, Tier::Low})
-        if (rewardedInterstitialSlot(t) && rewardedInterstitialLoaded(t)) return true;
+        if (kInterstitial.of(*this, t) && rewardedInterstitialLoaded(t)) return true;
     return false;
 }
 
@@ -236,7 +213,7 @@ void AdmobAdsManager::loadRewardedInterstitialTier(Tier t) {
             if (AdmobAdsManager* m = self.get()) m->rewardedInterstitialResult(t, ad, error);
         });
     };
-    primary().loadRewardedInterstitial(rewardedInterstitialUnit(ADMOB_ID, t), AdRequest{}, std::move(result));
+    primary().loadRewardedInterstitial(kInterstitial.unitOf(ADMOB_ID, t), AdRequest{}, std::move(result));
     riAdStatus = AdsLoadingStatus::Loading;
 }
 
@@ -247,7 +224,7 @@ void AdmobAdsManager::rewardedInterstitialResult(Tier t, std::shared_ptr<Rewarde
         return;
     }
     // Whatever the flags: a success always fills its tier's slot; riAdStatus stays Loading.
-    rewardedInterstitialSlot(t) = ad;
+    kInterstitial.of(*this, t) = ad;
     bindRewardedInterstitial(t, *ad);
     rewardedInterstitialLoaded(t) = true;
 }
@@ -286,7 +263,7 @@ void AdmobAdsManager::ShowRewardedInterstitialAd(RewardUserDelegate _delegate) {
     if (!t) return;
     NotifyReward = std::move(_delegate);
     Admob_LogHelper::LogSender(kShow[static_cast<int>(*t)]);
-    auto& ad = rewardedInterstitialSlot(*t);
+    auto& ad = kInterstitial.of(*this, *t);
     if (!ad || !rewardedInterstitialLoaded(*t)) return;
     // The earned-reward callback does nothing (userEarnedRewardCallback); it may run on the
     // network's thread, so it is a plain no-op that touches nothing.

@@ -1,5 +1,7 @@
 #include "app/Launcher.h"
 
+#include "app/FrontLoader.h"
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -8,7 +10,6 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/ScriptValue.h"
 #include "engine/scene/SceneManager.h"
-#include "front/FrontEnd.h"
 #include "shell/LevelCatalogue.h"
 #include "shell/SavedState.h"
 
@@ -88,18 +89,26 @@ bool limitReached(const Engine& engine, const LaunchConfig& c, int64_t frames, d
     return c.seconds && engine.time().time - startTime >= *c.seconds - 1e-9;
 }
 
+// With the setting `launch.report_first_frame`, the end of the first frame is logged on the
+// monotonic clock, so that a tool that starts the game can tell how long start-up took.
+void reportFirstFrame(Engine& engine, int64_t frames) {
+    if (frames != 1 || !engine.settings().getBool("launch.report_first_frame")) return;
+    const auto now = std::chrono::steady_clock::now().time_since_epoch();
+    logf("first frame done at {:.6f} s", std::chrono::duration<double>(now).count());
+}
+
 void runHeadless(Engine& engine, const LaunchConfig& c) {
     int64_t frames = 0;
     double start = engine.time().time;
     while (!engine.quitRequested() && !g_stop && !limitReached(engine, c, frames, start)) {
         engine.frame(c.dt);
-        ++frames;
+        reportFirstFrame(engine, ++frames);
     }
 }
 
 // The window's loop: real time, measured per frame and capped, paced by the display's vsync
 // (or at 60 frames a second where there is none).
-int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, std::ostream& err) {
+int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, std::ostream& err) {
     using Clock = std::chrono::steady_clock;
     int64_t frames = 0;
     double start = engine.time().time;
@@ -120,8 +129,8 @@ int runWindow(Engine& engine, front::FrontEnd& window, const LaunchConfig& c, st
         double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxRealDelta);
         last = now;
         engine.frame(delta);
-        ++frames;
-        if (!window.window().vsync())
+        reportFirstFrame(engine, ++frames);
+        if (!window.vsync())
             std::this_thread::sleep_until(
                 now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kRealFrame)));
     }
@@ -183,13 +192,11 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     // A level started from the command line is played alone, as from the menu's level buttons.
     if (!c.scene.empty() && levelByScene(sceneName(scenes, c.scene))) engine.prefs().setInt(keys::single, 1);
     // Open before the first scene, so that the scene's first frame is drawn.
-    std::unique_ptr<front::FrontEnd> window;
+    std::unique_ptr<front::GameWindow> window;
     if (windowed) {
-        window = std::make_unique<front::FrontEnd>(engine);
-        front::FrontEndOptions options;
-        options.window.fullscreen = c.fullscreen;
         std::string why;
-        if (!window->open(options, why)) {
+        window = makeGameWindow(engine, why);
+        if (!window || !window->open(c.fullscreen, why)) {
             err << "pawbrook: " << why << " (run with --headless to play without a window)\n";
             engine.shutdown();
             return kExitBadUsage;

@@ -1,6 +1,7 @@
 #include "front/Fonts.h"
 
 #include "engine/core/Log.h"
+#include "front/FontAtlasCache.h"
 #include "front/NameWords.h"
 
 #include <imgui.h>
@@ -42,7 +43,50 @@ FontFace faceFor(std::string_view name, FontStyle style) {
 
 std::string Fonts::defaultFolder() { return "/usr/share/fonts/truetype/dejavu"; }
 
-void Fonts::load(const std::string& folder) {
+std::string Fonts::atlasKey(const std::string& folder) {
+    std::string key = "imgui " IMGUI_VERSION " glyph " + std::to_string(sizeof(ImFontGlyph)) + " size " +
+                      std::to_string(kAtlasSize) + " ranges";
+    for (ImWchar c : kRanges) key += " " + std::to_string(c);
+    for (const FaceFile& face : kFiles) {
+        const std::filesystem::path path = std::filesystem::path(folder) / face.file;
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec) {
+            key += std::string(" ") + face.file + " absent";
+            continue;
+        }
+        const auto time = std::filesystem::last_write_time(path, ec).time_since_epoch().count();
+        key += " " + path.string() + " " + std::to_string(size) + " " + std::to_string(time);
+    }
+    return key;
+}
+
+void Fonts::load(const std::string& folder, const std::string& cacheFile) {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    fromCache_ = false;
+    const std::string key = cacheFile.empty() ? std::string() : atlasKey(folder);
+    if (!cacheFile.empty() && atlas.Fonts.empty()) {
+        const auto faces = loadFontAtlas(atlas, key, cacheFile);
+        if (faces && faces->size() == static_cast<size_t>(FontFace::Count)) {
+            for (int i = 0; i < static_cast<int>(FontFace::Count); ++i) faces_[i] = atlas.Fonts[(*faces)[i]];
+            loadedAll_ = fromCache_ = true;
+            return;
+        }
+        if (faces) atlas.Clear();  // of another shape: built afresh
+    }
+    addFaces(folder);
+    // Only an atlas of the real faces is kept; one that fell back to the built-in font is not.
+    if (cacheFile.empty() || !loadedAll_ || !atlas.Build()) return;
+    std::vector<int> faceFonts;  // each face's place among the atlas's fonts (borrowed faces share one)
+    for (ImFont* f : faces_) {
+        int j = 0;
+        while (j < atlas.Fonts.Size && atlas.Fonts[j] != f) ++j;
+        faceFonts.push_back(j);
+    }
+    saveFontAtlas(atlas, faceFonts, key, cacheFile);
+}
+
+void Fonts::addFaces(const std::string& folder) {
     ImGuiIO& io = ImGui::GetIO();
     loadedAll_ = true;
     for (int i = 0; i < static_cast<int>(FontFace::Count); ++i) {

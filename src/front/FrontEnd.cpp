@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/Quality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
@@ -58,7 +59,10 @@ bool FrontEnd::open(const FrontEndOptions& o, std::string& error) {
     ImGui_ImplOpenGL3_Init("#version 330 core");
     imgui_ = true;
     fonts_ = std::make_unique<Fonts>();
-    fonts_->load();
+    // Rasterised once, then taken from the user's data folder.
+    const std::string userFolder = PrefStore::userFolder();
+    fonts_->load(Fonts::defaultFolder(),
+                 userFolder.empty() ? std::string() : (std::filesystem::path(userFolder) / "font-atlas.bin").string());
 
     scene_ = std::make_unique<SceneRenderer>(engine_);
     widgets_ = std::make_unique<WidgetPainter>(engine_, *fonts_);

@@ -1,6 +1,8 @@
 #pragma once
 // The game's window: SDL2 with an OpenGL 3.3 core context (functions through libepoxy), vsync,
 // resizable, optionally fullscreen. One per process.
+#include "front/GameWindow.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -8,9 +10,6 @@
 struct SDL_Window;
 
 namespace pb::front {
-
-// Whether a display server is named in the environment (DISPLAY or WAYLAND_DISPLAY).
-bool displayAvailable();
 
 struct WindowOptions {
     int width = 1280;

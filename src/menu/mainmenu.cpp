@@ -92,6 +92,10 @@ void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
         .field("kociciDomecky", &mainmenu::kociciDomecky)
         .field("AnimaceNaKamere", &mainmenu::AnimaceNaKamere)
         .field("levelyy", &mainmenu::levelyy)
+        .field("zamky", &mainmenu::zamky)
+        .field("lockedNote", &mainmenu::lockedNote)
+        .field("gainNote", &mainmenu::gainNote)
+        .field("gainText", &mainmenu::gainText)
         .field("loadingUI", &mainmenu::loadingUI)
         .field("dataOkno", &mainmenu::dataOkno)
         .field("ImageToShare", &mainmenu::ImageToShare)
@@ -129,6 +133,8 @@ void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
         .op("Options", &mainmenu::Options)
         .op("nahodnaAnimace", &mainmenu::nahodnaAnimace)
         .op("reklama", &mainmenu::reklama)
+        .op("hideGain", &mainmenu::hideGain)
+        .op("hideLockedNote", &mainmenu::hideLockedNote)
         .op("ReklamaFalse", &mainmenu::ReklamaFalse)
         // shop
         .op("Kocicidum", &mainmenu::Kocicidum)
@@ -240,13 +246,16 @@ void mainmenu::showCoat(int coat) {
 void mainmenu::start() {
     Engine& e = engine();
     PrefStore& prefs = e.prefs();
+    mainLayout_.clear();
+    for (const Ref<GameObject>& o : tlacitka) mainLayout_.push_back(o && o->activeSelf());
     if (e.scenes().activeScene().name == "menu") invokeRepeating("updateLabel", 0, 1);
     e.setTimeScale(1);
     e.module<Quality>().setScreenSleep(ScreenSleep::NeverSleep);
     initialiseSavedState(prefs);
 
     if (!MusicPlayer::_instance) logLine("mainmenu: no music player; the music volume is not set");
-    if (SetQualityLevelSlider) SetQualityLevelSlider->value = prefs.getFloat("SetQualityLevel");
+    if (SetQualityLevelSlider)
+        SetQualityLevelSlider->value = SetQualityLevelSlider->snapped(prefs.getFloat("SetQualityLevel"));
     if (SetSoundLevelSlider) SetSoundLevelSlider->value = prefs.getFloat("SetSound");
     if (SetMusicLevelSlider) SetMusicLevelSlider->value = prefs.getFloat("SetMusic");
     QualityLevelSlider();
@@ -259,12 +268,9 @@ void mainmenu::start() {
     index5 = wornItem(catalogues()[4]);
     index6 = wornItem(catalogues()[5]);
     index7 = wornItem(catalogues()[6]);
-    setOne(klobouky, index2, true);
-    setOne(flags, index5, true);
-    setOne(brejle, index4, true);
-    setOne(collars, index6, true);
-    if (index6 != 0) setOne(pendants, index7, true);
-    showCoat(index);
+    showWornLook();
+    for (const LevelEntry& l : levelCatalogue())
+        if (l.number > 0) setOne(zamky, l.number - 1, !levelAvailable(l.number));
 
     nastavCoiny();
     invokeRepeating("nahodnaAnimace", 5, 8);
@@ -328,7 +334,12 @@ void mainmenu::play() {
 }
 
 void mainmenu::playSceneSelection() {
+    showPetScreen();  // the wardrobe, if it was open, closes first
     applyScreen("playSceneSelection");
+    // The level screen opens on its first page.
+    setAll(levelyy, false);
+    indexLevely = 0;
+    setOne(levelyy, 0, true);
     setOne(okno, 1, true);
     particles(false);
     qualitySliderObject(false);
@@ -348,8 +359,24 @@ void mainmenu::SceneBack() {
 }
 
 void mainmenu::backAfterAd() {
+    showPetScreen();
     if (sceneSelection) sceneSelection->setActive(false);
     if (DogSelection) DogSelection->setActive(true);
+}
+
+void mainmenu::showPetScreen() {
+    for (size_t i = 0; i < tlacitka.size() && i < mainLayout_.size(); ++i)
+        if (tlacitka[i]) tlacitka[i]->setActive(mainLayout_[i]);
+    applyScreen("play");
+    if (main_menus) main_menus->setActive(false);
+    if (DogSelection) DogSelection->setActive(true);
+    setAll(tlacitkaBuy, false);
+    setAll(tlacitkaSipky, false);
+    particles(false);
+    qualitySliderObject(false);
+    showWornLook();
+    zoomOut();
+    if (!isInvoking("nahodnaAnimace")) invokeRepeating("nahodnaAnimace", 1, 8);
 }
 
 void mainmenu::back() {
@@ -359,6 +386,59 @@ void mainmenu::back() {
     setAll(levelyy, false);
     setOne(okno, 0, true);
     setOne(okno, 1, false);
+    showMainMenu();
+}
+
+void mainmenu::showMainMenu() {
+    for (size_t i = 0; i < tlacitka.size() && i < mainLayout_.size(); ++i)
+        if (tlacitka[i]) tlacitka[i]->setActive(mainLayout_[i]);
+    if (main_menus) main_menus->setActive(true);
+    if (DogSelection) DogSelection->setActive(false);
+    if (sceneSelection) sceneSelection->setActive(false);
+    setAll(levelyy, false);
+    setAll(tlacitkaBuy, false);
+    setAll(tlacitkaSipky, false);
+    setOne(okno, 0, true);
+    setOne(okno, 1, false);
+    options = false;
+    particles(true);
+    qualitySliderObject(true);
+    showWornLook();
+    zoomOut();
+    if (!isInvoking("nahodnaAnimace")) invokeRepeating("nahodnaAnimace", 1, 8);
+}
+
+void mainmenu::showWornLook() {
+    for (const Catalogue& c : catalogues())
+        if (c.items && !c.wornKey.empty()) setAll(this->*c.items, false);
+    const int collar = wornItem(catalogues()[5]);
+    setOne(klobouky, wornItem(catalogues()[1]), true);
+    setOne(flags, wornItem(catalogues()[4]), true);
+    setOne(brejle, wornItem(catalogues()[3]), true);
+    setOne(collars, collar, true);
+    if (collar != 0) setOne(pendants, wornItem(catalogues()[6]), true);
+    showCoat(wornItem(catalogues()[0]));
+}
+
+mainmenu::Layout mainmenu::captureLayout() const {
+    Layout l;
+    auto add = [&l](const Ref<GameObject>& o) {
+        if (o) l.emplace_back(o, o->activeSelf());
+    };
+    for (const Objects* list : {&tlacitka, &tlacitkaBuy, &tlacitkaSipky, &okno, &levelyy})
+        for (const Ref<GameObject>& o : *list) add(o);
+    // The shop's panels that hold the buttons.
+    for (const Objects* list : {&tlacitkaBuy, &tlacitkaSipky})
+        for (const Ref<GameObject>& o : *list)
+            if (o && o->parent()) add(Ref<GameObject>(o->parent()));
+    for (const Ref<GameObject>* o : {&main_menus, &DogSelection, &sceneSelection, &partikly}) add(*o);
+    if (SetQualityLevelSlider) add(Ref<GameObject>(SetQualityLevelSlider->gameObject()));
+    return l;
+}
+
+void mainmenu::restoreLayout(const Layout& layout) {
+    for (const auto& [o, on] : layout)
+        if (o) o->setActive(on);
 }
 
 void mainmenu::choose() {
@@ -371,7 +451,10 @@ void mainmenu::choose() {
     setAll(tlacitkaSipky, false);
     setAll(tlacitkaBuy, false);
     setActive(tlacitkaSipky, {0, 1}, true);
-    setOne(tlacitkaBuy, 0, true);
+    // Choose for an owned coat, Buy for one not bought yet.
+    const bool coatOwned = owned(catalogues()[0], index);
+    setOne(tlacitkaBuy, 0, coatOwned);
+    setOne(tlacitkaBuy, 1, !coatOwned);
     zoomOut();
     if (DogSelection) DogSelection->setActive(true);
     if (main_menus) main_menus->setActive(false);
@@ -383,6 +466,7 @@ void mainmenu::returnToMainMenu() {
     particles(true);
     qualitySliderObject(true);
     playClip(1);
+    showMainMenu();
 }
 
 void mainmenu::Options() {
@@ -397,6 +481,7 @@ void mainmenu::play2() {
     invoke("play3", 30);
     logLine("online play is not available yet");
     applyScreen("play2");
+    if (main_menus) main_menus->setActive(false);
     setActive(okno, {0, 1}, false);
     qualitySliderObject(false);
     loadInterstitial();
@@ -411,6 +496,7 @@ void mainmenu::play3() {
     setOne(okno, 0, true);
     setOne(okno, 1, false);
     qualitySliderObject(true);
+    showMainMenu();
     loadInterstitial();
 }
 

@@ -45,6 +45,10 @@ public:
     Objects klobouky, brejle, flags, collars, pendants, kociciDomecky;
     Ref<Animation> AnimaceNaKamere;
     Objects levelyy;
+    Objects zamky;               // the lock on each level button, by level number - 1: shown when its scene is missing
+    Ref<GameObject> lockedNote;  // says that a locked level cannot be played yet
+    Ref<GameObject> gainNote;    // shows what a purchase or a reward gained
+    Ref<UILabel> gainText;
     Ref<UISlider> loadingUI;
     Ref<GameObject> dataOkno;
     std::string ImageToShare;
@@ -158,14 +162,32 @@ public:
     void updateLabel() { nastavCoiny(); }
     Labels* labelList(int language);
 
+    // Whether the level's scene is in this build; a level without one is shown locked.
+    bool levelAvailable(int number) const;
+    // Shows `text` on the gain note for two seconds.
+    void showGain(const std::string& text);
+    void hideGain();
+    void hideLockedNote();
+
     // Sets each listed entry of a list on or off; indices outside the list are skipped.
     static void setActive(const Objects& list, std::initializer_list<int> indices, bool on);
     static void setAll(const Objects& list, bool on);
     static void setOne(const Objects& list, int i, bool on);
 
 private:
+    // What was shown, object by object, to be put back as it was.
+    using Layout = std::vector<std::pair<Ref<GameObject>, bool>>;
+    Layout captureLayout() const;
+    static void restoreLayout(const Layout& layout);
+
     void applyScreen(std::string_view op);
     void returnToMainMenu();
+    // The main menu exactly as the scene starts it, whichever screen it is reached from; the
+    // pet wears its saved look again, whatever was only browsed.
+    void showMainMenu();
+    void showWornLook();
+    // The pet screen as the main menu's PLAY opens it, the wardrobe closed and the saved look on.
+    void showPetScreen();
     void poses(std::string_view onlyTrue);
     void zoomIn();
     void zoomOut();
@@ -175,6 +197,9 @@ private:
     void particles(bool on);
     void loadInterstitial();
     Routine loadingRoutine(std::string scene);
+
+    std::vector<bool> mainLayout_;  // tlacitka as the main menu shows them
+    Layout beforeHouseView_;
 };
 
 }  // namespace pb

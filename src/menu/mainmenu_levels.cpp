@@ -3,15 +3,34 @@
 
 #include "ads/Handler.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "shell/LevelCatalogue.h"
 
 namespace pb {
 
+bool mainmenu::levelAvailable(int number) const {
+    const LevelEntry* l = levelByNumber(number);
+    return l && engine().scenes().buildIndexOf(l->scene) >= 0;
+}
+
+void mainmenu::hideLockedNote() {
+    if (lockedNote) lockedNote->setActive(false);
+}
+
 void mainmenu::level(int number) {
     const LevelEntry* l = levelByNumber(number);
     if (!l) return;
+    if (!levelAvailable(number)) {  // locked: no load, no ad, nothing written
+        logf("mainmenu: level {} (\"{}\") is not in this build; it stays locked", number, l->scene);
+        if (lockedNote) {
+            lockedNote->setActive(true);
+            cancelInvoke("hideLockedNote");
+            invoke("hideLockedNote", 2);
+        }
+        return;
+    }
     if (!l->interstitialFirst) {
         engine().prefs().setInt("single", 1);
         PlayLoading(std::string(l->scene));
@@ -38,11 +57,19 @@ Routine mainmenu::loadingRoutine(std::string scene) {
     co_await waitSeconds(0.1);
     if (loadingUI) loadingUI->gameObject()->setActive(true);
     AsyncOperationPtr op = engine().scenes().loadSceneAsync(scene);
-    if (!op) co_return;
+    // The slider stays only while a load runs.
+    auto hideSlider = [this] {
+        if (loadingUI) loadingUI->gameObject()->setActive(false);
+    };
+    if (!op) {
+        hideSlider();
+        co_return;
+    }
     while (!op->isDone) {
         co_await nextFrame();
         if (loadingUI) loadingUI->value = op->progress;
     }
+    if (op->failed) hideSlider();
 }
 
 void mainmenu::nextLevels() {

@@ -41,7 +41,9 @@ std::string link(Engine& e, const char* key) { return e.settings().getString(key
 
 void mainmenu::QualityLevelSlider() {
     if (!SetQualityLevelSlider) return;
-    const float v = SetQualityLevelSlider->value;
+    // The slider has five steps; a value stored off them (by an older version) is taken to the nearest.
+    const float v = SetQualityLevelSlider->snapped(SetQualityLevelSlider->value);
+    SetQualityLevelSlider->value = v;
     static constexpr std::array<float, 5> kPositions{0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
     Quality& q = engine().module<Quality>();
     for (size_t i = 0; i < kPositions.size(); ++i)
@@ -110,7 +112,23 @@ void mainmenu::watchVideos() {
     });
 }
 
-void mainmenu::Reward() { addCoins(engine().prefs(), 200); }
+void mainmenu::Reward() {
+    addCoins(engine().prefs(), 200);
+    nastavCoiny();
+    showGain("+200");
+}
+
+void mainmenu::showGain(const std::string& text) {
+    if (gainText) gainText->setText(text);
+    if (!gainNote) return;
+    gainNote->setActive(true);
+    cancelInvoke("hideGain");
+    invoke("hideGain", 2);
+}
+
+void mainmenu::hideGain() {
+    if (gainNote) gainNote->setActive(false);
+}
 
 void mainmenu::ReklamaRewards() { advanceAdCounter(engine().prefs()); }
 
@@ -118,13 +136,16 @@ void mainmenu::zobrazitOkno() {
     if (dataOkno) dataOkno->setActive(true);
 }
 
+// The answer is kept: logging starts at a scene start only while it is an agreement.
 void mainmenu::SbiratData() {
     if (dataOkno) dataOkno->setActive(false);
+    engine().prefs().setInt(keys::dataConsent, keys::kConsentAgreed);
     setConnectivityLogging(engine(), true);
 }
 
 void mainmenu::vypnoutSbiraniDat() {
     if (dataOkno) dataOkno->setActive(false);
+    engine().prefs().setInt(keys::dataConsent, keys::kConsentDeclined);
     setConnectivityLogging(engine(), false);
 }
 

@@ -92,7 +92,8 @@ void mainmenu::openCategory(const Catalogue& c) {
     setAll(tlacitkaSipky, false);
     setActive(tlacitkaSipky, {c.arrowPair, c.arrowPair + 1}, true);
     setAll(tlacitkaBuy, false);
-    setOne(tlacitkaBuy, c.choosePair, &c != &pendantsCatalogue() || index6 != 0);
+    // Choose for what is owned, Buy for what is not; pendants need a collar to hang on.
+    if (&c != &pendantsCatalogue() || index6 != 0) shopPair(*this, c, owned(c, current));
     if (&c == &collarsCatalogue() && index6 == 0) setOne(pendants, index7, false);
 }
 
@@ -124,11 +125,17 @@ void mainmenu::buyItem(const Catalogue& c) {
     nastavCoiny();
     shopPair(*this, c, true);
     playClip(0);
+    showGain("-" + std::to_string(c.price));
 }
 
 void mainmenu::confirm(const Catalogue& c) {
-    if (kockaAnimator && !c.reaction.empty()) kockaAnimator->play(c.reaction);
     const int item = this->*c.browsing;
+    if (!owned(c, item)) {  // only what is free or bought is worn
+        logf("mainmenu: {} {} is not owned; not worn", c.name, item);
+        playClip(2);
+        return;
+    }
+    if (kockaAnimator && !c.reaction.empty()) kockaAnimator->play(c.reaction);
     PrefStore& prefs = engine().prefs();
     const bool isCoat = &c == &coats();
     if (isCoat && inRange(c, item)) prefs.setInt("skin", item);
@@ -141,26 +148,26 @@ void mainmenu::confirm(const Catalogue& c) {
 void mainmenu::reapplyAppearance() {
     PrefStore& prefs = engine().prefs();
     if (inRange(coats(), index) && prefs.getInt(ownKey(coats(), index)) == 1) prefs.setInt("skin", index);
-    showCoat(wornItem(coats()));
-    for (const Catalogue& c : kCatalogues)
-        if (c.items && !c.wornKey.empty()) setAll(this->*c.items, false);
     for (const Catalogue& c : kCatalogues) {
         if (!c.items || c.wornKey.empty()) continue;
         const int browsed = this->*c.browsing;
         if (inRange(c, browsed) && prefs.getInt(ownKey(c, browsed)) == 1) prefs.setInt(c.wornKey, browsed);
     }
-    const int collar = wornItem(collarsCatalogue());
-    setOne(klobouky, wornItem(kCatalogues[1]), true);
-    setOne(flags, wornItem(kCatalogues[4]), true);
-    setOne(brejle, wornItem(kCatalogues[3]), true);
-    setOne(collars, collar, true);
-    if (collar != 0) setOne(pendants, wornItem(pendantsCatalogue()), true);
+    showWornLook();
     applyScreen("appearance");
 }
 
 void mainmenu::Kocicidum() {
+    if (isInvoking("houseViewOpened") || isInvoking("houseViewClosed")) return;  // a flight is under way
+    beforeHouseView_ = captureLayout();
     particles(false);
     setAll(tlacitka, false);
+    // The view shows the house alone: no screen group stays under it.
+    for (const Ref<GameObject>* g : {&main_menus, &DogSelection, &sceneSelection})
+        if (*g) (*g)->setActive(false);
+    setAll(okno, false);
+    setAll(tlacitkaBuy, false);
+    setAll(tlacitkaSipky, false);
     if (AnimaceNaKamere) AnimaceNaKamere->play("AniamceKameryVMenu");
     invoke("houseViewOpened", 5);
 }
@@ -172,10 +179,14 @@ void mainmenu::houseViewOpened() {
     shopPair(*this, houses(), engine().prefs().getInt("domecek0") == 1);
     setActive(tlacitkaSipky, {houses().arrowPair, houses().arrowPair + 1}, true);
     applyScreen("houseView");
+    setOne(kociciDomecky, index3, true);  // the view opens on the browsed house
 }
 
 void mainmenu::Kocicidumzpatky() {
+    if (isInvoking("houseViewOpened") || isInvoking("houseViewClosed")) return;
     setAll(tlacitka, false);
+    setAll(tlacitkaBuy, false);
+    setAll(tlacitkaSipky, false);
     // Backwards from its end; play() would start it over from the beginning.
     if (AnimationClip* clip = AnimaceNaKamere ? AnimaceNaKamere->find("AniamceKameryVMenu") : nullptr) {
         clip->speed = -1;
@@ -194,11 +205,11 @@ void mainmenu::houseViewClosed() {
             clip->time = 0;
         }
     }
-    setAll(tlacitka, true);
-    applyScreen("houseViewLeft");
+    // Back to the screen the view was opened from, exactly as it stood.
     setActive(tlacitkaBuy, {houses().choosePair, houses().choosePair + 1}, false);
     setActive(tlacitkaSipky, {houses().arrowPair, houses().arrowPair + 1}, false);
-    qualitySliderObject(true);
+    restoreLayout(beforeHouseView_);
+    beforeHouseView_.clear();
 }
 
 }  // namespace pb

@@ -13,8 +13,8 @@ void skriptnahvezdy::reflect(TypeBuilder<skriptnahvezdy>& t) { t.field("hvezdy",
 
 void skriptnahvezdy::start() {
     const int v = engine().prefs().getInt("level" + name());
-    // At most three; the first-run mark 4 shows three as well.
-    const int shown = std::min({v, 3, static_cast<int>(hvezdy.size())});
+    // 1 to 3 stars earned; the first-run mark 4 of a level not opened yet reads as unplayed.
+    const int shown = v >= 1 && v <= 3 ? std::min(v, static_cast<int>(hvezdy.size())) : 0;
     for (int i = 0; i < shown; ++i)
         if (hvezdy[static_cast<size_t>(i)]) hvezdy[static_cast<size_t>(i)]->setActive(true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The stars on a level button, from the saved best of its level: the button object is named
-// with its level number, so its key is "level" + name. Shown once, when the button first starts.
+// with its level number, so its key is "level" + name. Shown once, when the button first starts;
+// the first-run mark 4 shows none.
 #include "engine/core/Component.h"
 
 #include <vector>

@@ -15,9 +15,11 @@ void ButtonClick::reflect(TypeBuilder<ButtonClick>& t) {
 }
 
 void ButtonClick::playAll(std::string_view state) {
+    // "Idle" starts at its beginning; every other state three cycles in.
+    const float from = state == "Idle" ? 0.0f : 3.0f;
     for (const Ref<Animator>* a : {&anim, &anim2, &anim3, &anim4}) {
         if (!*a) continue;
-        for (int layer = 0; layer < (*a)->layerCount(); ++layer) (*a)->play(state, layer);
+        for (int layer = 0; layer < (*a)->layerCount(); ++layer) (*a)->play(state, layer, from);
     }
 }
 

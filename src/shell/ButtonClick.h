@@ -1,5 +1,6 @@
 #pragma once
-// Buttons that make four animators play one state by name, on every layer.
+// Buttons that make four animators play one state by name, on every layer: "Idle" from its
+// start, the others from normalised time 3.0.
 #include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
 

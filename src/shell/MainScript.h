@@ -1,5 +1,5 @@
 #pragma once
-// Starts the connectivity-logging SDK when its scene starts.
+// Starts the connectivity-logging SDK when its scene starts, if the player agreed to it.
 #include "engine/core/Component.h"
 
 namespace pb {

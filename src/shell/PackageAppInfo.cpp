@@ -9,7 +9,8 @@ void PackageAppInfo::reflect(TypeBuilder<PackageAppInfo>& t) {
         .field("versionCode", &PackageAppInfo::versionCode)
         .field("packageName", &PackageAppInfo::packageName)
         .field("sharedUserId", &PackageAppInfo::sharedUserId)
-        .field("sharedUserLabel", &PackageAppInfo::sharedUserLabel);
+        .field("sharedUserLabel", &PackageAppInfo::sharedUserLabel)
+        .field("lastUpdateTime", &PackageAppInfo::lastUpdateTime);
 }
 
 }  // namespace pb

@@ -21,6 +21,10 @@ inline constexpr std::string_view single = "single";              // int: 1 sing
 inline constexpr std::string_view language = "language";          // int 0-9
 inline constexpr std::string_view languageOkno = "languageOkno";  // int: 1 until a language is applied
 inline constexpr std::string_view dataOkno = "dataOkno";          // int: 1 once the consent window was shown
+// int: the player's answer in the consent window: absent/0 not answered, 1 agreed, 2 declined.
+// Connectivity logging runs only while it holds 1.
+inline constexpr std::string_view dataConsent = "dataConsent";
+inline constexpr int kConsentAgreed = 1, kConsentDeclined = 2;
 
 // Pet appearance. The selection keys hold the worn index; the same names are the prefixes of the
 // ownership keys (indexed(cepice, 5) is "cepice5"). Coat ownership keys are the bare index.

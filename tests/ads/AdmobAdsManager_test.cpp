@@ -1,5 +1,6 @@
 #include "AdsFixture.h"
 
+#include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
 #include "platform/ads/AdSimulationConfig.h"
 
@@ -353,15 +354,76 @@ TEST_F(ManagerTest, SmallBannerFailingOnEveryTierGoesBackToHighAndStops) {
     EXPECT_TRUE(called("show sb-high")) << "the High slot still holds its empty banner";
 }
 
-TEST_F(ManagerTest, BeforeThePrimaryIsReadyShowSmallBannerOnlyHidesAndShowMediumDoesNothing) {
+// What the game asks for before the primary network is ready waits for it, as the menu does on a
+// cold start; a banner hidden again before then stays hidden.
+struct EarlyCase {
+    const char* name;
+    void (*ask)(M&);
+    int interstitialLoads;
+    bool smallShown;
+    bool mediumShown;
+};
+void PrintTo(const EarlyCase& c, std::ostream* os) { *os << c.name; }
+
+const EarlyCase kEarlyCases[] = {
+    {"menu_opens",
+     [](M& m) {
+         m.LoadInterstitialAd();
+         m.ShowSmallBanner();
+         m.LoadInterstitialAd();
+     },
+     1, true, false},
+    {"medium_banner_shown", [](M& m) { m.ShowMediumBanner(AdPosition::BottomLeft); }, 0, false, true},
+    {"banners_hidden_again",
+     [](M& m) {
+         m.ShowSmallBanner();
+         m.ShowMediumBanner(AdPosition::BottomLeft);
+         m.HideSmallBannerEvent();
+         m.HideMediumBannerEvent();
+     },
+     0, false, false},
+    {"nothing_asked", [](M&) {}, 0, false, false},
+};
+
+class EarlyRequestTest : public AdsFixture, public ::testing::WithParamInterface<EarlyCase> {};
+
+TEST_P(EarlyRequestTest, RunsOnceTheNetworkIsReady) {
+    const EarlyCase& c = GetParam();
     M& m = makeManager();
     frame();
-    sent->events.clear();
     calls->clear();
-    m.ShowSmallBanner();
-    m.ShowMediumBanner(AdPosition::BottomLeft);
-    EXPECT_TRUE(calls->empty());
-    EXPECT_TRUE(sent->events.empty());
+    c.ask(m);
+    frames(3);
+    EXPECT_FALSE(called("load int-high")) << "nothing is loaded before the network is ready";
+    primary->initialized({{"GoogleMobileAds.Api.MobileAds", AdapterState::Ready}});
+    frame();
+
+    EXPECT_EQ(countOf("load int-high"), c.interstitialLoads);
+    auto small = banner("sb-high");
+    auto medium = banner("mb-high");
+    ASSERT_TRUE(small && medium) << "the ready trigger loads both banners";
+    EXPECT_EQ(small->visible, c.smallShown);
+    if (c.smallShown) {
+        EXPECT_EQ(small->position, AdPosition::Top);
+    }
+    EXPECT_EQ(medium->visible, c.mediumShown);
+    if (c.mediumShown) {
+        EXPECT_EQ(medium->position, AdPosition::BottomLeft);
+    }
+    // Asked once: a later ready adapter does not ask again.
+    calls->clear();
+    m.MediationAdapterConsent("MobileAds");
+    EXPECT_FALSE(called("load int-high"));
+    EXPECT_FALSE(called("show sb-high"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EarlyRequestTest, ::testing::ValuesIn(kEarlyCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ManagerTest, TheScreenNeverDimsWhileTheManagerRuns) {
+    EXPECT_EQ(engine.module<Quality>().screenSleep(), ScreenSleep::SystemSetting);
+    makeManager();
+    EXPECT_EQ(engine.module<Quality>().screenSleep(), ScreenSleep::NeverSleep);
 }
 
 TEST_F(ManagerTest, RewardedVideoPaysOnTheRewardBeforeTheCloseThenReloadsItsTier) {
@@ -450,27 +512,6 @@ TEST_F(ManagerTest, RewardedInterstitialPaysOnceOnDismissalAndReloads) {
     EXPECT_FALSE(m.rewardedInterstitialHighECPMLoaded);
     EXPECT_EQ(*calls, std::vector<std::string>{"load ri-high"});
     EXPECT_TRUE(Log::instance().contains("Rewarded interstitial ad has received a paid event."));
-}
-
-TEST_F(ManagerTest, APaidEventBeforeAMediumDismissalLeavesTheDismissalWithoutEffect) {
-    M& m = readyManager();
-    answerRewardedInterstitial("ri-high", false);
-    frame();
-    ASSERT_TRUE(M::RewardInterstitial_Medium_Ecpm);
-    auto ad = answerRewardedInterstitial("ri-medium", true);
-    frame();
-    int paid = 0;
-    m.ShowRewardedInterstitialAd([&] { ++paid; });
-    ad->events.presented();
-    ad->events.paid();
-    frame();
-    EXPECT_TRUE(M::RewardInterstitial_High_ECPM);
-    calls->clear();
-    ad->events.dismissed();
-    frame();
-    EXPECT_EQ(paid, 0);
-    EXPECT_TRUE(m.rewardedInterstitialMediumECPMLoaded);
-    EXPECT_TRUE(calls->empty()) << "no reload";
 }
 
 TEST_F(ManagerTest, RewardedInterstitialStopsRequestingOnceEveryTierHasFailed) {

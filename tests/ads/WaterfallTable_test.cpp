@@ -124,8 +124,8 @@ const std::vector<Row> kRows = {
     {Format::RewardedInterstitial, Md, Ev::Closed, "Loading", {"Admob_riAd_Closed_M_Ecpm", "Admob_riAd_LoadRequest_H_Ecpm"}, {"load ri-high"}, H, 1},
     {Format::RewardedInterstitial, L, Ev::Closed, "Loading", {"Admob_riAd_Closed_L_Ecpm", "Admob_riAd_LoadRequest_H_Ecpm"}, {"load ri-high"}, H, 1},
     {Format::RewardedInterstitial, H, Ev::Paid, nullptr, {}, {}, H},
-    {Format::RewardedInterstitial, Md, Ev::Paid, nullptr, {}, {}, H},
-    {Format::RewardedInterstitial, L, Ev::Paid, nullptr, {}, {}, H},
+    {Format::RewardedInterstitial, Md, Ev::Paid, nullptr, {}, {}, Md},
+    {Format::RewardedInterstitial, L, Ev::Paid, nullptr, {}, {}, L},
 };
 // clang-format on
 

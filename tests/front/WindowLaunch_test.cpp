@@ -62,6 +62,22 @@ TEST_F(WindowLaunch, WithoutADisplayItSaysSoInOneLineAndNamesHeadless) {
     EXPECT_EQ(run("env -u DISPLAY -u WAYLAND_DISPLAY", "--headless --frames 1").code, kExitOk);
 }
 
+// The dynamic loader names every library it maps (LD_DEBUG=files): a headless run maps none of the
+// window's, sound's or fetching's; a window run loads the front end's module, and SDL with it.
+TEST_F(WindowLaunch, OnlyAWindowRunLoadsTheWindowsLibraries) {
+    Outcome headless = run("env LD_DEBUG=files", "--headless --scene menu --frames 2");
+    ASSERT_EQ(headless.code, kExitOk) << headless.err;
+    ASSERT_NE(headless.err.find("file=libstdc++"), std::string::npos) << "the loader's report is read";
+    for (const char* library : {"file=libSDL2", "file=libepoxy", "file=libimgui", "file=libcurl", "libpawbrook-front"})
+        EXPECT_EQ(headless.err.find(library), std::string::npos) << library;
+
+    if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    Outcome window = run("env LD_DEBUG=files ASAN_OPTIONS=detect_leaks=0", "--scene menu --frames 2");
+    ASSERT_EQ(window.code, kExitOk) << window.err;
+    EXPECT_NE(window.err.find("window library "), std::string::npos);
+    EXPECT_NE(window.err.find("file=libSDL2"), std::string::npos);
+}
+
 TEST_F(WindowLaunch, TakesAScreenshotAtTheTimeAskedAndExits) {
     if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
     fs::path shot = dir / "shots" / "sandbox.png";

@@ -8,16 +8,19 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UIButton.h"
 #include "level/kockaskript.h"
 #include "platform/device/Services.h"
 #include "platform/device/TestDevice.h"
 #include "platform/device/TestServices.h"
+#include "shell/LevelCatalogue.h"
 #include "shell/MusicPlayer.h"
 #include "support/AppRecordingAds.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <vector>
 
 using namespace pb;
@@ -110,7 +113,7 @@ TEST_F(MenuTest, FreshInstallStartsWithDefaultsConsentAndAds) {
         << "only the empty 'none' items of hats, glasses, flags and collars";
     EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
     EXPECT_EQ(ads->calls, (std::vector<std::string>{"LoadInterstitialAd", "ShowSmallBanner"}));
-    EXPECT_EQ(label("/UI Root/Coins"), "0");
+    EXPECT_EQ(label("/UI Root/CoinDisplay/ENG"), "COINS: 0");
     EXPECT_EQ(prefs().getInt("ram"), 2048) << "GetMemory ran before the quality slider";
     EXPECT_EQ(e->module<Quality>().textureLimit(), 0);
 
@@ -172,10 +175,10 @@ TEST_F(MenuTest, LanguageFromTheDevice) {
         const bool applied = c.language != 0;
         EXPECT_EQ(prefs().getInt("language"), c.language) << c.system;
         EXPECT_EQ(prefs().getInt("languageOkno"), applied ? 0 : 1) << c.system;
-        EXPECT_EQ(label("/UI Root/CoinsPanel/" + std::string(c.list)), c.coins) << c.system;
-        EXPECT_TRUE(shown("/UI Root/LevelsButton/" + std::string(c.list))) << c.system;
+        EXPECT_EQ(label("/UI Root/CoinDisplay/" + std::string(c.list)), c.coins) << c.system;
+        EXPECT_TRUE(shown("/UI Root/PlayButton/" + std::string(c.list))) << c.system;
         if (applied) {
-            EXPECT_FALSE(shown("/UI Root/LevelsButton/ENG")) << c.system;
+            EXPECT_FALSE(shown("/UI Root/PlayButton/ENG")) << c.system;
         }
     }
 }
@@ -190,17 +193,17 @@ TEST_F(MenuTest, LanguageButtonsSwitchTheCaptionSets) {
     EXPECT_EQ(prefs().getInt("language"), 1);
     EXPECT_FALSE(tl(7)) << "choosing closes the panel";
     for (int i : {2, 8, 11, 14, 18, 24, 25}) EXPECT_TRUE(tl(i)) << i;
-    EXPECT_TRUE(shown("/UI Root/LevelsButton/RU"));
-    EXPECT_FALSE(shown("/UI Root/LevelsButton/ENG"));
-    EXPECT_EQ(label("/UI Root/CoinsPanel/ProRu"), "1234") << "the Russian number stands alone";
-    EXPECT_EQ(label("/UI Root/LevelsButton/RU"), "ИГРАТЬ");
+    EXPECT_TRUE(shown("/UI Root/PlayButton/RU"));
+    EXPECT_FALSE(shown("/UI Root/PlayButton/ENG"));
+    EXPECT_EQ(label("/UI Root/CoinDisplay/RU/ProRu"), "1234") << "the Russian number stands alone";
+    EXPECT_EQ(label("/UI Root/PlayButton/RU"), "ИГРАТЬ");
     ASSERT_TRUE(m->call("ITA"));
-    EXPECT_EQ(label("/UI Root/CoinsPanel/ITA"), "MONETE: 1234");
-    EXPECT_FALSE(shown("/UI Root/LevelsButton/RU"));
+    EXPECT_EQ(label("/UI Root/CoinDisplay/ITA"), "MONETE: 1234");
+    EXPECT_FALSE(shown("/UI Root/PlayButton/RU"));
     prefs().setInt("language", 12);
     m->nastavitJazyk();
-    EXPECT_FALSE(shown("/UI Root/LevelsButton/ITA")) << "an unknown language shows no caption set";
-    EXPECT_FALSE(shown("/UI Root/LevelsButton/ENG"));
+    EXPECT_FALSE(shown("/UI Root/PlayButton/ITA")) << "an unknown language shows no caption set";
+    EXPECT_FALSE(shown("/UI Root/PlayButton/ENG"));
 }
 
 TEST_F(MenuTest, ReminderDueIn48HoursInThePlayersLanguage) {
@@ -414,17 +417,21 @@ TEST_F(MenuTest, ThePetIsThePuppyWearingTheSavedLook) {
     EXPECT_EQ(coated.size(), static_cast<size_t>(fur));
 }
 
-TEST_F(MenuTest, LevelButtonsStarsAndRoutes) {
+// Stars show what was earned; the first-run mark 4 of a level not opened yet reads as unplayed.
+// A level whose scene is not in this build is locked: pressing it loads nothing, writes nothing
+// and asks for no ad.
+TEST_F(MenuTest, LevelButtonsStarsLocksAndRoutes) {
     openMenu();  // the first run writes the level keys
     prefs().setInt("level2", 2);
     prefs().setInt("level5", 3);
     openMenu();
+    m->play();
     m->playSceneSelection();
     frames(1);
     const struct {
         const char* button;
         int shown;
-    } stars[] = {{"1", 0}, {"2", 2}, {"3", 3}, {"5", 3}, {"8", 0}};  // level 3 holds the first-run mark 4
+    } stars[] = {{"1", 0}, {"2", 2}, {"3", 0}, {"5", 3}, {"8", 0}};  // level 3 holds the first-run mark 4
     for (const auto& s : stars) {
         GameObject* b = at(std::string("/UI Root/LevelSelection/Page1/") + s.button);
         ASSERT_NE(b, nullptr) << s.button;
@@ -433,12 +440,33 @@ TEST_F(MenuTest, LevelButtonsStarsAndRoutes) {
         EXPECT_EQ(shown, s.shown) << s.button;
     }
 
-    // A direct level marks single play and loads at once (dum2 is not in this build's catalogue:
-    // the load is asked for and refused).
-    ASSERT_TRUE(m->call("a2"));
-    EXPECT_EQ(prefs().getInt("single"), 1);
+    int missing = 0;
+    for (const LevelEntry& l : levelCatalogue()) {
+        if (l.number <= 0) continue;
+        const bool inBuild = e->scenes().buildIndexOf(l.scene) >= 0;
+        ASSERT_EQ(m->zamky.size(), 19u);
+        EXPECT_EQ(m->zamky[static_cast<size_t>(l.number - 1)]->activeSelf(), !inBuild) << l.scene;
+        if (inBuild) continue;
+        ++missing;
+        ads->calls.clear();
+        prefs().setInt("single", 0);
+        ASSERT_TRUE(m->call(std::string(l.button)));
+        seconds(0.5);
+        EXPECT_EQ(prefs().getInt("single"), 0) << l.scene;
+        EXPECT_TRUE(ads->calls.empty()) << l.scene << " asked for an ad";
+        EXPECT_FALSE(m->loadingUI->gameObject()->activeSelf()) << l.scene;
+        EXPECT_EQ(e->scenes().activeScene().name, "menu");
+        EXPECT_TRUE(active("/UI Root/LevelSelection/LockedNote")) << "the level says it is locked";
+        seconds(2.1);
+        EXPECT_FALSE(active("/UI Root/LevelSelection/LockedNote"));
+    }
+    if (missing == 0) GTEST_SKIP() << "every level's scene is in this build";
+
+    // A load that does not start leaves no slider behind.
+    m->loadingUI->gameObject()->setActive(true);
+    m->PlayLoading("no_such_scene");
     frames(10);
-    EXPECT_TRUE(Log::instance().contains("unknown scene \"dum2\""));
+    EXPECT_FALSE(m->loadingUI->gameObject()->activeSelf());
 }
 
 TEST_F(MenuTest, InterstitialFirstLevelsLoadInTheAfterAdCallback) {
@@ -454,6 +482,7 @@ TEST_F(MenuTest, InterstitialFirstLevelsLoadInTheAfterAdCallback) {
         const char* scene;
     } cases[] = {{"a1", "dum1"}, {"a8", "dum1MPZahrada"}, {"a9", "market"}};
     for (const auto& c : cases) {
+        if (e->scenes().buildIndexOf(c.scene) < 0) continue;  // locked: see above
         openMenu();
         ads->calls.clear();
         Log::instance().clearHistory();
@@ -468,12 +497,7 @@ TEST_F(MenuTest, InterstitialFirstLevelsLoadInTheAfterAdCallback) {
                   (std::vector<std::string>{"ShowInterstitialAd", "HideMediumBannerEvent", "ShowSmallBanner"}));
         EXPECT_TRUE(m->loadingUI->gameObject()->activeSelf());
         frames(10);
-        // The load is asked for: a scene of this build opens, one not in it yet is refused.
-        if (e->scenes().buildIndexOf(c.scene) >= 0) {
-            EXPECT_EQ(e->scenes().activeScene().name, c.scene);
-        } else {
-            EXPECT_TRUE(Log::instance().contains("unknown scene \"" + std::string(c.scene) + "\"")) << c.scene;
-        }
+        EXPECT_EQ(e->scenes().activeScene().name, c.scene);
     }
 }
 
@@ -489,20 +513,36 @@ TEST_F(MenuTest, OptionsQualityAndTextureLimitFromMemory) {
         EXPECT_EQ(e->module<Quality>().level(), q.level) << q.slider;
         EXPECT_FLOAT_EQ(prefs().getFloat("SetQualityLevel"), q.slider);
     }
-    m->SetQualityLevelSlider->value = 0.3f;
-    m->QualityLevelSlider();
-    EXPECT_EQ(e->module<Quality>().level(), 5) << "an off-grid value leaves the level";
-
+    // Five steps: a value between them goes to the nearest, and that is what is stored.
+    const struct {
+        float set, step;
+        int level;
+    } between[] = {{0.3f, 0.25f, 2}, {0.4f, 0.5f, 3}, {0.1f, 0.0f, 1}, {0.9f, 1.0f, 5}};
+    for (const auto& b : between) {
+        m->SetQualityLevelSlider->setValue(b.set);
+        EXPECT_FLOAT_EQ(m->SetQualityLevelSlider->value, b.step) << b.set;
+        EXPECT_EQ(e->module<Quality>().level(), b.level) << b.set;
+        EXPECT_FLOAT_EQ(prefs().getFloat("SetQualityLevel"), b.step) << b.set;
+    }
+    // The memory rule comes after the level's own texture limit; 400 and 600 megabytes leave that.
+    m->SetQualityLevelSlider->setValue(0.5f);
+    const int levelLimit = Quality::levels()[2].textureLimit;
     const struct {
         int ram;
-        int before, after;
-    } memory[] = {{0, 0, 2}, {399, 0, 2}, {400, 1, 1}, {512, 0, 1}, {600, 2, 2}, {601, 2, 0}};
+        int after;
+    } memory[] = {{0, 2}, {399, 2}, {400, levelLimit}, {512, 1}, {600, levelLimit}, {601, 0}};
     for (const auto& c : memory) {
-        e->module<Quality>().setTextureLimit(c.before);
+        e->module<Quality>().setTextureLimit(levelLimit == 1 ? 2 : 1);
         prefs().setInt("ram", c.ram);
         m->QualityLevelSlider();
         EXPECT_EQ(e->module<Quality>().textureLimit(), c.after) << c.ram;
     }
+    // A value stored off the steps by an older version is taken to the nearest at the next start.
+    prefs().setFloat("SetQualityLevel", 0.3f);
+    openMenu();
+    EXPECT_FLOAT_EQ(m->SetQualityLevelSlider->value, 0.25f);
+    EXPECT_FLOAT_EQ(prefs().getFloat("SetQualityLevel"), 0.25f);
+    EXPECT_EQ(e->module<Quality>().level(), 2);
 }
 
 TEST_F(MenuTest, RatingByStoreFlavour) {
@@ -546,7 +586,9 @@ TEST_F(MenuTest, RewardedCoinsShareAndConsent) {
     ads->rewards[0]();
     frames(1);
     EXPECT_EQ(prefs().getInt("coins"), 200);
-    EXPECT_EQ(label("/UI Root/Coins"), "200");
+    EXPECT_EQ(label("/UI Root/CoinDisplay/ENG"), "COINS: 200");
+    EXPECT_TRUE(active("/UI Root/Gain")) << "the reward shows what it brought";
+    EXPECT_EQ(label("/UI Root/Gain/GainText"), "+200");
 
     m->google();
     EXPECT_EQ(dev->links.back(), "https://social.example.org/groups/pawbrook");
@@ -594,6 +636,232 @@ TEST_F(MenuTest, ZoomByCategory) {
         ASSERT_TRUE(m->call(c.open));
         EXPECT_EQ(m->zazoomovany, c.zoomed) << c.open;
         EXPECT_EQ(m->kockaAnimPostavi->getBool("postavi"), c.zoomed) << c.open;
+    }
+}
+
+// The screens of the menu: each step is a press, and afterwards exactly the named elements of
+// the screen it leads to are on screen, none of another screen's.
+TEST_F(MenuTest, EveryScreenChangeShowsExactlyItsScreen) {
+    prefs().setInt("coins", 0);
+    openMenu();
+    ASSERT_TRUE(m->call("SbiratData"));  // the consent window, answered
+    const std::vector<std::pair<std::string, std::string>> elements = {
+        {"play", "/UI Root/PlayButton"},
+        {"online", "/UI Root/OnlineButton"},
+        {"exit", "/UI Root/ExitButton"},
+        {"promo", "/UI Root/MainTitle/Promo"},
+        {"coins", "/UI Root/CoinDisplay"},
+        {"freecoins", "/UI Root/FreeCoinsButton"},
+        {"house", "/UI Root/HouseButton"},
+        {"options", "/UI Root/OptionsButton"},
+        {"levelsgo", "/UI Root/PetSelection/LevelsGo"},
+        {"petback", "/UI Root/PetSelection/ShopBack"},
+        {"coats", "/UI Root/CoatsButton"},
+        {"hats", "/UI Root/HatsButton"},
+        {"shopframe", "/UI Root/ShopFrame"},
+        {"hatarrow", "/UI Root/Shop/Hats/Right_klobouky"},
+        {"coatarrow", "/UI Root/Shop/Coats/Right_textury"},
+        {"page1", "/UI Root/LevelSelection/Page1"},
+        {"page2", "/UI Root/LevelSelection/Page2"},
+        {"levelsback", "/UI Root/LevelSelection/LevelsBack"},
+        {"houseback", "/UI Root/HouseBack"},
+        {"housearrow", "/UI Root/Shop/Houses/Right_kociciDomecky"},
+        {"optionspanel", "/UI Root/OptionsPanel"},
+        {"languages", "/UI Root/LanguagePanel"},
+        {"lobby", "/UI Root/LobbyPanel"},
+    };
+    const std::string mainMenu = "play online exit promo coins freecoins house options";
+    const std::string top = "coins freecoins house options";
+    const struct {
+        const char* press;  // an operation of the menu, or a button's path
+        double wait;        // seconds to run afterwards
+        std::string shown;
+    } steps[] = {
+        {"", 0, mainMenu},
+        {"play", 0, top + " levelsgo petback"},
+        {"/UI Root/PetSelection/Wardrobe", 0, "coins house levelsgo petback coats hats shopframe coatarrow"},
+        {"/UI Root/HatsButton", 0, "coins house levelsgo petback coats hats shopframe hatarrow"},
+        {"back", 0, mainMenu},
+        // Dress, Wardrobe, Back, then Levels: the level screen opens on its first page.
+        {"play", 0, top + " levelsgo petback"},
+        {"/UI Root/PetSelection/Wardrobe", 0, "coins house levelsgo petback coats hats shopframe coatarrow"},
+        {"/UI Root/PetSelection/ShopBack", 0, mainMenu},
+        {"play", 0, top + " levelsgo petback"},
+        {"playSceneSelection", 0, top + " page1 levelsback"},
+        {"nextLevels", 0, top + " page2 levelsback"},
+        {"SceneBack", 0.4, top + " levelsgo petback"},
+        {"back", 0, mainMenu},
+        {"Options", 0, "play online exit promo coins house optionspanel"},
+        {"Options", 0, mainMenu},
+        {"showLanguages", 0, "play online exit promo coins languages"},
+        {"USA", 0, mainMenu},
+        {"play2", 0, "lobby"},
+        {"play3", 0, mainMenu},
+        // The pet-house view from the main menu, and back to it as it was.
+        {"/UI Root/HouseButton", 0, ""},
+        {"", 5.1, "coins shopframe houseback housearrow"},
+        {"/UI Root/HouseBack", 0, ""},
+        {"", 5.1, mainMenu},
+        // ... and from the wardrobe, back to the wardrobe.
+        {"play", 0, top + " levelsgo petback"},
+        {"/UI Root/PetSelection/Wardrobe", 0, "coins house levelsgo petback coats hats shopframe coatarrow"},
+        {"/UI Root/HatsButton", 0, "coins house levelsgo petback coats hats shopframe hatarrow"},
+        {"/UI Root/HouseButton", 5.1, "coins shopframe houseback housearrow"},
+        {"/UI Root/HouseBack", 5.1, "coins house levelsgo petback coats hats shopframe hatarrow"},
+        {"chooseHat", 0, mainMenu},
+        // From the wardrobe straight to the levels: the wardrobe closes.
+        {"play", 0, top + " levelsgo petback"},
+        {"/UI Root/PetSelection/Wardrobe", 0, "coins house levelsgo petback coats hats shopframe coatarrow"},
+        {"/UI Root/PetSelection/LevelsGo", 0, top + " page1 levelsback"},
+        {"SceneBack", 0.4, top + " levelsgo petback"},
+    };
+    int n = 0;
+    for (const auto& step : steps) {
+        const std::string what = std::to_string(n++) + " " + (*step.press ? step.press : "(wait)");
+        if (std::string(step.press).starts_with("/")) {
+            GameObject* b = at(step.press);
+            ASSERT_NE(b, nullptr) << what;
+            ASSERT_TRUE(b->getComponent<UIButton>()->click()) << what;
+        } else if (*step.press) {
+            ASSERT_TRUE(m->call(step.press)) << what;
+        }
+        seconds(step.wait);
+        std::set<std::string> expected;
+        std::istringstream words(step.shown);
+        for (std::string w; words >> w;) expected.insert(w);
+        for (const auto& [name, path] : elements)
+            EXPECT_EQ(active(path), expected.count(name) == 1) << "after " << what << ": " << name;
+    }
+}
+
+// Leaving the wardrobe puts the saved look back: what was only browsed comes off.
+TEST_F(MenuTest, LeavingTheWardrobeWearsTheSavedLookAgain) {
+    openMenu();  // the first run
+    prefs().setInt("cepice", 3);
+    prefs().setInt("cepice3", 1);
+    openMenu();
+    m->play();
+    m->choose();
+    ASSERT_TRUE(m->call("right"));
+    ASSERT_TRUE(m->call("right"));  // coat 2, not bought
+    ASSERT_TRUE(m->call("choose2"));
+    ASSERT_TRUE(m->call("right2"));  // hat 4, not bought
+    EXPECT_TRUE(m->klobouky[4]->activeSelf());
+    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_2");
+    m->back();
+    EXPECT_FALSE(m->klobouky[4]->activeSelf());
+    EXPECT_TRUE(m->klobouky[3]->activeSelf());
+    EXPECT_EQ(m->kocka->instanceMaterial().mainTexture, "pet_coat_0");
+    EXPECT_EQ(prefs().getInt("cepice"), 3);
+    // ... and so does going on to the levels from the wardrobe.
+    m->play();
+    ASSERT_TRUE(m->call("choose2"));
+    ASSERT_TRUE(m->call("right2"));
+    EXPECT_TRUE(m->klobouky[5]->activeSelf());
+    m->playSceneSelection();
+    EXPECT_FALSE(m->klobouky[5]->activeSelf());
+    EXPECT_TRUE(m->klobouky[3]->activeSelf());
+}
+
+// Only what is free or bought can be worn: reopening a category shows Buy for an item not owned,
+// and confirming it is refused. A purchase shows what it cost.
+TEST_F(MenuTest, WhatIsNotOwnedShowsBuyAndCannotBeWorn) {
+    openMenu();
+    const struct {
+        const char* open;
+        const char* right;
+        const char* other;
+        const char* confirm;
+        int choosePair;
+        const char* wornKey;
+        const char* ownKey;
+        int steps;  // to the first item not owned
+    } cases[] = {
+        {"choose2", "right2", "choose3", "chooseHat", 2, "cepice", "cepice1", 1},
+        {"choose", "right", "choose2", "chooseCat", 0, "skin", "2", 2},
+        {"choose4", "right5", "choose2", "chooseFlag", 8, "flags", "flags1", 1},
+    };
+    for (const auto& c : cases) {
+        m->play();
+        ASSERT_TRUE(m->call(c.open));
+        for (int i = 0; i < c.steps; ++i) ASSERT_TRUE(m->call(c.right));
+        EXPECT_TRUE(m->tlacitkaBuy[static_cast<size_t>(c.choosePair + 1)]->activeSelf()) << c.open;
+        ASSERT_TRUE(m->call(c.other));
+        ASSERT_TRUE(m->call(c.open));
+        EXPECT_FALSE(m->tlacitkaBuy[static_cast<size_t>(c.choosePair)]->activeSelf()) << c.open << ": no Choose";
+        EXPECT_TRUE(m->tlacitkaBuy[static_cast<size_t>(c.choosePair + 1)]->activeSelf()) << c.open << ": Buy";
+        ASSERT_TRUE(m->call(c.confirm));
+        EXPECT_EQ(prefs().getInt(c.wornKey), 0) << c.confirm << " wore what is not owned";
+        EXPECT_EQ(prefs().getInt(c.ownKey), 0);
+        m->back();
+    }
+    prefs().setInt("coins", 600);
+    m->play();
+    ASSERT_TRUE(m->call("choose2"));
+    ASSERT_TRUE(m->call("buyHat"));
+    EXPECT_TRUE(active("/UI Root/Gain"));
+    EXPECT_EQ(label("/UI Root/Gain/GainText"), "-500");
+    seconds(2.1);
+    EXPECT_FALSE(active("/UI Root/Gain"));
+}
+
+// The exit question: EXIT asks, NO closes the question and puts the main screen back, YES quits.
+TEST_F(MenuTest, ExitAsksFirstAndNoGoesBack) {
+    openMenu();
+    GameObject* exitButton = at("/UI Root/ExitButton");
+    ASSERT_TRUE(exitButton->getComponent<UIButton>()->click());
+    EXPECT_TRUE(active("/UI Root/ExitPanel/Question"));
+    EXPECT_FALSE(active("/UI Root/MainTitle/Promo"));
+    EXPECT_EQ(dev->quitCalls, 0);
+    ads->calls.clear();
+    ASSERT_TRUE(at("/UI Root/ExitPanel/Question/NoButton")->getComponent<UIButton>()->click());
+    EXPECT_FALSE(active("/UI Root/ExitPanel/Question"));
+    EXPECT_TRUE(active("/UI Root/MainTitle/Promo"));
+    EXPECT_EQ(ads->calls, std::vector<std::string>{"LoadInterstitialAd"});
+    ASSERT_TRUE(exitButton->getComponent<UIButton>()->click());
+    ASSERT_TRUE(at("/UI Root/ExitPanel/Question/YesButton")->getComponent<UIButton>()->click());
+    EXPECT_EQ(dev->quitCalls, 1);
+}
+
+// Logging runs only after the player agreed; a decline holds across scene starts until the
+// player changes it from the options.
+TEST_F(MenuTest, ConsentIsAskedFirstAndKept) {
+    auto startedLogging = [&] {
+        for (const auto& c : bridge->full)
+            if (c.method == "startLogging") return true;
+        return false;
+    };
+    openMenu();
+    EXPECT_TRUE(active("/UI Root/DataWindow"));
+    EXPECT_FALSE(startedLogging()) << "no logging before the window is answered";
+    openMenu();
+    EXPECT_FALSE(startedLogging()) << "nor at the next start without an answer";
+    m->vypnoutSbiraniDat();
+    EXPECT_EQ(prefs().getInt("dataConsent"), 2);
+    openMenu();
+    EXPECT_FALSE(startedLogging()) << "a decline holds";
+    m->Options();
+    ASSERT_TRUE(at("/UI Root/OptionsPanel/DataButton")->getComponent<UIButton>()->click());
+    EXPECT_TRUE(active("/UI Root/DataWindow"));
+    ASSERT_TRUE(at("/UI Root/DataWindow/Agree")->getComponent<UIButton>()->click());
+    EXPECT_EQ(prefs().getInt("dataConsent"), 1);
+    bridge->full.clear();
+    openMenu();
+    EXPECT_TRUE(startedLogging()) << "an agreement starts logging at the scene's start";
+}
+
+// One coin display: in every language the balance is written once on screen.
+TEST_F(MenuTest, TheBalanceShowsOnceInEveryLanguage) {
+    openMenu();
+    prefs().setInt("coins", 4321);
+    for (const char* button : {"USA", "Ru", "BRA", "ESP", "TUR", "POL", "ITA", "GER", "IND", "FRA"}) {
+        ASSERT_TRUE(m->call(button));
+        frames(1);
+        int shown = 0;
+        for (GameObject* o : e->allObjects())
+            if (auto* l = o->getComponent<UILabel>(); l && o->activeInHierarchy())
+                shown += l->text.find("4321") != std::string::npos;
+        EXPECT_EQ(shown, 1) << button;
     }
 }
 

@@ -23,6 +23,7 @@
 #include "shell/Loading.h"
 #include "shell/MobKnowSdk.h"
 #include "shell/MusicPlayer.h"
+#include "shell/PackageAppInfo.h"
 #include "shell/QuitOnEscapeOrBack.h"
 #include "shell/SelectDifficulty.h"
 #include "shell/screenshots.h"
@@ -293,12 +294,36 @@ TEST_F(ShellTest, SmallComponentsDoTheirOneJob) {
     ASSERT_TRUE(clicks->call("Run"));
     EXPECT_EQ(dog->currentState(0), "Run");
     EXPECT_EQ(dog->currentState(1), "Run") << "every layer";
+    EXPECT_FLOAT_EQ(dog->normalizedTime(0), 3.0f) << "three cycles in";
+    EXPECT_FLOAT_EQ(dog->normalizedTime(1), 3.0f);
+    ASSERT_TRUE(clicks->call("Idle"));
+    EXPECT_EQ(dog->currentState(1), "Idle");
+    EXPECT_FLOAT_EQ(dog->normalizedTime(0), 0.0f) << "Idle from its start";
+    EXPECT_FLOAT_EQ(dog->normalizedTime(1), 0.0f);
 
     EXPECT_EQ(dev->quitCalls, 0);
     e.module<Input>().key(Key::Escape, true);
     e.frame(1.0 / 60);
     EXPECT_EQ(dev->quitCalls, 1);
     fs::remove_all(dir);
+}
+
+// The package record's update time is a millisecond clock: it passes 32 bits, and goes through
+// scene data as decimal text without losing a digit.
+TEST_F(ShellTest, PackageUpdateTimeKeepsAllItsDigits) {
+    Engine e;
+    PackageAppInfo* info = e.createObject("Package")->addComponent<PackageAppInfo>();
+    const FieldInfo* f = typeOf<PackageAppInfo>().field("lastUpdateTime");
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(f->set(*info, Value(std::string("1735123456789"))));
+    EXPECT_EQ(info->lastUpdateTime, 1735123456789);
+    EXPECT_EQ(f->get(*info).toString(), "1735123456789");
+    EXPECT_TRUE(f->set(*info, Value(int32_t{42})));
+    EXPECT_EQ(info->lastUpdateTime, 42);
+    for (const char* bad : {"", "12ab", "99999999999999999999"}) {
+        EXPECT_FALSE(f->set(*info, Value(std::string(bad)))) << bad;
+        EXPECT_EQ(info->lastUpdateTime, 42) << bad;
+    }
 }
 
 TEST_F(ShellTest, LoadLineOnlyForALoadThatSucceeded) {

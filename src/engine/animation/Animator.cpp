@@ -119,7 +119,14 @@ void Animator::enterState(int layer, int state, double fade) {
     l.fadeElapsed = 0;
 }
 
-bool Animator::play(std::string_view state, int layer) { return crossFade(state, 0, layer); }
+bool Animator::play(std::string_view state, int layer, float normalizedTime) {
+    if (!crossFade(state, 0, layer)) return false;
+    LayerPlay& l = layers_[static_cast<size_t>(layer)];
+    l.time =
+        std::max(0.0f, normalizedTime) *
+        static_cast<double>(graph_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(l.state)].length);
+    return true;
+}
 
 bool Animator::crossFade(std::string_view state, float seconds, int layer) {
     if (!layerPlay(layer)) {

@@ -36,9 +36,10 @@ public:
     bool getBool(std::string_view name) const;
     bool hasParameter(std::string_view name) const;
 
-    // Switches at once, from the start of the state. False (and a log line) for an unknown state
-    // or layer, or when no graph is bound.
-    bool play(std::string_view state, int layer = 0);
+    // Switches at once, at `normalizedTime` of the state (0 its start, 1 its end, 2.5 halfway
+    // through its third loop). False (and a log line) for an unknown state or layer, or when no
+    // graph is bound.
+    bool play(std::string_view state, int layer = 0, float normalizedTime = 0);
     bool crossFade(std::string_view state, float seconds, int layer = 0);
 
     // "" when there is no graph or no such layer.

@@ -3,6 +3,7 @@
 // through it; buttons, messages, timers, network calls and scripts call operations through it.
 #include "engine/core/Value.h"
 
+#include <charconv>
 #include <concepts>
 #include <functional>
 #include <map>
@@ -163,6 +164,10 @@ concept ReflectedStruct = requires(StructBuilder<S>& b) {
 template <typename S>
 const StructInfo& structOf();
 
+// Integers wider than a Value's 32-bit int are kept as decimal text, so that none is cut short.
+template <typename T>
+concept WideInteger = std::is_integral_v<T> && !std::is_same_v<T, bool> && (sizeof(T) > sizeof(int32_t));
+
 template <typename T>
 struct FieldTraits {
     static FieldType type() {
@@ -171,7 +176,8 @@ struct FieldTraits {
         else if constexpr (std::is_enum_v<T>) {
             t.kind = Kind::Enum;
             t.enumInfo = &enumInfo<T>();
-        } else if constexpr (std::is_integral_v<T>) t.kind = Kind::Int;
+        } else if constexpr (WideInteger<T>) t.kind = Kind::String;  // decimal text: a Value's int is 32 bits
+        else if constexpr (std::is_integral_v<T>) t.kind = Kind::Int;
         else if constexpr (std::is_floating_point_v<T>) t.kind = Kind::Float;
         else if constexpr (std::is_same_v<T, std::string>) t.kind = Kind::String;
         else if constexpr (std::is_same_v<T, Vec2>) t.kind = Kind::Vec2;
@@ -201,6 +207,7 @@ struct FieldTraits {
     static Value get(const T& v) {
         if constexpr (std::is_same_v<T, bool>) return Value(v);
         else if constexpr (std::is_enum_v<T>) return Value(static_cast<int32_t>(v));
+        else if constexpr (WideInteger<T>) return Value(std::to_string(v));
         else if constexpr (std::is_integral_v<T>) return Value(static_cast<int32_t>(v));
         else if constexpr (std::is_floating_point_v<T>) return Value(static_cast<float>(v));
         else if constexpr (IsRef<T>::value) {
@@ -235,6 +242,18 @@ struct FieldTraits {
             auto i = v.toInt();
             if (i) out = static_cast<T>(*i);
             return i.has_value();
+        } else if constexpr (WideInteger<T>) {
+            if (auto i = v.getIf<int32_t>()) {
+                out = static_cast<T>(*i);
+                return true;
+            }
+            auto s = v.toStringValue();
+            if (!s || s->empty()) return false;
+            T parsed{};
+            auto [end, error] = std::from_chars(s->data(), s->data() + s->size(), parsed);
+            if (error != std::errc() || end != s->data() + s->size()) return false;
+            out = parsed;
+            return true;
         } else if constexpr (std::is_integral_v<T>) {
             auto i = v.toInt();
             if (i) out = static_cast<T>(*i);

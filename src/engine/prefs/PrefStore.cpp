@@ -116,6 +116,11 @@ PrefStore::PrefStore() = default;
 PrefStore::~PrefStore() { close(); }
 
 std::string PrefStore::defaultPath() {
+    const std::string folder = userFolder();
+    return folder.empty() ? folder : (std::filesystem::path(folder) / "prefs.sqlite").string();
+}
+
+std::string PrefStore::userFolder() {
     std::filesystem::path base;
     const char* xdg = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
@@ -130,7 +135,7 @@ std::string PrefStore::defaultPath() {
         if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &found) != 0 || !found || !pw.pw_dir) return {};
         base = std::filesystem::path(pw.pw_dir) / ".local/share";
     }
-    return (base / "pawbrook" / "prefs.sqlite").string();
+    return (base / "pawbrook").string();
 }
 
 bool PrefStore::open(const std::string& path) {

@@ -46,6 +46,8 @@ public:
     void close();
     const std::string& path() const { return path_; }
     static std::string defaultPath();
+    // The folder of the user's data that defaultPath() sits in; empty when there is no home.
+    static std::string userFolder();
 
     int32_t getInt(std::string_view key) const;
     float getFloat(std::string_view key) const;

@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace pb {
 
@@ -13,14 +14,22 @@ void UISlider::reflect(TypeBuilder<UISlider>& t) {
     t.base<UIWidget>()
         .field("value", &UISlider::value)
         .field("interactable", &UISlider::interactable)
+        .field("steps", &UISlider::steps)
         .field("onChange", &UISlider::onChange)
         .op("setValue", &UISlider::setValue);
 }
 
-void UISlider::awake() { value = std::clamp(value, 0.0f, 1.0f); }
+void UISlider::awake() { value = snapped(value); }
+
+float UISlider::snapped(float v) const {
+    v = std::clamp(v, 0.0f, 1.0f);
+    if (steps < 2) return v;
+    const float last = static_cast<float>(steps - 1);
+    return std::round(v * last) / last;
+}
 
 void UISlider::setValue(float v) {
-    v = std::clamp(v, 0.0f, 1.0f);
+    v = snapped(v);
     if (v == value) return;
     value = v;
     fireBindings(onChange, Value(value), gameObject()->path() + ": UISlider.onChange");

@@ -6,6 +6,7 @@
 #include "platform/device/DesktopDevice.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 #include <png.h>
 
 #include <cstring>
@@ -15,6 +16,44 @@ namespace pb {
 namespace {
 
 constexpr int kMaxSide = 4096;
+
+// libcurl, loaded at the first transfer: a run that fetches nothing (every headless one without
+// an address to fetch) binds neither it nor the TLS libraries behind it.
+struct Curl {
+    decltype(&curl_global_init) global_init = nullptr;
+    decltype(&curl_easy_init) easy_init = nullptr;
+    decltype(&curl_easy_setopt) easy_setopt = nullptr;
+    decltype(&curl_easy_perform) easy_perform = nullptr;
+    decltype(&curl_easy_cleanup) easy_cleanup = nullptr;
+    decltype(&curl_easy_strerror) easy_strerror = nullptr;
+    bool usable = false;
+};
+
+template <typename F>
+bool bind(void* library, F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(library, name));
+    return f != nullptr;
+}
+
+// Null (with a log line, once) when libcurl cannot be loaded.
+const Curl* loadCurl() {
+    static const Curl loaded = [] {
+        Curl c;
+        void* library = dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);  // kept for the process
+        if (!library) {
+            logf("fetch: cannot load libcurl: {}", dlerror());
+            return c;
+        }
+        c.usable =
+            bind(library, c.global_init, "curl_global_init") && bind(library, c.easy_init, "curl_easy_init") &&
+            bind(library, c.easy_setopt, "curl_easy_setopt") && bind(library, c.easy_perform, "curl_easy_perform") &&
+            bind(library, c.easy_cleanup, "curl_easy_cleanup") &&
+            bind(library, c.easy_strerror, "curl_easy_strerror") && c.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+        if (!c.usable) logf("fetch: libcurl lacks what a transfer needs");
+        return c;
+    }();
+    return loaded.usable ? &loaded : nullptr;
+}
 
 struct Transfer {
     std::string body;
@@ -61,10 +100,7 @@ std::shared_ptr<const Picture> decodePng(std::string_view bytes) {
     return picture;
 }
 
-CurlFetcher::CurlFetcher(Engine& engine, FetchLimits limits) : engine_(engine), limits_(limits) {
-    static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-    (void)initialised;
-}
+CurlFetcher::CurlFetcher(Engine& engine, FetchLimits limits) : engine_(engine), limits_(limits) {}
 
 CurlFetcher::~CurlFetcher() {
     stopping_ = true;
@@ -81,29 +117,31 @@ std::optional<std::string> CurlFetcher::get(const std::string& url) const {
         logf("fetch refused {}: only http and https", printable(url));
         return std::nullopt;
     }
-    CURL* curl = curl_easy_init();
+    const Curl* lib = loadCurl();
+    if (!lib) return std::nullopt;
+    CURL* curl = lib->easy_init();
     if (!curl) return std::nullopt;
     Transfer t;
     t.cap = limits_.maxBytes;
     t.stopping = &stopping_;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits_.timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    CURLcode rc = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
+    lib->easy_setopt(curl, CURLOPT_URL, url.c_str());
+    lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    lib->easy_setopt(curl, CURLOPT_MAXREDIRS, 3L);
+    lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, limits_.timeoutMs);
+    lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->easy_setopt(curl, CURLOPT_FAILONERROR, 1L);
+    lib->easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBytes));
+    lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    lib->easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
+    lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &t);
+    lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    CURLcode rc = lib->easy_perform(curl);
+    lib->easy_cleanup(curl);
     if (rc != CURLE_OK) {
-        logf("fetch failed {}: {}", printable(url), t.tooLarge ? "larger than the limit" : curl_easy_strerror(rc));
+        logf("fetch failed {}: {}", printable(url), t.tooLarge ? "larger than the limit" : lib->easy_strerror(rc));
         return std::nullopt;
     }
     return std::move(t.body);

@@ -1,5 +1,6 @@
 #pragma once
-// Fetching a text or a picture from an address. The desktop one uses libcurl on a thread per
+// Fetching a text or a picture from an address. The desktop one uses libcurl (loaded at its first
+// transfer, so that a run that fetches nothing binds none of it) on a thread per
 // request and hands the result to the main thread (the engine's executor); a failure hands over
 // nothing (nullopt, null). Only http and https are fetched, redirects included; a body beyond
 // `fetch.max_bytes` (default 2 MiB) or a transfer beyond `fetch.timeout_ms` (default 10000) fails.

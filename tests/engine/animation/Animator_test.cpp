@@ -231,6 +231,27 @@ TEST_F(AnimatorTest, PlayingSwitchesAtOnceAndUnknownStatesAreRefused) {
     EXPECT_EQ(a->layerCount(), 2);
 }
 
+// A state can be entered part-way: a looping one keeps counting its cycles, a one-shot entered
+// past its end leaves through its exit-time transition on the next frame.
+TEST_F(AnimatorTest, PlayingFromANormalisedTime) {
+    Animator* a = make("locomotion");
+    frames(1);
+    const struct {
+        const char* state;
+        float from, reported;
+    } cases[] = {{"walk", 0.25f, 0.25f}, {"run", 3.0f, 3.0f}, {"jump", 0.5f, 0.5f}, {"walk", -2.0f, 0.0f}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(a->play(c.state, 0, c.from)) << c.state;
+        EXPECT_EQ(a->currentState(), c.state);
+        EXPECT_FLOAT_EQ(a->normalizedTime(), c.reported) << c.state << " from " << c.from;
+    }
+    ASSERT_TRUE(a->play("jump", 0, 3.0f));
+    a->setBool("jump", false);
+    frames(1);
+    EXPECT_EQ(a->currentState(), "idle") << "a one-shot entered after its end is done";
+    EXPECT_FALSE(a->play("fly", 0, 3.0f));
+}
+
 TEST_F(AnimatorTest, PlaybackSpeedScalesTime) {
     struct Case {
         float speed;
