@@ -22,7 +22,8 @@ PB_REGISTER(CameraBoom);
 
 namespace {
 
-constexpr float kRoomy = 0.6f;    // of the full length: a boom this long needs no raising
+constexpr float kRoomy = 0.6f;    // of the full length: a raised boom this long needs no more raising
+constexpr float kShort = 0.4f;    // of the full length: a boom pulled in shorter than this swings up
 constexpr float kRaiseStep = 15;  // degrees between the raised angles tried
 
 float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
@@ -194,10 +195,11 @@ void CameraBoom::lateUpdate() {
     const float full = fullDistance();
 
     // Where low furniture or a corner leaves the boom too short, it swings up over the pet: at
-    // once to the lowest angle that gives room, and back down slowly once the way is clear.
+    // once to the lowest angle that gives room, and back down slowly once the way is clear. A
+    // wall some way behind only pulls it in: swung up there it would look straight down.
     float wanted = 0;
     float best = clearDistance(pivot, boomAt(pitch_), full);
-    if (best < full * kRoomy) {
+    if (best < full * kShort) {
         for (float raise = kRaiseStep; raise <= maxRaise + 1e-3f; raise += kRaiseStep) {
             const float c = clearDistance(pivot, boomAt(pitch_ + raise), full);
             if (c > best + 0.05f) {
