@@ -9,6 +9,8 @@
     data/prefabs/level_kit.json  both side by side: what a level instantiates
     data/textures.json           the "pet_..." entries (coats, overlays, the fur material)
     data/sounds.json             the "pet_..." clips
+    data/animators/pet.json, menu_pet.json
+                                 the puppy's animator graphs with the keyframes of every state
 
 The pet's references into the interface are relative ("@../../UI Root/..."), so the pet
 prefab resolves only beside the interface, as the kit holds them. Component fields and button
@@ -27,6 +29,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
 sys.path.insert(0, str(ROOT / "scripts" / "lib"))
 from scenefile import LANGS, finish, obj, write, write_text  # noqa: E402
+from poses import graph, hold, ramp, state, track, wave  # noqa: E402
 
 LEVEL_SRC = ROOT / "src" / "level"
 
@@ -34,12 +37,16 @@ LEVEL_SRC = ROOT / "src" / "level"
 CATALOGUES = [("Cepice", "Hats", 18), ("Vlajky", "Flags", 28), ("brejle", "Glasses", 34),
               ("obojky", "Collars", 26), ("privesky", "Pendants", 17)]
 COATS = 9
+# The clips the pet's animator plays as its states pass them.
+EFFECTS = [("pet_step", 0.12), ("pet_jump", 0.35), ("pet_land", 0.25)]
 # The follow camera's rest: over and behind the pet (metres, in the pet's frame) and its tilt down.
 CAMERA_OFFSET = (0.0, 1.3, -1.85)
 CAMERA_TILT = 22.0
 # The pet's sound clips by `klipy` index, with their lengths in seconds.
-CLIPS = [("pet_tick", 0.15), ("pet_scratch", 0.9), ("pet_double", 1.2), ("pet_tap", 2.5), ("pet_till", 1.8),
-         ("pet_secret", 0.8)]
+# Their names pick what they sound like (src/front/ClipSynth.h): a caught mouse squeaks, the
+# scratch rasps, the doubled reward and the till ring like coins, the water tap splashes.
+CLIPS = [("pet_mouse_squeak", 0.3), ("pet_scratch", 0.9), ("pet_double_coin", 1.2), ("pet_water_splash", 2.5),
+         ("pet_till_coin", 1.8), ("pet_secret_ding", 0.8)]
 
 # ---- what the pet component registers --------------------------------------------------------
 
@@ -182,6 +189,10 @@ def slot(field, title, count):
     return holder, obj(title, pos, children=items)
 
 
+LEGS = [("Leg FL", -0.055, 0.1), ("Leg FR", 0.055, 0.1), ("Leg BL", -0.055, -0.1), ("Leg BR", 0.055, -0.1)]
+HIP = 0.14
+
+
 def model():
     slots = {"Head": [], "Neck": []}
     refs = {}
@@ -202,14 +213,16 @@ def model():
         fur("Ear R", "Capsule", [0.09, -0.005, -0.01], [0.03, 0.05, 0.065], [0, 0, 18]),
     ] + slots["Head"])
     neck = obj("Neck", [0, 0.27, 0.12], children=[fur("Nape", "Cylinder", [0, 0, 0], [0.12, 0.05, 0.12])] + slots["Neck"])
+    # Legs and tail hang from pivots at the hip and the tail's root, so that the clips swing them
+    # from there.
     legs = []
-    for name, x, z in [("Leg FL", -0.055, 0.1), ("Leg FR", 0.055, 0.1), ("Leg BL", -0.055, -0.1), ("Leg BR", 0.055, -0.1)]:
-        legs.append(fur(name, "Cylinder", [x, 0.07, z], [0.05, 0.07, 0.05]))
-        legs.append(fur(name + " paw", "Sphere", [x, 0.015, z + 0.01], [0.06, 0.03, 0.07]))
-    body = [
-        fur("Torso", "Capsule", [0, 0.18, 0], [0.16, 0.14, 0.16], [90, 0, 0]),
-        fur("Tail", "Capsule", [0, 0.25, -0.17], [0.03, 0.06, 0.03], [-40, 0, 0]),
-    ]
+    for name, x, z in LEGS:
+        legs.append(obj(name, [x, HIP, z], children=[
+            fur("Shank", "Cylinder", [0, -0.07, 0], [0.05, 0.07, 0.05]),
+            fur("Paw", "Sphere", [0, -0.125, 0.01], [0.06, 0.03, 0.07])]))
+    tail = obj("Tail", [0, 0.23, -0.15], children=[
+        fur("Brush", "Capsule", [0, 0.046, -0.039], [0.03, 0.06, 0.03], [-40, 0, 0])])
+    body = [fur("Torso", "Capsule", [0, 0.18, 0], [0.16, 0.14, 0.16], [90, 0, 0]), tail]
     return obj("Puppy", children=body + legs + [neck, head]), refs
 
 
@@ -229,8 +242,7 @@ def pet(m, cosmetic_refs):
     values = {
         "joystick": ui + "/Controls/Joystick",
         "skokSlider": ui + "/Controls/Jump charge",
-        "SliderSkok": ui + "/Controls/Jump charge 2",
-        "kocka": "@.",
+        "kocka": "@..",  # the body the carousel carries: the carrier with the controller
         "kamery": ["@../Cameras/Main", "@../Cameras/Close-up"],
         "klipy": [name for name, _ in CLIPS],
         "controls": ui + "/Controls",
@@ -359,29 +371,34 @@ PET2, PET3 = "@../../PetCarrier/Pet", "@../../../PetCarrier/Pet"
 def button(name, x, y, w, h, anchor, pet, ops, slot=None, size=24, active=None, extra=None, hotkey=None):
     kids = texts(slot, x, y, w, h, anchor, size) if slot is not None else []
     keys = {"hotkey": hotkey} if hotkey else {}
-    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops), **keys)]
+    comps = [widget("UIButton", x, y, w, h, anchor, onClick=bindings(pet, *ops), clickSound="click", **keys)]
     return obj(name, components=comps, children=kids + (extra or []), active=active)
 
 
 def interface():
-    # The jump button holds and releases through its own bindings; Space is the pet's own key.
+    # The jump button holds and releases through its own bindings; Space is the pet's own key. Its
+    # caption sits under it, clear of its arrow; the charge shows as a ring round it.
     jump = obj("Jump", components=[widget("JumpButton", -220, -240, 180, 180, "BottomRight", useKeys=False,
                                           onHold=bindings(PET3, "zacatekSkok"), onRelease=bindings(PET3, "skok"))],
-               children=texts(9, -220, -240, 180, 180, "BottomRight", 28))
+               children=texts(9, -220, -54, 180, 34, "BottomRight", 24))
     controls = obj("Controls", children=[
         obj("Joystick", components=[widget(
             "Joystick", 40, -280, 240, 240, "BottomLeft", turnTarget="@../../../PetCarrier", turnRate=110,
             onDragStart=bindings(PET3, "pohyb"), onDragEnd=bindings(PET3, "pohyb2"))]),
         jump,
-        obj("Jump charge", components=[widget("UISlider", -240, -290, 220, 28, "BottomRight", interactable=False)]),
-        obj("Jump charge 2", components=[widget("UISlider", -240, -320, 220, 16, "BottomRight", interactable=False)]),
+        obj("Jump charge", components=[widget("UISlider", -236, -256, 212, 212, "BottomRight", interactable=False,
+                                              ring=True)]),
         button("Scratch", -420, -200, 170, 120, "BottomRight", PET3, ["skrabani"], slot=10, active=False),
         button("Action", -420, -200, 170, 120, "BottomRight", PET3, ["otevreniVody", "otevreniPokladny"], slot=11,
                active=False),
     ])
 
-    board = obj("Board", children=[label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24, active=False)
-                                   for i in range(6)] + [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
+    # A dark backing under the rows keeps them readable over any wall.
+    backing = obj("Backing", components=[widget("UISprite", 10, 8, 440, 300, "TopLeft", sprite="panel",
+                                                color="#141c30b4")])
+    board = obj("Board", children=[backing] + [label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24,
+                                                     active=False) for i in range(6)] +
+                [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
     # Russian rows: counts at the right of their captions, one row per quest position.
     count_row = {0: 0, 1: 1, 2: 2, 3: 3, 4: 4, 16: 5, 22: 5}
     ru = []
@@ -396,12 +413,19 @@ def interface():
     score = obj("Score", children=[label("Value", "0", -200, 16, 180, 48, "TopRight", 36, "#ffd040"),
                                    texts_at("Caption", 8, -380, 22, 170, 36, "TopRight", 24)])
     # A tap on the quest-done popup puts it away.
-    quest_done = obj("Quest done", active=False, children=[texts_at("Title", 6, -200, -140, 400, 60, "Center", 36)],
-                     components=[widget("UIButton", -200, -150, 400, 80, "Center",
+    popup_back = obj("Backdrop", components=[widget("UISprite", -230, -160, 460, 100, "Center", sprite="panel",
+                                                    color="#1e6b3ae6")])
+    quest_done = obj("Quest done", active=False,
+                     children=[popup_back, texts_at("Title", 6, -200, -140, 400, 60, "Center", 36)],
+                     components=[widget("UIButton", -200, -150, 400, 80, "Center", clickSound="click",
                                         onClick=bindings(PET2, "vypniMiddleTest"))])
     stars = [obj("Star %d" % i, components=[widget("UISprite", -170 + 120 * i, 10, 100, 100, "Center",
                                                    sprite="Star Empty")]) for i in range(3)]
-    won = obj("Level won", active=False, children=[texts_at("Title", 3, -200, -60, 400, 60, "Center", 40)] + stars + [
+    # The backdrop holds the whole result, the buttons below it included.
+    won_back = obj("Backdrop", components=[widget("UISprite", -330, -90, 660, 430, "Center", sprite="panel",
+                                                  color="#1b2440eb")])
+    won = obj("Level won", active=False, children=[won_back, texts_at("Title", 3, -200, -60, 400, 60, "Center",
+                                                                      40)] + stars + [
         label("No stars", "\u2606 \u2606 \u2606", -150, 35, 300, 50, "Center", 40, "#c0c0c0", active=False),
         texts_at("Reward", 12, -200, 120, 400, 44, "Center", 32),
         button("Double reward", -170, 180, 340, 60, "Center", PET3, ["doubleSkore", "showAdReward"], slot=5, size=28),
@@ -465,7 +489,7 @@ def write_sounds():
     path = DATA / "sounds.json"
     lines = [l for l in path.read_text().splitlines() if '"pet_' not in l]
     at = next(i for i, l in enumerate(lines) if l.strip().startswith('"clips"'))
-    lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS]
+    lines[at + 1:at + 1] = ['    "%s": %s,' % (k, v) for k, v in CLIPS + EFFECTS]
     text = "\n".join(lines) + "\n"
     json.loads(text)
     write_text(path, text)
@@ -475,7 +499,225 @@ def dump(name, o):
     write(DATA / "prefabs" / (name + ".json"), o)
 
 
+
+# ---- the puppy's clips -----------------------------------------------------------------------
+# Every state the pet's and the menu's animator graphs play poses the model's parts (paths from
+# the animator's object, which holds the puppy as "Model"). Rotations are degrees after the rest
+# pose: +x tips a part's front down (a leg's paw backwards), +y turns it left, +z rolls it.
+
+M = "Model/"
+FRONT, BACK = ["Leg FL", "Leg FR"], ["Leg BL", "Leg BR"]
+
+
+def legs(front, back):
+    """The same rotation keys for both front legs and for both back legs."""
+    out = {M + n: track(rotation=front) for n in FRONT if front}
+    out.update({M + n: track(rotation=back) for n in BACK if back})
+    return out
+
+
+def ears(keys_l, keys_r):
+    return {M + "Head/Ear L": track(rotation=keys_l), M + "Head/Ear R": track(rotation=keys_r)}
+
+
+def breathing(length, depth=1.0, cycles=1):
+    return {M + "Torso": track(scale=wave(length, [0.03 * depth, 0, 0.045 * depth], cycles, base=[1, 1, 1]))}
+
+
+def wag(length, cycles, amp=30, lift=10):
+    return {M + "Tail": track(rotation=wave(length, [0, amp, amp * 0.3], cycles, base=[lift, 0, 0]))}
+
+
+def idle_tracks(length=2.0):
+    t = breathing(length)
+    t.update(wag(length, 4))
+    t[M + "Head"] = track(rotation=wave(length, [3, 4, 0], 1, 0.25))
+    t.update(ears(wave(length, [0, 0, 5], 1), wave(length, [0, 0, -5], 1)))
+    return t
+
+
+def run_tracks(length):
+    # A trot: the diagonal pairs swing together; the body bobs twice a stride.
+    t = {M + n: track(rotation=wave(length, [34, 0, 0], 1, ph)) for n, ph in
+         [("Leg FL", 0), ("Leg BR", 0), ("Leg FR", 0.5), ("Leg BL", 0.5)]}
+    t[M[:-1]] = track(position=wave(length, [0, 0.012, 0], 2, 0.25, base=[0, 0.008, 0]),
+                      rotation=wave(length, [3, 0, 0], 2))
+    t[M + "Head"] = track(rotation=wave(length, [5, 0, 0], 2, 0.25))
+    t.update(wag(length, 2, 22, 25))
+    t.update(ears(wave(length, [0, 0, 16], 2), wave(length, [0, 0, -16], 2)))
+    return t
+
+
+def jump_start_tracks(length):
+    t = {M[:-1]: track(position=ramp((0, [0, 0, 0]), (length, [0, -0.03, 0])),
+                       rotation=ramp((0, [0, 0, 0]), (length, [-8, 0, 0])))}
+    t.update(legs(ramp((0, [0, 0, 0]), (length, [-15, 0, 0])), ramp((0, [0, 0, 0]), (length, [30, 0, 0]))))
+    return t
+
+
+def jump_up_tracks(length):
+    # Stretched out, rising: front paws reach forward, back legs push out behind.
+    t = {M[:-1]: track(rotation=wave(length, [2, 0, 0], 1, base=[-14, 0, 0]))}
+    t.update(legs(hold([-55, 0, 0]), hold([45, 0, 0])))
+    t[M + "Tail"] = track(rotation=hold([-20, 0, 0]))
+    t.update(ears(wave(length, [0, 0, 12], 2, base=[0, 0, -25]), wave(length, [0, 0, -12], 2, base=[0, 0, 25])))
+    return t
+
+
+def jump_down_tracks(length):
+    # Falling: nose down, front paws ready for the floor, ears blown up.
+    t = {M[:-1]: track(rotation=hold([12, 0, 0]))}
+    t.update(legs(hold([-30, 0, 0]), hold([15, 0, 0])))
+    t[M + "Tail"] = track(rotation=hold([30, 0, 0]))
+    t.update(ears(wave(length, [0, 0, 8], 2, base=[0, 0, -55]), wave(length, [0, 0, -8], 2, base=[0, 0, 55])))
+    return t
+
+
+def land_tracks(length):
+    # The paws take the weight: a squash that springs back.
+    t = {M[:-1]: track(position=ramp((0, [0, -0.035, 0]), (length, [0, 0, 0])),
+                       rotation=ramp((0, [6, 0, 0]), (length, [0, 0, 0]))),
+         M + "Torso": track(scale=ramp((0, [1.1, 1, 0.88]), (length, [1, 1, 1])))}
+    t.update(legs(ramp((0, [-12, 0, 0]), (length, [0, 0, 0])), ramp((0, [12, 0, 0]), (length, [0, 0, 0]))))
+    return t
+
+
+def eat_tracks(length):
+    # Nose down at the carpet or the bowl, front paws scratching in turn, tail going.
+    t = {M[:-1]: track(position=hold([0, -0.015, 0]), rotation=hold([10, 0, 0])),
+         M + "Neck": track(rotation=hold([15, 0, 0])),
+         M + "Head": track(rotation=wave(length, [6, 0, 0], 4, base=[28, 0, 0])),
+         M + "Leg FL": track(rotation=wave(length, [28, 0, 0], 4, base=[-22, 0, 0])),
+         M + "Leg FR": track(rotation=wave(length, [28, 0, 0], 4, 0.5, base=[-22, 0, 0]))}
+    t.update(wag(length, 6, 32, 20))
+    return t
+
+
+def cry_tracks(length, sit):
+    # Head hung and shaking, ears and tail down; B sits back on its haunches.
+    shake = [(0, [0, 0, 0]), (0.2, [25, 0, 0])]
+    k = 0
+    t = 0.3
+    while t < length - 0.25:
+        shake.append((t, [25, 14 if k % 2 == 0 else -14, 0]))
+        k += 1
+        t += 0.18
+    shake.append((length, [0, 0, 0]))
+    tr = {M + "Head": track(rotation=ramp(*shake)),
+          M + "Tail": track(rotation=ramp((0, [0, 0, 0]), (0.25, [-60, 0, 0]), (length - 0.2, [-60, 0, 0]),
+                                          (length, [0, 0, 0])))}
+    tr.update(ears(ramp((0, [0, 0, 0]), (0.25, [0, 0, 16]), (length, [0, 0, 0])),
+                   ramp((0, [0, 0, 0]), (0.25, [0, 0, -16]), (length, [0, 0, 0]))))
+    if sit:
+        tr[M[:-1]] = track(rotation=ramp((0, [0, 0, 0]), (0.3, [-18, 0, 0]), (length - 0.2, [-18, 0, 0]),
+                                         (length, [0, 0, 0])))
+        tr.update(legs(ramp((0, [0, 0, 0]), (0.3, [18, 0, 0]), (length - 0.2, [18, 0, 0]), (length, [0, 0, 0])),
+                       ramp((0, [0, 0, 0]), (0.3, [-70, 0, 0]), (length - 0.2, [-70, 0, 0]),
+                            (length, [0, 0, 0]))))
+    else:
+        tr[M[:-1]] = track(position=ramp((0, [0, 0, 0]), (0.3, [0, -0.02, 0]), (length, [0, 0, 0])))
+    return tr
+
+
+def beg_tracks(length):
+    # Up on the hind legs, front paws paddling: the action pose at the tap and the till.
+    t = {M[:-1]: track(position=hold([0, 0.06, 0]), rotation=wave(length, [3, 0, 0], 2, base=[-40, 0, 0])),
+         M + "Leg FL": track(rotation=wave(length, [30, 0, 0], 3, base=[-20, 0, 0])),
+         M + "Leg FR": track(rotation=wave(length, [30, 0, 0], 3, 0.5, base=[-20, 0, 0])),
+         M + "Head": track(rotation=hold([25, 0, 0]))}
+    t.update(legs(None, hold([38, 0, 0])))
+    t.update(wag(length, 4, 30, 15))
+    return t
+
+
+def menu_tracks(kind, length):
+    if kind == "wriggle":
+        t = {M[:-1]: track(rotation=wave(length, [0, 6, 9], 3))}
+        t[M + "Head"] = track(rotation=wave(length, [0, 0, -10], 3))
+        t.update(wag(length, 6, 35))
+        return t
+    if kind == "idle1":  # looks around
+        t = breathing(length)
+        t[M + "Head"] = track(rotation=ramp((0, [0, 0, 0]), (0.5, [0, 35, 4]), (0.9, [0, 35, 4]), (1.3, [0, -35, 4]),
+                                            (1.7, [0, -35, 4])))
+        t.update(wag(length, 2, 15))
+        return t
+    if kind == "idle2":  # sits
+        t = breathing(length)
+        t[M[:-1]] = track(rotation=hold([-18, 0, 0]))
+        t.update(legs(hold([18, 0, 0]), hold([-70, 0, 0])))
+        t[M + "Head"] = track(rotation=wave(length, [0, 0, 6], 1, base=[10, 0, 0]))
+        t.update(wag(length, 4, 25))
+        return t
+    if kind == "picks":  # head tilts, ears pricked
+        t = breathing(length)
+        t[M + "Head"] = track(rotation=wave(length, [0, 0, 18], 1))
+        t.update(ears(hold([0, 0, -30]), hold([0, 0, 30])))
+        return t
+    if kind == "massage":  # lies down, front paws out
+        t = breathing(length, 1.5, 1)
+        t[M[:-1]] = track(position=hold([0, -0.07, 0]))
+        t.update(legs(hold([-80, 0, 0]), hold([75, 0, 0])))
+        t[M + "Head"] = track(rotation=wave(length, [5, 0, 8], 1))
+        t.update(wag(length, 2, 20))
+        return t
+    if kind == "play":  # play bow, bouncing
+        t = {M[:-1]: track(position=wave(length, [0, 0.015, 0], 3, base=[0, 0.01, 0]),
+                           rotation=wave(length, [4, 0, 0], 3, base=[14, 0, 0]))}
+        t.update(legs(hold([-45, 0, 0]), None))
+        t[M + "Head"] = track(rotation=wave(length, [0, 0, 12], 3, base=[-15, 0, 0]))
+        t.update(wag(length, 6, 40, 25))
+        return t
+    raise ValueError(kind)
+
+
+def pet_graph():
+    st = [
+        state("A_idle", 2, True, idle_tracks(2)),
+        # Footfalls as each diagonal pair comes down; the spring and the landing are heard too.
+        state("A_run", 0.6, True, run_tracks(0.6), sounds=[[0.15, "pet_step"], [0.45, "pet_step"]]),
+        state("A_jump_start", 0.15, False, jump_start_tracks(0.15), sounds=[[0, "pet_jump"]]),
+        state("A_jump_idle", 0.6, True, jump_up_tracks(0.6)),
+        state("A_jump_down", 0.4, True, jump_down_tracks(0.4)),
+        state("A_land", 0.2, False, land_tracks(0.2), sounds=[[0, "pet_land"]]),
+        state("A_eat", 1.2, True, eat_tracks(1.2)),
+        state("A_cry", 1.5, False, cry_tracks(1.5, False)),
+        state("B_cry", 1.5, False, cry_tracks(1.5, True)),
+        state("HRANI", 1.5, True, beg_tracks(1.5)),
+        state("D_chodai", 1.5, True, beg_tracks(1.5)),
+    ]
+    tr = [
+        {"from": "A_idle", "to": "A_run", "when": {"pohyb": True, "skok": False}, "fade": 0.15},
+        {"from": "A_run", "to": "A_idle", "when": {"pohyb": False}, "fade": 0.15},
+        {"from": "A_jump_start", "to": "A_jump_idle", "exitTime": 1, "fade": 0.05},
+        {"from": "A_jump_idle", "to": "A_jump_down", "when": {"JumpDown": True, "skok": True}, "fade": 0.1},
+        {"from": "A_jump_idle", "to": "A_land", "when": {"skok": False}, "fade": 0.05},
+        {"from": "A_jump_down", "to": "A_land", "when": {"skok": False}, "fade": 0.05},
+        {"from": "A_land", "to": "A_run", "when": {"pohyb": True}, "exitTime": 1, "fade": 0.1},
+        {"from": "A_land", "to": "A_idle", "when": {"pohyb": False}, "exitTime": 1, "fade": 0.15},
+        {"from": "A_cry", "to": "A_idle", "exitTime": 1, "fade": 0.2},
+        {"from": "B_cry", "to": "A_idle", "exitTime": 1, "fade": 0.2},
+    ]
+    graph("pet", {"pohyb": False, "skok": False, "JumpDown": False}, st, tr, "A_idle")
+
+
+MENU_POSES = [("menu_wriggle", "wriggle", 1.5), ("menu_idle1", "idle1", 2), ("menu_idle2", "idle2", 2),
+              ("menu_picks", "picks", 1.2), ("menu_massage", "massage", 2.5), ("menu_play", "play", 1.8)]
+
+
+def menu_graph():
+    st = [state("A_idle 0", 2, True, idle_tracks(2))]
+    st += [state(name, length, True, menu_tracks(name, length)) for _, name, length in MENU_POSES]
+    st += [state("A_cry", 1.5, False, cry_tracks(1.5, False)), state("B_cry", 1.5, False, cry_tracks(1.5, True))]
+    tr = [{"from": "A_idle 0", "to": name, "when": {p: True}, "fade": 0.3} for p, name, _ in MENU_POSES]
+    tr += [{"from": name, "to": "A_idle 0", "when": {p: False}, "fade": 0.3} for p, name, _ in MENU_POSES]
+    tr += [{"from": c, "to": "A_idle 0", "exitTime": 1, "fade": 0.2} for c in ("A_cry", "B_cry")]
+    graph("menu_pet", {p: False for p, _, _ in MENU_POSES}, st, tr, "A_idle 0")
+
+
 def main():
+    pet_graph()
+    menu_graph()
     ui = interface()
     puppy, cosmetic_refs = model()
     dump("puppy", puppy)

@@ -15,6 +15,7 @@ import math
 import os
 
 from leveldata import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write
+from poses import graph, hold, ramp, state, track, wave  # noqa: E402 (leveldata puts scripts/lib on the path)
 
 PREFABS = os.path.join(DATA, "prefabs")
 
@@ -39,7 +40,23 @@ def pieces(name, color, count, size, spread, mass):
         shards.append(obj(f"shard {k}", pos, [mesh(color), box_collider(),
                                                body(m, drag=0.2, angularDrag=0.5)],
                           rotation=(15 * k, 47 * k, 25 * k), scale=size))
-    return obj(name, children=shards)
+    return obj(name, children=shards + [puff(color)])
+
+
+def puff(color):
+    """A puff of dust and chips where something broke: it rises a little and shrinks away."""
+    return obj("puff", (0, 0.08, 0), [{"type": "Particles", "count": 16, "lifetime": 0.7, "speed": 1.1,
+                                       "spread": 180, "gravity": -0.4, "startSize": 0.09, "endSize": 0,
+                                       "colors": ["#e8e2d6", "#cfc8ba", "#b8b0a2", color]}])
+
+
+def flames():
+    """A fire made of tongues that rise and shrink, over embers: it burns while it is shown."""
+    return obj("flames", components=[{"type": "Particles", "rate": 36, "lifetime": 0.6, "speed": 0.5,
+                                      "spread": 20, "gravity": -2.0, "startSize": 0.16, "endSize": 0,
+                                      "shape": "Cone", "colors": ["#ff5a10", "#ff9a20", "#ffd040", "#e02a08"],
+                                      "maxAlive": 40}],
+               children=[visual("embers", (0, 0.02, 0), (0.4, 0.04, 0.4), "#a02808", "Cylinder")])
 
 
 def breakable(name, pieces_prefab, children, collider, mass, vase, sounds, tag=None, extra=None, gnome=False):
@@ -180,7 +197,10 @@ def balloon():
                 children=[visual("string", (0, 0, 0), (0.01, 0.45, 0.01), "#ffffff", "Cylinder")]),
         ]), obj("burst", (0, 1.1, 0), [{"type": "AudioSource", "clip": "balloon_pop", "playOnAwake": False},
                                         {"type": "HideAfterActive"}],
-                children=[visual("confetti", (0, 0, 0), (0.5, 0.5, 0.5), "#ffe040", "Sphere")], active=False)])
+                children=[obj("confetti", components=[{
+                    "type": "Particles", "count": 28, "lifetime": 1.2, "speed": 2.4, "spread": 180, "gravity": 4,
+                    "startSize": 0.05, "endSize": 0.02, "shape": "Box",
+                    "colors": ["#ff3060", "#ffe040", "#40c0ff", "#60e060", "#ffffff"]}])], active=False)])
 
 
 def person():
@@ -193,7 +213,54 @@ def person():
         children=[solid("legs", (0, 0.45, 0), (0.3, 0.9, 0.2), "#304070"),
                   solid("torso", (0, 1.2, 0), (0.42, 0.6, 0.24), "#c05030"),
                   visual("head", (0, 1.65, 0), (0.22, 0.24, 0.22), "#f0c8a0", "Sphere"),
-                  visual("hair", (0, 1.74, -0.02), (0.23, 0.12, 0.23), "#b0b0b0", "Sphere")])
+                  visual("hair", (0, 1.74, -0.02), (0.23, 0.12, 0.23), "#b0b0b0", "Sphere"),
+                  obj("arm L", (-0.27, 1.48, 0), children=[visual("sleeve", (0, -0.28, 0), (0.1, 0.56, 0.1), "#c05030")]),
+                  obj("arm R", (0.27, 1.48, 0), children=[visual("sleeve", (0, -0.28, 0), (0.1, 0.56, 0.1), "#c05030")])])
+
+
+# The poses a person's animator plays (data/animators/person.json): the parts above the legs move
+# together, the arms swing from the shoulders. +x on an arm swings its hand backwards.
+UPPER = ["torso", "head", "hair", "arm L", "arm R"]
+
+
+def person_graph():
+    def upper(position=None, rotation=None):
+        return {p: track(position=position, rotation=rotation) for p in UPPER}
+
+    def arms(left, right):
+        return {"arm L": track(rotation=left), "arm R": track(rotation=right)}
+
+    stand = {"torso": track(scale=wave(3, [0.02, 0.01, 0.02], 1, base=[1, 1, 1])),
+             "head": track(rotation=wave(3, [2, 3, 0], 1))}
+    sit = upper(position=hold([0, -0.42, 0.05]))
+    sit["legs"] = track(position=hold([0, -0.2, 0.1]), scale=hold([1, 0.55, 1]))
+    sit.update(arms(hold([-40, 0, 0]), hold([-40, 0, 0])))
+    sit["head"] = track(position=hold([0, -0.42, 0.05]), rotation=wave(3, [3, 5, 0], 1))
+    look = {"head": track(rotation=ramp((0, [0, 0, 0]), (0.6, [0, 45, 0]), (1.3, [0, 45, 0]), (2.1, [0, -45, 0]),
+                                        (2.8, [0, -45, 0]))),
+            "hair": track(rotation=ramp((0, [0, 0, 0]), (0.6, [0, 45, 0]), (1.3, [0, 45, 0]), (2.1, [0, -45, 0]),
+                                        (2.8, [0, -45, 0])))}
+    duck = upper(position=ramp((0, [0, 0, 0]), (0.25, [0, -0.5, 0.1]), (1.2, [0, -0.5, 0.1]), (1.5, [0, 0, 0])))
+    duck["legs"] = track(scale=ramp((0, [1, 1, 1]), (0.25, [1, 0.5, 1]), (1.2, [1, 0.5, 1]), (1.5, [1, 1, 1])),
+                         position=ramp((0, [0, 0, 0]), (0.25, [0, -0.22, 0]), (1.2, [0, -0.22, 0]), (1.5, [0, 0, 0])))
+    duck.update(arms(ramp((0, [0, 0, 0]), (0.25, [-20, 0, -60]), (1.2, [-20, 0, -60]), (1.5, [0, 0, 0])),
+                     ramp((0, [0, 0, 0]), (0.25, [-20, 0, 60]), (1.2, [-20, 0, 60]), (1.5, [0, 0, 0]))))
+    work = dict(sit)
+    work.update(arms(wave(0.8, [6, 0, 0], 2, base=[-75, 0, 0]), wave(0.8, [6, 0, 0], 2, 0.5, base=[-75, 0, 0])))
+    work["head"] = track(position=hold([0, -0.42, 0.05]), rotation=wave(0.8, [2, 0, 0], 1, base=[12, 0, 0]))
+    idle1 = {"torso": track(rotation=wave(2.5, [0, 0, 3], 1)),
+             "head": track(rotation=wave(2.5, [0, 0, -5], 1, 0.1)),
+             "hair": track(rotation=wave(2.5, [0, 0, -5], 1, 0.1))}
+    idle1.update(arms(hold([0, 0, -8]), wave(2.5, [15, 0, 0], 1)))
+    move = {"torso": track(rotation=wave(1, [0, 5, 0], 1)),
+            "head": track(position=wave(1, [0, 0.02, 0], 2)),
+            "legs": track(scale=wave(1, [0, 0.04, 0], 2, base=[1, 1, 1]))}
+    move.update(arms(wave(1, [30, 0, 0], 1), wave(1, [30, 0, 0], 1, 0.5)))
+    states = [state("Standidle", 3, True, stand), state("Sitidle", 3, True, sit), state("Lookaround", 2.8, True, look),
+              state("Duck", 1.5, False, duck), state("Work_computer", 0.8, True, work), state("Idle1", 2.5, True, idle1),
+              state("MOVE", 1, True, move)]
+    transitions = [{"from": "Duck", "to": "Standidle", "exitTime": 1, "fade": 0.2}]
+    graph("person", {}, states, transitions, "Standidle")
 
 
 def main():
@@ -217,9 +284,11 @@ def main():
         "ball": ball(),
         "balloon": balloon(),
         "person": person(),
+        "flames": flames(),
     }
     for name, data in prefabs.items():
         write(os.path.join(PREFABS, name + ".json"), data)
+    person_graph()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 #include "front/ClipSynth.h"
 
 #include "front/NameWords.h"
+#include "front/Tunes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,13 @@ const Words kRecipes[] = {
     {ClipRecipe::Bark, {"bark", "woof", "dog"}},
     {ClipRecipe::Squeak, {"squeak", "squeal", "toy"}},
     {ClipRecipe::Coin, {"coin", "pickup", "ding", "reward", "bonus", "star"}},
+    {ClipRecipe::Break, {"break", "shatter", "smash", "glass", "vase"}},
+    {ClipRecipe::Pop, {"pop", "burst", "balloon"}},
+    {ClipRecipe::Step, {"step", "paw", "footstep"}},
+    {ClipRecipe::Jump, {"jump", "hop", "boing"}},
+    {ClipRecipe::Land, {"land"}},
+    {ClipRecipe::Scratch, {"scratch", "claw", "rasp"}},
+    {ClipRecipe::Splash, {"water", "splash"}},
     {ClipRecipe::Crash, {"crash", "clack", "hit", "bump", "thud", "knock", "crate", "fall"}},
     {ClipRecipe::Click, {"click", "tap", "button"}},
 };
@@ -109,30 +117,103 @@ void coin(std::vector<float>& out, int rate) {
     }
 }
 
-void music(std::vector<float>& out, int rate) {
-    // Eight steps of melody over a bass line, in A minor; the steps stretch so that the loop fills
-    // the clip exactly and joins up when it repeats.
-    static const double melody[] = {440.00, 523.25, 659.25, 587.33, 523.25, 659.25, 783.99, 659.25,
-                                    440.00, 493.88, 523.25, 493.88, 440.00, 392.00, 440.00, 0};
-    static const double bass[] = {110.00, 110.00, 87.31, 87.31, 98.00, 98.00, 110.00, 110.00};
-    const size_t steps = std::size(melody);
-    const double total = static_cast<double>(out.size()) / rate;
-    const double step = total / static_cast<double>(steps);
-    double lead = 0, low = 0;
+void step(std::vector<float>& out, int rate) {
+    Noise noise;
+    double low = 0, phase = 0;
     for (size_t i = 0; i < out.size(); ++i) {
         double t = static_cast<double>(i) / rate;
-        size_t k = std::min(steps - 1, static_cast<size_t>(t / step));
-        double inStep = t - static_cast<double>(k) * step;
-        double f = melody[k];
-        double b = bass[(k / 2) % std::size(bass)];
-        lead += f / rate;
-        low += b / rate;
-        double env = f > 0 ? envelope(inStep, 0.01, step * 0.6) : 0;
-        double v =
-            0.22 * square(lead) * env + 0.3 * std::sin(kTau * low) * envelope(std::fmod(t, step * 2), 0.01, step);
-        // Fade the last few milliseconds so that the loop point does not click.
-        double edge = std::min(t, total - t);
-        out[i] = static_cast<float>(v * std::min(1.0, edge / 0.005));
+        low += (noise.next() - low) * 0.08;  // a dull, padded noise
+        phase += (160 - 200 * std::min(t, 0.1)) / rate;
+        out[i] = static_cast<float>((1.6 * low + 0.3 * std::sin(kTau * phase)) * envelope(t, 0.003, 0.03));
+    }
+}
+
+void jump(std::vector<float>& out, int rate) {
+    double phase = 0, total = static_cast<double>(out.size()) / rate;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        double u = std::min(1.0, t / std::max(0.05, total * 0.7));
+        phase += (220 + 520 * u * u) / rate;
+        double wobble = 1 + 0.15 * std::sin(kTau * 18 * t);
+        out[i] = static_cast<float>(0.45 * std::sin(kTau * phase * wobble) *
+                                    envelope(t, 0.004, std::max(0.04, total * 0.35)));
+    }
+}
+
+void land(std::vector<float>& out, int rate) {
+    Noise noise;
+    double phase = 0, low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        phase += (90 - 120 * std::min(t, 0.25)) / rate;
+        low += (noise.next() - low) * 0.05;
+        out[i] = static_cast<float>((0.8 * std::sin(kTau * phase) + 1.2 * low) * envelope(t, 0.003, 0.07));
+    }
+}
+
+void shatter(std::vector<float>& out, int rate) {
+    Noise noise;
+    // A crack, then shards: short high rings at scattered times and pitches.
+    struct Shard {
+        double at, freq, decay;
+    };
+    std::vector<Shard> shards;
+    double total = static_cast<double>(out.size()) / rate;
+    for (int k = 0; k < 14; ++k) {
+        double at = 0.01 + std::abs(noise.next()) * std::max(0.05, total * 0.55) * (k / 14.0 + 0.1);
+        shards.push_back({at, 2500 + 3500 * std::abs(noise.next()), 0.03 + 0.05 * std::abs(noise.next())});
+    }
+    double high = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        double n = noise.next();
+        high += (n - high) * 0.5;
+        double v = 0.8 * (n - high) * envelope(t, 0.001, 0.05);
+        for (const Shard& s : shards)
+            if (t >= s.at) v += 0.22 * std::sin(kTau * s.freq * (t - s.at)) * envelope(t - s.at, 0.001, s.decay);
+        out[i] = static_cast<float>(v);
+    }
+}
+
+void pop(std::vector<float>& out, int rate) {
+    Noise noise;
+    double low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        double n = noise.next();
+        low += (n - low) * 0.3;
+        double snap = t < 0.004 ? (t < 0.002 ? 1.0 : -1.0) : 0.0;
+        out[i] = static_cast<float>(0.9 * snap + 0.7 * low * envelope(t, 0.001, 0.05));
+    }
+}
+
+void scratch(std::vector<float>& out, int rate) {
+    Noise noise;
+    double band = 0, low = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        double n = noise.next();
+        low += (n - low) * 0.3;
+        band += ((n - low) - band) * 0.5;  // a hissing band of the noise
+        // Strokes of a tenth of a second, each loud at its start.
+        double stroke = std::fmod(t, 0.11) / 0.11;
+        double env = std::sin(3.14159 * std::min(1.0, stroke * 1.4)) * (0.6 + 0.4 * std::sin(kTau * 9 * t));
+        out[i] = static_cast<float>(1.3 * band * std::max(0.0, env));
+    }
+}
+
+void splash(std::vector<float>& out, int rate) {
+    Noise noise;
+    double low = 0, phase = 0, total = static_cast<double>(out.size()) / rate;
+    for (size_t i = 0; i < out.size(); ++i) {
+        double t = static_cast<double>(i) / rate;
+        low += (noise.next() - low) * 0.12;  // the rush of running water
+        // Bubbles: short rising blips, a few a second.
+        double b = std::fmod(t * 7.3, 1.0);
+        phase += (500 + 900 * b) / rate;
+        double bubble = b < 0.25 ? std::sin(kTau * phase) * (1 - b / 0.25) : 0;
+        double fade = std::min(1.0, std::min(t, total - t) / 0.08);
+        out[i] = static_cast<float>((1.5 * low + 0.25 * bubble) * fade);
     }
 }
 
@@ -162,7 +243,14 @@ std::vector<int16_t> synthesize(std::string_view name, float seconds, int rate) 
         case ClipRecipe::Crash: crash(wave, rate); break;
         case ClipRecipe::Click: click(wave, rate); break;
         case ClipRecipe::Coin: coin(wave, rate); break;
-        case ClipRecipe::Music: music(wave, rate); break;
+        case ClipRecipe::Music: renderTune(tuneFor(name), wave, rate); break;
+        case ClipRecipe::Step: step(wave, rate); break;
+        case ClipRecipe::Jump: jump(wave, rate); break;
+        case ClipRecipe::Land: land(wave, rate); break;
+        case ClipRecipe::Break: shatter(wave, rate); break;
+        case ClipRecipe::Pop: pop(wave, rate); break;
+        case ClipRecipe::Scratch: scratch(wave, rate); break;
+        case ClipRecipe::Splash: splash(wave, rate); break;
         case ClipRecipe::Blip: blip(wave, rate); break;
     }
     std::vector<int16_t> out(n);

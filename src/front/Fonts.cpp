@@ -12,9 +12,11 @@ namespace pb::front {
 
 namespace {
 
-// Basic Latin and Latin-1, Latin Extended-A (ğ ş ı İ ą ę ł ń ś ź ż ...), Cyrillic, and general
-// punctuation (dashes, quotes, the ellipsis).
-const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF, 0x2010, 0x206F, 0};
+// Basic Latin and Latin-1, Latin Extended-A (ğ ş ı İ ą ę ł ń ś ź ż ...), Cyrillic, general
+// punctuation (dashes, quotes, the ellipsis), arrows, the technical symbols (the house ⌂),
+// geometric shapes (▶ ● ■), the miscellaneous symbols (☆ ★ ♪) and the dingbats (✓ ✕).
+const ImWchar kRanges[] = {0x0020, 0x00FF, 0x0100, 0x017F, 0x0400, 0x04FF, 0x2010, 0x206F, 0x2190, 0x21FF,
+                           0x2300, 0x23FF, 0x25A0, 0x25FF, 0x2600, 0x26FF, 0x2700, 0x27BF, 0};
 
 // Each face's file, and the face it borrows when the file is absent: the italic faces come with
 // fonts-dejavu-extra, which a basic install lacks; upright letters serve then.

@@ -9,10 +9,42 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <set>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace pb::front {
+
+namespace {
+
+// The sound libraries below SDL (ALSA, PulseAudio) write their own complaints to stderr when no
+// device opens; the game says it in one line of its own, so they are kept quiet while it opens.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
 
 SoundPlayer::~SoundPlayer() {
     if (!open_) return;
@@ -25,6 +57,7 @@ SoundPlayer::~SoundPlayer() {
 }
 
 bool SoundPlayer::open(std::string& error) {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("no audio: ") + SDL_GetError();
         return false;

@@ -17,6 +17,7 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace pb::front {
@@ -43,8 +44,30 @@ void paintLabel(ImDrawList& dl, const Canvas& canvas, const Fonts& fonts, const 
     float size = static_cast<float>(std::max(label.fontSize, 1)) * canvas.scale * label.scale();
     ImVec2 extent = font->CalcTextSizeA(size, FLT_MAX, 0, label.text.c_str());
     ImVec2 at((b.min.x + b.max.x - extent.x) / 2, (b.min.y + b.max.y - extent.y) / 2);
-    dl.AddText(font, size, ImVec2(at.x + 1, at.y + 1), rgba(0, 0, 0, 0.45f * label.color.a), label.text.c_str());
-    dl.AddText(font, size, at, rgba(label.color), label.text.c_str());
+    // A pulsing label also glows gold, so that a changed row catches the eye.
+    Color c = label.color;
+    if (label.isPlaying()) {
+        const float k = label.scale() > 1 && label.pulseScale > 1 ? (label.scale() - 1) / (label.pulseScale - 1) : 0;
+        c = Color{c.r + (1.0f - c.r) * k, c.g + (0.82f - c.g) * k, c.b + (0.25f - c.b) * k, c.a};
+    }
+    dl.AddText(font, size, ImVec2(at.x + 1, at.y + 1), rgba(0, 0, 0, 0.45f * c.a), label.text.c_str());
+    dl.AddText(font, size, at, rgba(c), label.text.c_str());
+}
+
+// A five-pointed star in the box: filled gold when lit, a dim body with a rim when its name says
+// it is empty.
+void paintStar(ImDrawList& dl, const Box& b, const Color& tint, bool empty, float scale) {
+    ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2 + (b.max.y - b.min.y) * 0.04f);
+    const float outer = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2, inner = outer * 0.45f;
+    ImVec2 p[10];
+    for (int i = 0; i < 10; ++i) {
+        const float a = -1.5707964f + static_cast<float>(i) * 0.6283185f;
+        const float r = i % 2 == 0 ? outer : inner;
+        p[i] = ImVec2(centre.x + r * std::cos(a), centre.y + r * std::sin(a));
+    }
+    const ImU32 body = empty ? rgba(0, 0, 0, 0.35f) : rgba(1.0f * tint.r, 0.8f * tint.g, 0.15f * tint.b, tint.a);
+    for (int i = 0; i < 10; ++i) dl.AddTriangleFilled(centre, p[i], p[(i + 1) % 10], body);
+    dl.AddPolyline(p, 10, empty ? rgba(1, 1, 1, 0.6f) : rgba(0.6f, 0.35f, 0.0f, 1), ImDrawFlags_Closed, 2.5f * scale);
 }
 
 }  // namespace
@@ -102,6 +125,8 @@ void WidgetPainter::paint(const Canvas& canvas) {
             if (img.texture) {
                 dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(img.texture)), b.min, max, ImVec2(0, 0),
                             ImVec2(fill, 1), rgba(s->color));
+            } else if (nameHasAny(s->sprite, {"star"})) {
+                paintStar(dl, b, s->color, nameHasAny(s->sprite, {"empty"}), canvas.scale);
             } else if (nameHasAny(s->sprite, {"circle", "round", "dot", "ball"})) {
                 ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
                 float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
@@ -124,6 +149,19 @@ void WidgetPainter::paint(const Canvas& canvas) {
         } else if (type.isA(typeOf<UISlider>())) {
             auto* s = static_cast<UISlider*>(c);
             float v = std::clamp(s->value, 0.0f, 1.0f);
+            if (s->ring) {
+                // A charge ring: a faint track, and an arc clockwise from the top as far as the value.
+                ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+                const float thick = 9 * canvas.scale;
+                const float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2 - thick / 2;
+                dl.AddCircle(centre, radius, rgba(0, 0, 0, 0.3f), 48, thick);
+                if (v > 0) {
+                    const float start = -1.5707964f;
+                    dl.PathArcTo(centre, radius, start, start + v * 6.2831853f, 48);
+                    dl.PathStroke(rgba(1.0f, 0.85f - 0.45f * v, 0.2f, 1), 0, thick);
+                }
+                continue;
+            }
             float mid = (b.min.y + b.max.y) / 2, half = std::max(3 * canvas.scale, (b.max.y - b.min.y) / 6);
             float x = b.min.x + (b.max.x - b.min.x) * v;
             dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(b.max.x, mid + half), rgba(0, 0, 0, 0.45f), half);

@@ -2,8 +2,9 @@
 // Draws the widgets (labels, sprites, buttons, sliders, toggles, the joystick and the jump button)
 // at their rectangles on the reference screen, scaled into the window, with Dear ImGui's
 // background draw list, under the GUI passes. Sprites show <data>/sprites/NAME.png when there is
-// one, else a generated shape: a disc for names with "circle", "round", "dot" or "ball" in
-// them, a rounded panel for any other.
+// one, else a generated shape: a five-pointed star for names with "star" (dim when the name
+// also says "empty"), a disc for names with "circle", "round", "dot" or "ball" in them, a rounded
+// panel for any other. A ring slider is drawn as an arc round its centre; a pulsing label glows.
 #include "front/Canvas.h"
 #include "front/Fonts.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 // A run-and-test timer on the engine's frame clock, or on its fixed-step clock (not a component).
-// A timer that has never run is not done.
+// Done means no run is in progress: a timer that has never run, or was stopped, counts as done,
+// so whatever waits for it does not wait for a run that never started.
 #include "engine/core/Time.h"
 
 namespace pb {
@@ -20,7 +21,7 @@ public:
     float now() const;
 
     void Run(float d);
-    bool Done() const { return doneAt >= 0 && now() >= doneAt; }
+    bool Done() const { return doneAt < 0 || now() >= doneAt; }
     bool Running() const { return doneAt >= 0; }
     bool InProgress() const { return doneAt >= 0 && now() < doneAt; }
     void Stop() { doneAt = -1; }

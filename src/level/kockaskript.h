@@ -85,10 +85,11 @@ public:
     // ---- Scratching (kockaskript_scratch.cpp) ---------------------------------------------------
     std::vector<Ref<GameObject>> kamery;  // [0] the normal camera, [1] the action close-up
 
-    void skrabani();        // scratch or eat at the offered object: the scratch button
-    void skrabani2();       // the finisher, 5 s later: counts the quest and restores the view
-    void zrhaniZvuk();      // the scratching sound, every 2 s while scratching
-    void closeUp(bool on);  // switches between the normal and the close-up camera
+    void skrabani();             // scratch or eat at the offered object: the scratch button
+    void skrabani2();            // the finisher, 5 s later: counts the quest and restores the view
+    void zrhaniZvuk();           // the scratching sound, every 2 s while scratching
+    void closeUp(bool on);       // switches between the normal and the close-up camera
+    bool actionRunning = false;  // a 5 s action (scratching, the cooler, the till) holds the controls
     // ---- end of scratching ----------------------------------------------------------------------
 
     // ---- Level set-up and quest board (kockaskript_board.cpp) -----------------------------------
@@ -164,6 +165,8 @@ public:
 
     void boardStart();      // the level start step; it runs the controller's share at step 2
     void nastavitJazyky();  // show the fixed labels of `lang` only
+    // The fixed labels of a language (element 12 is its reward label); null outside 0..9.
+    const std::vector<Ref<UILabel>>* fixedLabels(int language) const;
     // Caption builders: every row of the board from the prefixes of one language, in board order.
     void mimozahradu(std::span<const std::string_view> prefixes);
     void vzahrade(std::span<const std::string_view> prefixes);
@@ -198,12 +201,13 @@ public:
     int& counter(Quest q);
     int maximum(Quest q) const;
     bool& done(Quest q);
-    int row(Quest q) const;    // its position on the board
-    void pulseRow(int p);      // play the default animation of questy[p]
-    void refreshRow(Quest q);  // the caption refresh of the quest's row, in `lang`
-    void vanoceCountdown();    // the Christmas countdown, once a frame
-    void completionTest();     // ends the level once the kind's quests are all done
-    void levelKindStep();      // the frame step's level-kind work: completion test or countdown
+    int row(Quest q) const;       // its position on the board
+    void pulseRow(int p);         // play the default animation of questy[p]
+    void refreshRow(Quest q);     // the caption refresh of the quest's row, in `lang`
+    bool onBoard(Quest q) const;  // the quest is one of this level's board
+    void vanoceCountdown();       // the Christmas countdown, once a frame
+    void completionTest();        // ends the level once the kind's quests are all done
+    void levelKindStep();         // the frame step's level-kind work: completion test or countdown
     std::string validateLoaded() const override;
     // Shared by the board, events and end files.
     const std::string& sceneName() const;  // the active scene's name: it decides the level kind
@@ -232,6 +236,7 @@ public:
     // Score awards and quest steps, the common rules.
     void scoreAward(int r);  // skore += r, coins += skore, show it
     void showScore();
+    void showPoints(int r);  // "+r" rises on screen from the pet (single play)
     void pulseScore();
     void playClip(int i);  // klipy[i] on the pet's audio source
 

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneManager.h"
 #include "shell/SavedState.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -430,14 +431,19 @@ void kockaskript::dress() {
     for (Renderer* r : coatTargets()) r->instanceMaterial().mainTexture = coats[static_cast<size_t>(skin)];
 }
 
-void kockaskript::nastavitJazyky() {
+const std::vector<Ref<UILabel>>* kockaskript::fixedLabels(int language) const {
     const std::array<const std::vector<Ref<UILabel>>*, kLanguages> all{&labelyENG, &labelyRU,  &labelyBRA, &labelyESP,
                                                                        &labelyTUR, &labelyPOL, &labelyITA, &labelyGER,
                                                                        &labelyIND, &labelyFRA};
+    if (language < 0 || language >= kLanguages) return nullptr;
+    return all[static_cast<size_t>(language)];
+}
+
+void kockaskript::nastavitJazyky() {
     for (int i = 0; i < static_cast<int>(labelyENG.size()); ++i)
-        for (const auto* list : all) showLabel(at(*list, i), false);
-    if (lang < 0 || lang >= kLanguages) return;
-    for (const Ref<UILabel>& l : *all[static_cast<size_t>(lang)]) showLabel(l.get(), true);
+        for (int l = 0; l < kLanguages; ++l) showLabel(at(*fixedLabels(l), i), false);
+    if (const std::vector<Ref<UILabel>>* shown = fixedLabels(lang))
+        for (const Ref<UILabel>& l : *shown) showLabel(l.get(), true);
 }
 
 namespace {
@@ -489,7 +495,15 @@ void kockaskript::pulseRow(int p) {
     if (UILabel* l = at(questy, p)) l->play();
 }
 
+bool kockaskript::onBoard(Quest q) const {
+    const Board b = boardOf(*this);
+    const auto& quests = kBoardQuests[b];
+    return std::find(quests.begin(), quests.begin() + kBoardRows[b], q) != quests.begin() + kBoardRows[b];
+}
+
 void kockaskript::refreshRow(Quest q) {
+    // A prop of another level kind has no row here: writing it would overwrite this board's row.
+    if (!onBoard(q)) return;
     const QuestRow& r = rowOf(q);
     if (lang == kRussian) {
         UILabel* count = at(questyRU, r.ruCount);
@@ -498,13 +512,14 @@ void kockaskript::refreshRow(Quest q) {
         if (count) count->setText(progress(counter(q), maximum(q)));
         return;
     }
-    std::span<const std::string_view> prefixes = prefixesFor(r.board, lang);
+    std::span<const std::string_view> prefixes = prefixesFor(boardOf(*this), lang);
     if (prefixes.empty()) return;  // a language without captions changes no text
     if (UILabel* l = at(questy, r.row))
         l->setText(std::string(prefixes[static_cast<size_t>(r.row)]) + progress(counter(q), maximum(q)));
 }
 
 void kockaskript::questStep(Quest q) {
+    if (!onBoard(q)) return;  // not a quest of this level
     int& c = counter(q);
     c += 1;
     if (c == maximum(q) && !done(q)) questDone(q);

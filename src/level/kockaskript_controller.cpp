@@ -104,7 +104,9 @@ void kockaskript::controllerMove() {
     if (grounded() && Jumptimer.Done() && !trampoline) moveDirection.y = kGroundedFall;
     else moveDirection.y += gravity * kGravityScale * dt;
 
-    const float v = joystick ? joystick->axisValue(JoystickAxis::Vertical) : 0.0f;
+    // The stick's deflection in -1..1, multiplied once by the forward speed factor here: the
+    // stick's own axis value has the factor in it already, and saturates at 1 / factor.
+    const float v = joystick ? std::clamp(joystick->raw(JoystickAxis::Vertical), -1.0f, 1.0f) : 0.0f;
     const float factor = joystick ? joystick->verticalSpeed : 0.0f;
     if (controller) controller->move(moveDirection * dt + forward * (v * dt * factor * speedCoefficient));
 

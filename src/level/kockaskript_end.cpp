@@ -16,7 +16,7 @@ namespace pb {
 
 namespace {
 
-constexpr int kRewardLabel = 12;  // element of labelyENG
+constexpr int kRewardLabel = 12;  // element of every language's fixed labels
 constexpr double kAdGateTime = 5;
 
 // The reward word of the reward label, by language.
@@ -116,8 +116,10 @@ void kockaskript::reklama() {
 
 void kockaskript::updateLabel() {
     if (lang < 0 || static_cast<size_t>(lang) >= kRewardWords.size()) return;
-    if (static_cast<size_t>(kRewardLabel) >= labelyENG.size() || !labelyENG[kRewardLabel]) return;
-    labelyENG[kRewardLabel]->setText(std::string(kRewardWords[static_cast<size_t>(lang)]) + std::to_string(skore));
+    // The language's own reward label: the level start shows only the fixed labels of `lang`.
+    const std::vector<Ref<UILabel>>* shown = fixedLabels(lang);
+    if (!shown || static_cast<size_t>(kRewardLabel) >= shown->size() || !(*shown)[kRewardLabel]) return;
+    (*shown)[kRewardLabel]->setText(std::string(kRewardWords[static_cast<size_t>(lang)]) + std::to_string(skore));
 }
 
 void kockaskript::NextLevel() {
@@ -129,8 +131,16 @@ void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoadin
 
 Routine kockaskript::playLoading(std::string name) {
     AsyncOperationPtr load = engine().scenes().loadSceneAsync(name);
-    if (!load) co_return;
-    while (!load->isDone) co_await nextFrame();
+    if (load) co_await load;
+    if (!load || load->failed) {
+        // The level stays: its panels stay up, and their menu button is the way on.
+        logf("kockaskript: level \"{}\" could not be loaded{}{}", name, load ? ": " : "", load ? load->error : "");
+        if (konec) {
+            setShown(middleGUI, 1, true);
+            setShown(middleGUI, 3, true);
+        }
+        co_return;
+    }
     logLine("load done");
 }
 
@@ -144,8 +154,9 @@ void kockaskript::pauza() {
     pauzaBool = !pauzaBool;
     setShown(pauseObj, 0, pauzaBool);
     setShown(pauseObj, 1, !pauzaBool);
-    setShown(ovladani, 1, !pauzaBool);
-    setShown(ovladani, 2, !pauzaBool);
+    // A running action keeps the movement controls until its finisher brings them back.
+    setShown(ovladani, 1, !pauzaBool && !actionRunning);
+    setShown(ovladani, 2, !pauzaBool && !actionRunning);
     engine().setTimeScale(pauzaBool ? 0 : 1);
 }
 

@@ -41,6 +41,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "level/RisingPoints.h"
 #include "level/props/Destructible.h"
 #include "level/props/balonekBum.h"
 #include "shell/SavedState.h"
@@ -57,8 +59,6 @@ constexpr double kPeopleCooldown = 5;
 constexpr double kTrampolineTime = 4;
 
 using Quest = kockaskript::Quest;
-
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
 void playAudio(GameObject& obj) {
     if (auto* source = obj.getComponent<AudioSource>()) source->play();
@@ -103,6 +103,15 @@ void kockaskript::scoreAward(int r) {
     skore += r;
     addCoins(engine().prefs(), skore);  // the whole running score, not r
     showScore();
+    showPoints(r);
+}
+
+void kockaskript::showPoints(int r) {
+    if (!isSingle()) return;  // online, every pet's copy meets contacts; the room screen shows scores
+    const Camera* camera = Camera::current(engine());
+    if (!camera) return;
+    // The pet is where the points were earned: at the thing it touched or knocked.
+    RisingPoints::spawn(engine(), *camera, transform().position() + Vec3(0, 0.3f, 0), r, UIRoot.get());
 }
 
 void kockaskript::showScore() {
@@ -126,8 +135,10 @@ void kockaskript::odmena() {
 }
 
 void kockaskript::odmenaTV() {
-    skore += engine().random().range(50, 149);
+    const int r = engine().random().range(50, 149);
+    skore += r;
     showScore();
+    showPoints(r);
     pulseScore();
 }
 
@@ -212,7 +223,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         kolidujiciObjekt = &obj;
     }
     if (obj.compareTag("Skluzavka") && !slideStart(obj)) return;
-    if (startsWith(name, "PREF_office_printer_02") && single) {
+    if (name.starts_with("PREF_office_printer_02") && single) {
         kopirkaTrigger = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
@@ -238,7 +249,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         pulseRow(5);
         if (single) refreshRow(Quest::SecretFood);
     }
-    if (startsWith(name, "carpet") && single) {
+    if (name.starts_with("carpet") && single) {
         koberec = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
@@ -248,14 +259,14 @@ void kockaskript::onTriggerEnter(Collider& other) {
         setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
-    if (startsWith(name, "GIANT")) mouseCaught(obj);
-    if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
-        startsWith(name, "PREF_chair_03")) {
+    if (name.starts_with("GIANT")) mouseCaught(obj);
+    if (name.starts_with("arm") || name.starts_with("couch") || name.starts_with("chair") ||
+        name.starts_with("PREF_chair_03")) {
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
         kreslo = true;
     }
-    if (startsWith(name, "M_") && !cooldownNaLidi) {
+    if (name.starts_with("M_") && !cooldownNaLidi) {
         cooldownNaLidi = true;
         invoke("lidiZnova", kPeopleCooldown);
         playAudio(obj);
@@ -286,12 +297,14 @@ void kockaskript::onTriggerExit(Collider& other) {
         setShown(skateTlacitka, 1, false);
     }
     if (obj.compareTag("Trampolina")) jumpSpeedNew = kRestJumpSpeed;
-    if (startsWith(name, "carpet")) leave(koberec, 0);
-    if (obj.compareTag("Pokladna") && single) leave(pokladna, 3);
-    if (startsWith(name, "PREF_office_printer_02")) leave(kopirkaTrigger, 0);
+    if (name.starts_with("carpet")) leave(koberec, 0);
+    // The till being raided has lost its tag: it is still the till the pet leaves.
+    const bool till = obj.compareTag("Pokladna") || (pokladna && &obj == kolidujiciObjekt.get());
+    if (till && single) leave(pokladna, 3);
+    if (name.starts_with("PREF_office_printer_02")) leave(kopirkaTrigger, 0);
     if (name == "mesh_cooler_01" && single) leave(CoolerTrigger, 3);
-    if (startsWith(name, "arm") || startsWith(name, "couch") || startsWith(name, "chair") ||
-        startsWith(name, "PREF_chair_03"))
+    if (name.starts_with("arm") || name.starts_with("couch") || name.starts_with("chair") ||
+        name.starts_with("PREF_chair_03"))
         leave(kreslo, 0);
 }
 
@@ -301,10 +314,12 @@ void kockaskript::onCollisionEnter(const Collision& c) {
     if (obj.compareTag("ObjectZem")) {
         pulseScore();
         playAudio(obj);
-        skore += market ? engine().random().range(7, 19) : engine().random().range(10, 34);
+        const int r = market ? engine().random().range(7, 19) : engine().random().range(10, 34);
+        skore += r;
         if (!isSingle()) gameObject()->sendMessage("prenos", Value(skore));
         addCoins(engine().prefs(), skore);
         showScore();
+        showPoints(r);
         obj.setTag("Untagged");  // it scores once
     }
     if (obj.compareTag("trashCan") && !koseDone) {
@@ -320,6 +335,7 @@ void kockaskript::onCollisionEnter(const Collision& c) {
 // ---- contact handlers ----
 
 void kockaskript::knockedOnce(Quest q) {
+    if (!onBoard(q)) return;  // a trash can or pole in a level without that quest
     questStep(q);
     pulseRow(row(q));
     if (isSingle()) refreshRow(q);
@@ -369,7 +385,9 @@ void kockaskript::balloon(GameObject& obj) {
     pulseRow(1);
     if (bum) bum->vybuchh();
     if (popActual == popMax && !popDone) questDone(Quest::Balloons);
-    skore += engine().random().range(10, 34);
+    const int r = engine().random().range(10, 34);
+    skore += r;
+    showPoints(r);
     // Online, every receiver on the pet's object scores it too: this component's own award and
     // the network pet's.
     if (!isSingle()) gameObject()->sendMessage("odmena");

@@ -177,8 +177,10 @@ void kockaskript::predniCollider() {
 void kockaskript::carouselMount(GameObject& carousel) {
     kolotoc = true;
     if (!kocka) return;
+    // The body sits on the carousel where the carousel stands, whatever the carousel's own
+    // offset from its parent.
     kocka->transform().setParent(&carousel.transform());
-    kocka->transform().setLocalPosition(carousel.transform().localPosition());
+    kocka->transform().setLocalPosition(Vec3(0));
     tilt(*kocka, kCarouselTilt);
 }
 
@@ -248,15 +250,20 @@ void kockaskript::onCollisionStay(const Collision& c) {
 
 // ---- the water cooler and the till ----
 
+// The action button serves the cooler and the till: each runs only at its own object.
 void kockaskript::otevreniVody() {
-    if (sceneName() != "kancelare") return;
+    if (sceneName() != "kancelare" || !CoolerTrigger || actionRunning) return;
     pohyb2();
     actionStart("zavreniVody");
 }
 
-void kockaskript::otevreniPokladny() { actionStart("zavreniPokladny"); }
+void kockaskript::otevreniPokladny() {
+    if (!pokladna || actionRunning) return;
+    actionStart("zavreniPokladny");
+}
 
 void kockaskript::actionStart(const char* finisher) {
+    actionRunning = true;
     closeUp(true);
     if (animation) animation->play(engine().prefs().getInt(keys::typKocky) != 0 ? "HRANI" : "D_chodai");
     for (size_t i = 0; i < 4; ++i) setShown(ovladani, i, false);
@@ -289,6 +296,7 @@ void kockaskript::zavreniPokladny() {
 void kockaskript::actionEnd() {
     if (animation) animation->play("A_idle");
     closeUp(false);
+    actionRunning = false;
     setShown(ovladani, 1, true);
     setShown(ovladani, 2, true);
 }

@@ -21,6 +21,7 @@ void runBurnEffect(GameObject* printer) {
 
 void kockaskript::reflectScratch(TypeBuilder<kockaskript>& t) {
     t.field("kamery", &kockaskript::kamery)
+        .field("actionRunning", &kockaskript::actionRunning)
         .op("skrabani", &kockaskript::skrabani)
         .op("skrabani2", &kockaskript::skrabani2)
         .op("zrhaniZvuk", &kockaskript::zrhaniZvuk);
@@ -33,6 +34,7 @@ void kockaskript::closeUp(bool on) {
 }
 
 void kockaskript::skrabani() {
+    actionRunning = true;
     closeUp(true);
     if (animation) animation->play("A_eat");
     for (size_t i : {0, 1, 2}) setShown(ovladani, i, false);
@@ -68,6 +70,7 @@ void kockaskript::skrabani2() {
     if (animation) animation->play("A_idle");
     cancelInvoke("zrhaniZvuk");
     closeUp(false);
+    actionRunning = false;
     for (size_t i : {1, 2}) setShown(ovladani, i, true);
 }
 

@@ -10,8 +10,6 @@ namespace pb::rooms {
 namespace {
 constexpr double kPingInterval = 1.0;  // seconds between clock samples once settled
 constexpr int kQuickPings = 5;         // sent at a quarter of the interval after connecting
-// A server that does not answer is reported within a few seconds, not ENet's thirty.
-constexpr uint32_t kConnectTimeoutMs = 2000;
 }  // namespace
 
 const char* stateName(ClientState s) {
@@ -60,7 +58,7 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
         close();
         return false;
     }
-    enet_peer_timeout(peer_, 0, kConnectTimeoutMs, kConnectTimeoutMs * 2);
+    enet_peer_timeout(peer_, 0, connectTimeoutMs_, connectTimeoutMs_ * 2);
     // What is still held, and the room it describes, belong to the last connection.
     inbox_.clear();
     roomName_.clear();

@@ -83,6 +83,9 @@ public:
 
     // Starts connecting; false when the address does not resolve or the transport cannot start.
     bool connect(const std::string& host, uint16_t port, std::string version, std::string nickname);
+    // How long a connect may go unanswered before onConnectFailed, from the next connect on. A server
+    // that does not answer is reported within a few seconds by default, not ENet's thirty.
+    void setConnectTimeout(uint32_t ms) { connectTimeoutMs_ = ms; }
     void disconnect();
     // Ends the transport at once without a word to the server, as a lost network does: the server
     // notices only by its timeout. For tests and tools.
@@ -146,6 +149,7 @@ public:
     int32_t allocateViewId();
 
 private:
+    uint32_t connectTimeoutMs_ = 2000;
     struct Inbound {
         enum Kind { Connected, ConnectFailed, Disconnected, Msg } kind;
         Message msg;

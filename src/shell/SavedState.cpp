@@ -99,7 +99,10 @@ void applyLevelKeys(PrefStore& prefs, std::string_view scene, int stars) {
     int number = levelNumberOfScene(scene);
     if (number == 0) return;
     std::string key = levelKey(number);
-    if (stars >= prefs.getInt(key)) prefs.setInt(key, stars);
+    // A house reached while still locked holds the first-run mark, which is no result to keep.
+    int stored = prefs.getInt(key);
+    if (stored == kUnopenedMark) stored = 0;
+    if (stars >= stored) prefs.setInt(key, stars);
     if (number <= 6) {
         std::string next = levelKey(number + 1);
         if (prefs.getInt(next) == kUnopenedMark) prefs.setInt(next, 0);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 #include <imgui_internal.h>
+#include <filesystem>
+#include <fstream>
 
 using namespace pb;
 
@@ -54,6 +56,32 @@ TEST_F(FontsTest, EveryLetterOfTheGamesLanguagesHasAGlyph) {
     }
     // The check can fail: letters outside the loaded ranges have no glyph.
     EXPECT_EQ(fonts.face(front::FontFace::Sans)->FindGlyphNoFallback(0x4E2D), nullptr);
+}
+
+// Every text the shipped scenes and prefabs give a label or a button has a glyph for each of its
+// letters and symbols (the house on the menu button, the empty stars), in the faces labels use.
+TEST_F(FontsTest, EveryTextTheGameShipsHasItsGlyphs) {
+    if (!fonts.loadedAll()) GTEST_SKIP() << "DejaVu fonts are not installed (fonts-dejavu-core)";
+    const std::string key = "\"text\": \"";
+    int texts = 0;
+    for (const char* folder : {"prefabs", "scenes"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(PAWBROOK_DATA) / folder)) {
+            if (entry.path().extension() != ".json") continue;
+            std::ifstream in(entry.path());
+            const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            for (size_t at = file.find(key); at != std::string::npos; at = file.find(key, at)) {
+                at += key.size();
+                std::string t;
+                for (; at < file.size() && file[at] != '"'; ++at) t += file[at] == '\\' ? file[++at] : file[at];
+                ++texts;
+                for (front::FontFace face : {front::FontFace::Sans, front::FontFace::SansBold})
+                    for (ImWchar ch : codePoints(t.c_str()))
+                        EXPECT_NE(fonts.face(face)->FindGlyphNoFallback(ch), nullptr)
+                            << entry.path().filename() << ": \"" << t << "\" U+" << std::hex << static_cast<int>(ch);
+            }
+        }
+    }
+    EXPECT_GT(texts, 100) << "the texts were found";
 }
 
 TEST_F(FontsTest, ACyrillicLabelMeasuresAsText) {

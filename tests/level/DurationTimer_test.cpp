@@ -6,12 +6,13 @@ using namespace pb;
 
 namespace {
 
-TEST(DurationTimer, ANewTimerIsIdleAndNotDone) {
+// A timer with no run in progress has nothing left to wait for: it counts as done.
+TEST(DurationTimer, ANewTimerIsIdleAndDone) {
     Time clock;
     clock.time = 5;
     DurationTimer t(&clock);
     EXPECT_EQ(t.doneAt, -1);
-    EXPECT_FALSE(t.Done());
+    EXPECT_TRUE(t.Done());
     EXPECT_FALSE(t.Running());
     EXPECT_FALSE(t.InProgress());
     EXPECT_EQ(t.GetProgress(), 0);
@@ -44,7 +45,7 @@ TEST(DurationTimer, ARunIsInProgressThenDone) {
         EXPECT_NEAR(t.GetProgress(), c.progress, 1e-5) << c.now;
     }
     t.Stop();
-    EXPECT_FALSE(t.Done());
+    EXPECT_TRUE(t.Done());
     EXPECT_FALSE(t.Running());
     EXPECT_EQ(t.GetProgress(), 0);
 }

@@ -78,7 +78,7 @@ void PetTest::makePet(const std::string& level, bool single) {
     pet->joystick = Ref<Joystick>(stick);
     pet->skokSlider = Ref<UISlider>(slider);
     pet->SliderSkok = Ref<UISlider>(slider2);
-    pet->kocka = Ref<GameObject>(body);
+    pet->kocka = Ref<GameObject>(carrier);  // the body: the carrier with the controller
 }
 
 void PetTest::settle() {

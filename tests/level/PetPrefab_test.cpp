@@ -69,6 +69,15 @@ protected:
         return out;
     }
 
+    // A floor under the pet, and strong gravity so that it stands on it quickly; the carrier.
+    GameObject* onFloor() {
+        GameObject* floor = engine->createObject("Floor");
+        floor->transform().setPosition(Vec3(0, -0.5f, 0));
+        floor->addComponent<BoxCollider>()->size = Vec3(100, 1, 100);
+        pet->gravity = 40;
+        return body->parent();
+    }
+
     pbtest::QuietLog quiet_;
     std::unique_ptr<Engine> engine;
     GameObject* kit = nullptr;
@@ -86,10 +95,12 @@ TEST_F(PetPrefabTest, TheBodyIsAKinematicTaggedPetUnderACarrierWithTheController
     auto* rb = body->getComponent<Rigidbody>();
     ASSERT_NE(rb, nullptr);
     EXPECT_TRUE(rb->isKinematic);
-    EXPECT_EQ(pet->kocka.get(), body);
+    EXPECT_EQ(pet->kocka.get(), carrier) << "the body the carousel carries holds the controller";
     EXPECT_NE(pet->joystick.get(), nullptr);
     EXPECT_NE(pet->skokSlider.get(), nullptr);
-    EXPECT_NE(pet->SliderSkok.get(), nullptr);
+    EXPECT_EQ(pet->SliderSkok.get(), nullptr) << "one charge display: the ring round the jump button";
+    ASSERT_NE(pet->skokSlider.get(), nullptr);
+    EXPECT_TRUE(pet->skokSlider->ring);
     for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Head/Ear R", "Leg FL", "Leg BR", "Tail"})
         EXPECT_NE(body->transform().find(std::string("Model/") + part), nullptr) << part;
 }
@@ -103,6 +114,13 @@ TEST_F(PetPrefabTest, TheAnimatorsHoldEveryStateAndParameterThePetPlays) {
          {"A_idle", "A_eat", "A_run", "A_jump_start", "A_jump_idle", "A_cry", "B_cry", "HRANI", "D_chodai"})
         EXPECT_GE(g->layers[0].stateIndex(s), 0) << s;
     for (const char* p : {"pohyb", "skok", "JumpDown"}) EXPECT_GE(g->parameterIndex(p), 0) << p;
+    // Every state moves the model, and every part it poses is there: a misspelt path would leave
+    // that part still without a word.
+    for (const AnimatorState& s : g->layers[0].states) {
+        EXPECT_FALSE(s.tracks.empty()) << s.name << " poses nothing";
+        for (const PoseTrack& t : s.tracks)
+            EXPECT_NE(body->transform().find(t.path), nullptr) << s.name << ": " << t.path;
+    }
 
     auto* rides = body->parent()->getComponent<Animator>();
     ASSERT_NE(rides, nullptr);
@@ -197,11 +215,7 @@ TEST_F(PetPrefabTest, FixedLabelsExistInEveryLanguageAndTheRussianBoardHoldsItsC
 }
 
 TEST_F(PetPrefabTest, TheStickTurnsAndDrivesThePetAndTheJumpButtonFiresAFullJump) {
-    GameObject* floor = engine->createObject("Floor");
-    floor->transform().setPosition(Vec3(0, -0.5f, 0));
-    floor->addComponent<BoxCollider>()->size = Vec3(100, 1, 100);
-    GameObject* carrier = body->parent();
-    pet->gravity = 40;
+    GameObject* carrier = onFloor();
     for (int i = 0; i < 60; ++i) engine->frame(1.0 / 60);
     ASSERT_TRUE(pet->controller->isGrounded());
 
@@ -228,6 +242,38 @@ TEST_F(PetPrefabTest, TheStickTurnsAndDrivesThePetAndTheJumpButtonFiresAFullJump
     jump->release();
     EXPECT_FLOAT_EQ(pet->jumpSpeedNew, 13.2f);
     EXPECT_NEAR(frames / 60.0, 1 / 1.2, 2 / 60.0);
+}
+
+// A carousel ride takes the whole pet along and gives it back whole: the model and its collider
+// stay on the carrier the stick steers.
+TEST_F(PetPrefabTest, ACarouselRideCarriesTheWholePetAndTheStickStillSteersIt) {
+    GameObject* carrier = onFloor();
+    GameObject* platform = engine->createObject("Carousel");
+    platform->transform().setPosition(Vec3(4, 0, 4));
+    GameObject* seat = engine->createObject("Seat", platform);
+    seat->setTag("karusel");
+    seat->transform().setLocalPosition(Vec3(1.5f, 0.3f, 0));
+    seat->addComponent<BoxCollider>()->isTrigger = true;
+    for (int i = 0; i < 30; ++i) engine->frame(1.0 / 60);
+    const Vec3 modelOffset = body->transform().position() - carrier->transform().position();
+
+    Collider& seatCollider = *seat->getComponent<Collider>();
+    pet->onTriggerEnter(seatCollider);
+    EXPECT_EQ(carrier->parent(), seat);
+    EXPECT_NEAR(glm::length(carrier->transform().position() - seat->transform().position()), 0, 1e-4);
+    pet->onTriggerExit(seatCollider);
+    for (int i = 0; i < 30; ++i) engine->frame(1.0 / 60);
+    EXPECT_EQ(body->parent(), carrier);
+    EXPECT_EQ(pet->controller->gameObject(), carrier);
+
+    const Vec3 before = body->transform().position();
+    auto* stick = at("UI Root/Controls/Joystick")->getComponent<Joystick>();
+    stick->beginDrag();
+    engine->module<JoystickKit>().setHeldAxis(JoystickAxis::Vertical, 1);
+    for (int i = 0; i < 60; ++i) engine->frame(1.0 / 60);
+    stick->endDrag();
+    EXPECT_GT(glm::length(body->transform().position() - before), 0.5f) << "the visible pet moves with its body";
+    EXPECT_NEAR(glm::length(body->transform().position() - carrier->transform().position() - modelOffset), 0, 0.01f);
 }
 
 // The interface's buttons reach the pet: each press, in this order, and what it shows.
@@ -328,7 +374,7 @@ TEST_P(PetOutfitTest, TheSavedOutfitIsWornAndIndicesOutsideTheCataloguesAreNotTr
             if (item->gameObject().activeSelf()) worn.push_back(std::string(holder) + "/" + item->gameObject().name());
     }
     EXPECT_EQ(worn, c.worn);
-    for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Leg BR", "Tail"}) {
+    for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Leg BR/Shank", "Tail/Brush"}) {
         auto* r = body->transform().find(std::string("Model/") + part)->gameObject().getComponent<MeshRenderer>();
         EXPECT_EQ(r->sharedMaterial()->mainTexture, c.coat) << part;
     }

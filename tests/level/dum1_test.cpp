@@ -19,8 +19,6 @@ using namespace pb;
 
 namespace {
 
-bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
 bool hasTrigger(const GameObject& g) {
     for (auto& c : g.components())
         if (auto* col = dynamic_cast<Collider*>(c.get()); col && col->isTrigger) return true;
@@ -29,7 +27,7 @@ bool hasTrigger(const GameObject& g) {
 
 bool anyPrefix(const GameObject& g, std::initializer_list<std::string_view> prefixes) {
     for (std::string_view p : prefixes)
-        if (startsWith(g.name(), p)) return true;
+        if (g.name().starts_with(p)) return true;
     return false;
 }
 
@@ -78,8 +76,8 @@ TEST_P(Dum1Test, EveryQuestHasASpareAndSpansRooms) {
 INSTANTIATE_TEST_SUITE_P(
     Quests, Dum1Test,
     ::testing::Values(
-        QuestCase{"Carpets", 3, [](const GameObject& g) { return hasTrigger(g) && startsWith(g.name(), "carpet"); }},
-        QuestCase{"Mice", 3, [](const GameObject& g) { return hasTrigger(g) && startsWith(g.name(), "GIANT"); }},
+        QuestCase{"Carpets", 3, [](const GameObject& g) { return hasTrigger(g) && g.name().starts_with("carpet"); }},
+        QuestCase{"Mice", 3, [](const GameObject& g) { return hasTrigger(g) && g.name().starts_with("GIANT"); }},
         QuestCase{"Vases", 6, [](const GameObject& g) { return breakable(g) && breakable(g)->Vaza; }},
         QuestCase{"Food", 7,
                   [](const GameObject& g) {
@@ -98,7 +96,7 @@ TEST_F(Dum1Test, TheHouseHasItsToysAPersonAndThePet) {
     EXPECT_NE(engine->find("Pisk1"), nullptr);
     EXPECT_NE(engine->find("Pisk2"), nullptr);
     bool person = false;
-    for (GameObject* g : engine->allObjects()) person |= startsWith(g->name(), "M_") && hasTrigger(*g);
+    for (GameObject* g : engine->allObjects()) person |= g->name().starts_with("M_") && hasTrigger(*g);
     EXPECT_TRUE(person);
     GameObject* pet = engine->findWithTag("Player");
     ASSERT_NE(pet, nullptr);

@@ -245,7 +245,10 @@ TEST_P(MarketQuality, ShadowsFollowTheDevicesQuality) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Board, MarketQuality, ::testing::Values(5, 4, 1));
+INSTANTIATE_TEST_SUITE_P(Board, MarketQuality, ::testing::Values(5, 4, 1),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Level" + std::to_string(info.param);
+                         });
 
 // ---- the Christmas countdown ----
 

@@ -111,6 +111,26 @@ TEST_F(PetTest, TheFirstFrameMovesWithACoefficientOfZeroThenTheStickSpeedsThePet
     EXPECT_FLOAT_EQ(pet->speedCoefficient, 1);
 }
 
+// The forward speed factor is applied once: the pet's speed follows the stick's deflection all
+// the way to the edge instead of saturating at 1 / 1.2 of it.
+TEST_F(PetTest, ThePetsSpeedFollowsTheStickToItsEdge) {
+    makePet("dum1");
+    settle();
+    struct Case {
+        float stick;
+        float step;  // metres in one frame at coefficient 1
+    } cases[] = {{0.5f, 0.5f}, {0.9f, 0.9f}, {1, 1}, {-0.9f, -0.9f}};
+    for (const Case& c : cases) {
+        holdStick(c.stick);
+        frames(1);  // the held value reaches the stick at the next input step
+        pet->speedCoefficient = 1;
+        const float z0 = carrier->transform().position().z;
+        frames(1);
+        const float expected = c.step * static_cast<float>(kFrame) * 1.2f;
+        EXPECT_NEAR(carrier->transform().position().z - z0, expected, 1e-4) << c.stick;
+    }
+}
+
 TEST_F(PetTest, OnlyAStickAboveThreeFifthsSpeedsUp) {
     struct Case {
         float stick;
@@ -128,18 +148,21 @@ TEST_F(PetTest, OnlyAStickAboveThreeFifthsSpeedsUp) {
     }
 }
 
-TEST_F(PetTest, UntilTheFirstJumpTheFallSpeedKeepsGrowingOnTheFloor) {
+// The jump timer has not run before the first jump; it counts as done, so from the first frame
+// the floor holds the pet at -2 and a trampoline bounces it.
+TEST_F(PetTest, BeforeTheFirstJumpTheFloorHoldsThePetAndATrampolineBounces) {
     makePet("dum1");
     settle();
-    const float y0 = pet->moveDirection.y;
     frames(60);
     ASSERT_TRUE(cc->isGrounded());
-    EXPECT_NEAR(pet->moveDirection.y, y0 - 2 * 1.2f, 1e-3);  // gravity 2, one second
-    pet->gravity = kTestGravity;
-    pet->skok();
-    for (int i = 0; i < 300 && pet->skokk; ++i) frames(1);
+    EXPECT_EQ(pet->moveDirection.y, -2);
+    pet->trampoline = true;
+    pet->jumpSpeedNew = 15;
+    const float floorY = height();
     frames(1);
-    EXPECT_EQ(pet->moveDirection.y, -2);  // after a landing the floor holds it at -2
+    EXPECT_FLOAT_EQ(pet->moveDirection.y, 15) << "bounced at the trampoline's launch speed";
+    frames(10);
+    EXPECT_GT(height(), floorY + 0.5f);
 }
 
 TEST_F(PetTest, PausedThePetNeitherMovesNorCharges) {

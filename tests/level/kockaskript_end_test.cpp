@@ -131,25 +131,48 @@ TEST_F(BoardTest, DoubleRewardCreditsTheScoreAgainAndKeepsTheStars) {
 
 struct RewardWordCase {
     int language;
-    const char* text;
+    const char* won;      // the shown reward label at the level end, score 77
+    const char* doubled;  // after the double reward
 };
 
 class RewardWords : public BoardTest, public ::testing::WithParamInterface<RewardWordCase> {};
 
-TEST_P(RewardWords, RewardLabelInTheLanguage) {
-    makeLevel("dum1", {.language = GetParam().language});
-    fixed[0][12]->text = "before";
+// The reward is written into the reward label of the player's language, the one the level start
+// left shown; the other languages' labels stay hidden.
+TEST_P(RewardWords, TheShownRewardLabelCarriesTheReward) {
+    const RewardWordCase& c = GetParam();
+    makeLevel("dum1", {.language = c.language});
+    for (auto& labels : fixed) labels[12]->text = "before";
+    pet->skore = 77;
+    finishHouse(*pet);
+    frames(1);
+    ASSERT_TRUE(pet->konec);
+    pet->call("doubleSkore");
+    const auto l = static_cast<size_t>(c.language);
+    for (size_t i = 0; i < fixed.size(); ++i) {
+        EXPECT_EQ(fixed[i][12]->gameObject()->activeSelf(), i == l) << "language " << i;
+        if (i != l) {
+            EXPECT_EQ(fixed[i][12]->text, "before") << "language " << i;
+        }
+    }
+    if (l >= fixed.size()) return;
+    EXPECT_EQ(fixed[l][12]->text, c.doubled);
     pet->skore = 77;
     pet->updateLabel();
-    EXPECT_EQ(fixed[0][12]->text, GetParam().text);
+    EXPECT_EQ(fixed[l][12]->text, c.won);
 }
 
 INSTANTIATE_TEST_SUITE_P(End, RewardWords,
-                         ::testing::Values(RewardWordCase{0, "REWARD: 77"},
-                                           RewardWordCase{1, "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: 77"},
-                                           RewardWordCase{3, "RECOMPENSA: 77"}, RewardWordCase{4, "ODUL: 77"},
-                                           RewardWordCase{7, "BELOHNUNG: 77"}, RewardWordCase{8, "PENGHARGAAN: 77"},
-                                           RewardWordCase{9, "RECOMPENSE: 77"}, RewardWordCase{10, "before"}));
+                         ::testing::Values(RewardWordCase{0, "REWARD: 77", "REWARD: 154"},
+                                           RewardWordCase{1, "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: 77",
+                                                          "\u043d\u0430\u0433\u0440\u0430\u0434\u0430: 154"},
+                                           RewardWordCase{3, "RECOMPENSA: 77", "RECOMPENSA: 154"},
+                                           RewardWordCase{4, "ODUL: 77", "ODUL: 154"},
+                                           RewardWordCase{7, "BELOHNUNG: 77", "BELOHNUNG: 154"},
+                                           RewardWordCase{8, "PENGHARGAAN: 77", "PENGHARGAAN: 154"},
+                                           RewardWordCase{9, "RECOMPENSE: 77", "RECOMPENSE: 154"},
+                                           RewardWordCase{10, "", ""}),
+                         [](const auto& info) { return "language_" + std::to_string(info.param.language); });
 
 TEST_F(BoardTest, AdRewardIsGatedAndAdvancesTheAdCounter) {
     makeLevel("dum1", {.before = [](Engine& e) { e.prefs().setInt("ad", 2); }});
@@ -199,6 +222,21 @@ TEST_F(BoardTest, NextLevelLoadsTheSuccessorOfTheChain) {
     for (int i = 0; i < 20 && engine->scenes().activeScene().name != "kancelare"; ++i) frames(1);
     EXPECT_EQ(engine->scenes().activeScene().name, "kancelare");
     EXPECT_NE(engine->find("Office"), nullptr);
+}
+
+TEST_F(BoardTest, ANextLevelThatCannotLoadIsLoggedAndLeavesThePanelsWithTheMenu) {
+    makeLevel("dum4");  // its successor, "kancelare", is no scene here
+    finishHouse(*pet);
+    frames(kFramesPerSecond / 2);
+    ASSERT_TRUE(middleGUI[3]->activeSelf());
+    Log::instance().clearHistory();
+    pet->call("NextLevel");
+    frames(5);
+    EXPECT_FALSE(Log::instance().contains("load done")) << Log::instance().history();
+    EXPECT_TRUE(Log::instance().contains("level \"kancelare\" could not be loaded")) << Log::instance().history();
+    EXPECT_EQ(engine->scenes().activeScene().name, "dum4");
+    EXPECT_TRUE(middleGUI[1]->activeSelf());
+    EXPECT_TRUE(middleGUI[3]->activeSelf()) << "the panel's menu button stays";
 }
 
 TEST_F(BoardTest, NextLevelOutsideTheChainDoesNothing) {

@@ -2,6 +2,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "level/RisingPoints.h"
 #include "level/props/Destructible.h"
 #include "level/props/balonekBum.h"
 
@@ -76,6 +78,33 @@ TEST_P(Knocks, CountUntilDoneThenIgnoreTheRest) {
 INSTANTIATE_TEST_SUITE_P(Events, Knocks,
                          ::testing::Values(KnockCase{"trashCan", &kockaskript::kose, 6, 3, "KNOCK TRASHCAN:  6 / 6"},
                                            KnockCase{"tyce", &kockaskript::tyce, 5, 4, "KNOCK POLE:  5 / 5"}));
+
+// A trash can, a pole or a billboard in a house belongs to no quest there: the house board keeps
+// its rows, in the Latin captions and on the Russian board alike.
+class ForeignProps : public BoardTest, public ::testing::WithParamInterface<int> {
+protected:
+    std::vector<std::string> boardTexts() const {
+        std::vector<std::string> t;
+        for (auto* l : questy) t.push_back(l->text);
+        for (auto* l : questyRU) t.push_back(l->text);
+        return t;
+    }
+};
+
+TEST_P(ForeignProps, LeaveTheHouseBoardAlone) {
+    makeLevel("dum1", {.language = GetParam()});
+    const std::vector<std::string> before = boardTexts();
+    hit(thing("bin", "trashCan"));
+    hit(thing("pole", "tyce"));
+    pet->call("cedulee");
+    pet->call("BallFontana");
+    EXPECT_EQ(boardTexts(), before);
+    EXPECT_EQ(pet->kose + pet->tyce + pet->cedule + pet->ballPoolActual, 0);
+    EXPECT_FALSE(middleGUI[0]->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(Events, ForeignProps, ::testing::Values(0, 1),
+                         [](const auto& info) { return "language_" + std::to_string(info.param); });
 
 // ---- food: counted once through its "meal" volume, not at all in the offices ----
 
@@ -215,6 +244,45 @@ INSTANTIATE_TEST_SUITE_P(
                       AwardCase{"knocked_down_house", "dum1", Via::Collision, "ObjectZem", 10, 34, true},
                       AwardCase{"knocked_down_market", "market", Via::Collision, "ObjectZem", 7, 19, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every reward rises on screen as "+points" from where the pet is, drifting up as it fades.
+TEST_F(BoardTest, ARewardRisesFromThePetAsItsPoints) {
+    makeLevel("dum1");
+    GameObject* eye = engine->createObject("Camera");
+    eye->transform().setPosition(Vec3(0, 0, -4));  // at the floor, so the pet is above the middle
+    eye->addComponent<Camera>();
+    auto risen = [this] {
+        std::vector<UILabel*> out;
+        for (Component* c : engine->findObjectsOfType(typeOf<RisingPoints>()))
+            out.push_back(c->gameObject()->getComponent<UILabel>());
+        return out;
+    };
+    pet->odmena();
+    hit(thing("book", "ObjectZem"));
+    auto labels = risen();
+    ASSERT_EQ(labels.size(), 2u);
+    const int first = std::stoi(labels[0]->text.substr(1));
+    const int second = std::stoi(labels[1]->text.substr(1));
+    EXPECT_EQ(labels[0]->text[0], '+');
+    EXPECT_EQ(first + second, pet->skore);
+    // Straight ahead of the camera, a little above the pet: the middle of the screen, above centre.
+    const Vec2 start = labels[0]->rect.center();
+    EXPECT_NEAR(start.x, 640, 1);
+    EXPECT_LT(start.y, 360);
+    frames(kFramesPerSecond);
+    EXPECT_LT(labels[0]->rect.center().y, start.y - 40) << "it rises";
+    EXPECT_LT(labels[0]->color.a, 1) << "and fades";
+    frames(kFramesPerSecond / 2);
+    frames(1);
+    EXPECT_TRUE(risen().empty()) << "then goes";
+}
+
+TEST_F(BoardTest, OnlineNoPointsRise) {
+    makeLevel("dum1", {.single = false});
+    engine->createObject("Camera")->addComponent<Camera>()->transform().setPosition(Vec3(0, 1.5f, -4));
+    pet->odmena();
+    EXPECT_TRUE(engine->findObjectsOfType(typeOf<RisingPoints>()).empty());
+}
 
 TEST_F(BoardTest, ThreeAwardsOfTenCreditSixtyCoins) {
     makeLevel("dum1");

@@ -11,20 +11,27 @@ namespace {
 
 constexpr int kFramesPerSecond = 60;
 
+// The carousel carries the body that holds the controller, with the model on it, and seats it
+// where the seat stands, also when the seat is offset inside a turning platform.
 TEST_F(BoardTest, CarouselCarriesTheTiltedBodyUntilThePetLeaves) {
     makeLevel("dum1MPZahrada");
-    GameObject* carousel = thing("seat", "karusel");
+    GameObject* platform = engine->createObject("platform");
+    platform->transform().setPosition(Vec3(10, 0, 10));
+    GameObject* carousel = thing("seat", "karusel", platform);
     carousel->transform().setLocalPosition(Vec3(1, 0.5f, 2));
     enter(carousel);
     EXPECT_TRUE(pet->kolotoc);
-    EXPECT_EQ(body->parent(), carousel);
-    EXPECT_EQ(body->transform().localPosition(), Vec3(1, 0.5f, 2));
-    EXPECT_NEAR(body->transform().localEulerAngles().x, 325, 0.01);
+    EXPECT_EQ(carrier->parent(), carousel);
+    EXPECT_EQ(body->parent(), carrier) << "the model rides on its body";
+    const Vec3 seat = carousel->transform().position();
+    EXPECT_NEAR(glm::length(carrier->transform().position() - seat), 0, 1e-4);
+    EXPECT_NEAR(carrier->transform().localEulerAngles().x, 325, 0.01);
     enter(carousel);  // riding already: nothing changes
-    EXPECT_EQ(body->parent(), carousel);
+    EXPECT_EQ(carrier->parent(), carousel);
     leave(carousel);
-    EXPECT_EQ(body->parent(), nullptr);
-    EXPECT_NEAR(body->transform().localEulerAngles().x, 0, 0.01);
+    EXPECT_EQ(carrier->parent(), nullptr);
+    EXPECT_EQ(body->parent(), carrier);
+    EXPECT_NEAR(carrier->transform().localEulerAngles().x, 0, 0.01);
     EXPECT_TRUE(pet->kolotoc) << "cleared 0.1 s later";
     frames(kFramesPerSecond / 5);
     EXPECT_FALSE(pet->kolotoc);
@@ -244,9 +251,41 @@ INSTANTIATE_TEST_SUITE_P(
         ActionCase{"water", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", false, "OPEN WATER:  1 / 5"},
         ActionCase{"water_left", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true, "OPEN WATER:  0 / 5"},
         ActionCase{"till", "market", "till", "Pokladna", "otevreniPokladny", false, "GET MONEY:  1 / 5"},
-        // The till loses its tag when the action starts, so leaving it no longer withdraws it.
-        ActionCase{"till_left_still_counts", "market", "till", "Pokladna", "otevreniPokladny", true,
-                   "GET MONEY:  1 / 5"}),
+        // The till loses its tag when the action starts; leaving it still withdraws it.
+        ActionCase{"till_left", "market", "till", "Pokladna", "otevreniPokladny", true, "GET MONEY:  0 / 5"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The action button carries both actions; at each object only that object's action runs.
+struct ActionButtonCase {
+    const char* name;
+    const char* level;
+    const char* object;
+    const char* tag;
+    const char* op;
+    bool runs;
+};
+
+class ActionButton : public BoardTest, public ::testing::WithParamInterface<ActionButtonCase> {};
+
+TEST_P(ActionButton, RunsOnlyTheActionOfTheObjectThePetStandsAt) {
+    const ActionButtonCase& c = GetParam();
+    makeLevel(c.level);
+    GameObject* obj = thing(c.object, c.tag);
+    enter(obj);
+    ASSERT_TRUE(pet->call(c.op));
+    EXPECT_EQ(pet->actionRunning, c.runs);
+    EXPECT_EQ(ovladani[1]->activeSelf(), !c.runs) << "the movement controls";
+    EXPECT_EQ(obj->tag(), c.runs ? "Untagged" : c.tag);
+    EXPECT_EQ(pet->isInvoking("zavreniPokladny") || pet->isInvoking("zavreniVody"), c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rides, ActionButton,
+    ::testing::Values(ActionButtonCase{"cooler_water", "kancelare", "mesh_cooler_01", "Untagged", "otevreniVody", true},
+                      ActionButtonCase{"cooler_till", "kancelare", "mesh_cooler_01", "Untagged", "otevreniPokladny",
+                                       false},
+                      ActionButtonCase{"till_till", "market", "till", "Pokladna", "otevreniPokladny", true},
+                      ActionButtonCase{"nowhere_till", "market", "bench", "Untagged", "otevreniPokladny", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardTest, WaterCoolerRunsItsTankAndOnlyInTheOffices) {

@@ -54,6 +54,25 @@ TEST_F(ScratchTest, ScratchingSwitchesToTheCloseUpHidesTheControlsAndRenamesTheS
     EXPECT_FALSE(pet->koberec);
 }
 
+// A pause and resume while scratching leaves the movement controls to the finisher.
+TEST_F(ScratchTest, ResumingAPauseDuringScratchingKeepsTheControlsHidden) {
+    makeLevel("dum1");
+    withCameras();
+    enter(thing("carpet_hall"));
+    ASSERT_TRUE(pet->call("skrabani"));
+    frames(60);
+    pet->call("pauza");
+    frames(10);
+    pet->call("pauza");
+    EXPECT_FALSE(ovladani[1]->activeSelf());
+    EXPECT_FALSE(ovladani[2]->activeSelf());
+    EXPECT_TRUE(pauseObj[1]->activeSelf()) << "the pause button is back";
+    frames(4 * 60 + 2);
+    EXPECT_EQ(pet->koberce, 1);
+    EXPECT_TRUE(ovladani[1]->activeSelf());
+    EXPECT_TRUE(ovladani[2]->activeSelf());
+}
+
 struct SpotCase {
     const char* level;
     const char* spot;

@@ -1,5 +1,6 @@
 #include "menu/mainmenu.h"
 #include "QuietLog.h"
+#include "engine/animation/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -384,6 +385,14 @@ TEST_F(MenuTest, ThePetIsThePuppyWearingTheSavedLook) {
 
     GameObject* puppy = at("/Stage/Pet/Model");
     ASSERT_NE(puppy, nullptr);
+    // Every pose the stage plays moves parts that the puppy has.
+    const AnimatorGraph* poses = at("/Stage/Pet")->getComponent<Animator>()->graphData();
+    ASSERT_NE(poses, nullptr);
+    for (const AnimatorState& s : poses->layers[0].states) {
+        EXPECT_FALSE(s.tracks.empty()) << s.name;
+        for (const PoseTrack& t : s.tracks)
+            EXPECT_NE(at("/Stage/Pet")->transform().find(t.path), nullptr) << s.name << ": " << t.path;
+    }
     for (const Worn& w : worn) {
         const Objects& list = m->*w.list;
         GameObject* slot = at(std::string("/Stage/Pet/Model/") + w.slot);

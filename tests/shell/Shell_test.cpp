@@ -258,8 +258,42 @@ TEST_F(ShellTest, MobKnowGetsTheActivityAndTheKeyOnAPhoneOnly) {
     }
 }
 
-TEST_F(ShellTest, SmallComponentsDoTheirOneJob) {
-    fs::path dir = fs::path(::testing::TempDir()) / ("small_" + std::to_string(::getpid()));
+// One engine on the test device for the components that do one small job each.
+class SmallComponentTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        dev = static_cast<TestDevice*>(&installDevice(e, std::make_unique<TestDevice>()));
+    }
+    Engine e;
+    TestDevice* dev = nullptr;
+};
+
+TEST_F(SmallComponentTest, GetMemoryWritesTheDevicesMemory) {
+    dev->memoryMbFact = 512;
+    e.createObject("Memory")->addComponent<GetMemory>();
+    e.frame(1.0 / 60);
+    EXPECT_EQ(e.prefs().getInt("ram"), 512);
+}
+
+TEST_F(SmallComponentTest, SelectDifficultyTurnsOnOneToggle) {
+    SelectDifficulty* difficulty = e.createObject("Difficulty")->addComponent<SelectDifficulty>();
+    UIToggle* toggles[3];
+    for (int i = 0; i < 3; ++i) toggles[i] = e.createObject("T" + std::to_string(i))->addComponent<UIToggle>();
+    difficulty->easy = Ref<UIToggle>(toggles[0]);
+    difficulty->med = Ref<UIToggle>(toggles[1]);
+    difficulty->hard = Ref<UIToggle>(toggles[2]);
+    e.frame(1.0 / 60);
+    auto shown = [&] { return std::vector<bool>{toggles[0]->value, toggles[1]->value, toggles[2]->value}; };
+    difficulty->SelectMed();
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+    difficulty->SelectHard();
+    EXPECT_EQ(shown(), (std::vector<bool>{false, false, true}));
+}
+
+TEST(ShellButtonClick, PlaysItsStateOnEveryLayerOfTheAnimator) {
+    pbtest::QuietLog quiet;
+    fs::path dir = fs::path(::testing::TempDir()) / ("clicks_" + std::to_string(::getpid()));
     fs::create_directories(dir / "animators");
     std::ofstream(dir / "animators/dog.json") << R"({"layers": [
         {"name": "Base", "default": "Idle", "states": [{"name": "Idle", "loop": true}, {"name": "Run", "loop": true}]},
@@ -267,30 +301,11 @@ TEST_F(ShellTest, SmallComponentsDoTheirOneJob) {
     EngineConfig config;
     config.dataDir = dir.string();
     Engine e(config);
-    auto* dev = static_cast<TestDevice*>(&installDevice(e, std::make_unique<TestDevice>()));
-    dev->memoryMbFact = 512;
-
-    e.createObject("Memory")->addComponent<GetMemory>();
-    e.createObject("Quit")->addComponent<QuitOnEscapeOrBack>();
-    SelectDifficulty* difficulty = e.createObject("Difficulty")->addComponent<SelectDifficulty>();
-    UIToggle* toggles[3];
-    for (int i = 0; i < 3; ++i) toggles[i] = e.createObject("T" + std::to_string(i))->addComponent<UIToggle>();
-    difficulty->easy = Ref<UIToggle>(toggles[0]);
-    difficulty->med = Ref<UIToggle>(toggles[1]);
-    difficulty->hard = Ref<UIToggle>(toggles[2]);
     ButtonClick* clicks = e.createObject("Clicks")->addComponent<ButtonClick>();
     Animator* dog = e.createObject("Dog")->addComponent<Animator>();
     dog->graph = "dog";
     clicks->anim3 = Ref<Animator>(dog);
     e.frame(1.0 / 60);
-
-    EXPECT_EQ(e.prefs().getInt("ram"), 512);
-    difficulty->SelectMed();
-    EXPECT_EQ((std::vector<bool>{toggles[0]->value, toggles[1]->value, toggles[2]->value}),
-              (std::vector<bool>{false, true, false}));
-    difficulty->SelectHard();
-    EXPECT_EQ((std::vector<bool>{toggles[0]->value, toggles[1]->value, toggles[2]->value}),
-              (std::vector<bool>{false, false, true}));
     ASSERT_TRUE(clicks->call("Run"));
     EXPECT_EQ(dog->currentState(0), "Run");
     EXPECT_EQ(dog->currentState(1), "Run") << "every layer";
@@ -300,12 +315,16 @@ TEST_F(ShellTest, SmallComponentsDoTheirOneJob) {
     EXPECT_EQ(dog->currentState(1), "Idle");
     EXPECT_FLOAT_EQ(dog->normalizedTime(0), 0.0f) << "Idle from its start";
     EXPECT_FLOAT_EQ(dog->normalizedTime(1), 0.0f);
+    fs::remove_all(dir);
+}
 
+TEST_F(SmallComponentTest, QuitOnEscapeOrBackQuitsOnEscape) {
+    e.createObject("Quit")->addComponent<QuitOnEscapeOrBack>();
+    e.frame(1.0 / 60);
     EXPECT_EQ(dev->quitCalls, 0);
     e.module<Input>().key(Key::Escape, true);
     e.frame(1.0 / 60);
     EXPECT_EQ(dev->quitCalls, 1);
-    fs::remove_all(dir);
 }
 
 // The package record's update time is a millisecond clock: it passes 32 bits, and goes through

@@ -1,6 +1,7 @@
 #include "engine/animation/Animator.h"
 
 #include "engine/animation/AnimatorLibrary.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -46,6 +47,16 @@ bool Animator::bind() const {
     for (const AnimatorParameter& p : graph_->parameters) bools_.push_back(p.defaultValue);
     layers_.assign(graph_->layers.size(), {});
     for (size_t i = 0; i < layers_.size(); ++i) layers_[i].state = graph_->layers[i].defaultState;
+    posed_.assign(graph_->layers.size(), {});
+    for (size_t i = 0; i < posed_.size(); ++i) {
+        std::vector<std::string>& paths = posed_[i];
+        for (const AnimatorState& s : graph_->layers[i].states)
+            for (const PoseTrack& t : s.tracks) paths.push_back(t.path);
+        std::sort(paths.begin(), paths.end());
+        paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    }
+    // The parts keep the pose they have; it becomes the rest pose of the new graph.
+    rest_.clear();
     return true;
 }
 
@@ -168,10 +179,13 @@ void Animator::update() {
         LayerPlay& l = layers_[i];
         const AnimatorState& current = g.states[static_cast<size_t>(l.state)];
         Vec3 delta = current.displacement(l.time + dt) - current.displacement(l.time);
+        // A state fading out is heard no more; the one fading in is.
+        if (l.next < 0) current.soundsBetween(l.time, l.time + dt, [&](const std::string& c) { playSound(c); });
         l.time += dt;
         if (l.next >= 0) {
             const AnimatorState& next = g.states[static_cast<size_t>(l.next)];
             Vec3 nextDelta = next.displacement(l.nextTime + dt) - next.displacement(l.nextTime);
+            next.soundsBetween(l.nextTime, l.nextTime + dt, [&](const std::string& c) { playSound(c); });
             l.nextTime += dt;
             l.fadeElapsed += dt;
             float w = static_cast<float>(std::clamp(l.fadeElapsed / l.fade, 0.0, 1.0));
@@ -184,9 +198,56 @@ void Animator::update() {
             }
         }
         if (i == 0) motion = delta;
+        pose(static_cast<int>(i));
         if (l.next < 0) evaluateTransitions(static_cast<int>(i));
     }
     if (applyRootMotion && motion != Vec3(0)) moveRoot(motion);
+}
+
+void Animator::playSound(const std::string& clip) {
+    if (auto* source = gameObject()->getComponent<AudioSource>()) source->playOneShot(clip);
+}
+
+void Animator::pose(int layer) {
+    const std::vector<std::string>& paths = posed_[static_cast<size_t>(layer)];
+    if (paths.empty()) return;
+    const AnimatorLayer& g = graph_->layers[static_cast<size_t>(layer)];
+    const LayerPlay& l = layers_[static_cast<size_t>(layer)];
+    const AnimatorState& current = g.states[static_cast<size_t>(l.state)];
+    const AnimatorState* next = l.next >= 0 ? &g.states[static_cast<size_t>(l.next)] : nullptr;
+    const float w = next ? static_cast<float>(std::clamp(l.fadeElapsed / l.fade, 0.0, 1.0)) : 0.0f;
+    struct Offset {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1};
+    };
+    auto offsetOf = [](const AnimatorState& s, const std::string& path, double time) {
+        Offset o;
+        if (const PoseTrack* t = s.track(path)) {
+            o.position = s.sample(t->position, time, Vec3(0));
+            o.rotation = quatFromEuler(s.sample(t->rotation, time, Vec3(0)));
+            o.scale = s.sample(t->scale, time, Vec3(1));
+        }
+        return o;
+    };
+    for (const std::string& path : paths) {
+        Transform* part = transform().find(path);
+        if (!part) continue;
+        auto it = rest_.find(path);
+        if (it == rest_.end())
+            it = rest_.emplace(path, Rest{part->localPosition(), part->localRotation(), part->localScale()}).first;
+        const Rest& rest = it->second;
+        Offset o = offsetOf(current, path, l.time);
+        if (next) {
+            Offset n = offsetOf(*next, path, l.nextTime);
+            o.position = glm::mix(o.position, n.position, w);
+            o.rotation = glm::slerp(o.rotation, n.rotation, w);
+            o.scale = glm::mix(o.scale, n.scale, w);
+        }
+        part->setLocalPosition(rest.position + o.position);
+        part->setLocalRotation(rest.rotation * o.rotation);
+        part->setLocalScale(rest.scale * o.scale);
+    }
 }
 
 void Animator::moveRoot(const Vec3& localDelta) {

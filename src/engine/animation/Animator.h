@@ -8,9 +8,17 @@
 // applyRootMotion, layer 0's root motion moves the object: through the operation "move" (a Vec3
 // in world space) of its component named by rootMotionTarget when it has one, otherwise by moving
 // the transform. During a fade the motion of the two states is blended by the fade's progress.
+//
+// States' pose tracks move the parts below the object every frame. A part's rest pose is its
+// local transform when the animator first poses it; a state without a track for a part holds
+// that part at rest, so a fade from a state that moves it to one that does not eases it home.
+// During a fade the two states' poses are blended by its progress. Later layers override the
+// parts they pose. A part that is missing is skipped. A state's sounds play through the object's
+// AudioSource, when it has one, as the state's time passes them.
 #include "engine/animation/AnimatorGraph.h"
 #include "engine/core/Component.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -68,6 +76,14 @@ private:
     void enterState(int layer, int state, double fade);
     void evaluateTransitions(int layer);
     void moveRoot(const Vec3& localDelta);
+    void pose(int layer);
+    void playSound(const std::string& clip);
+
+    struct Rest {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1};
+    };
 
     // Bound lazily, so that an animator made in code can be given its graph after it wakes.
     mutable std::shared_ptr<const AnimatorGraph> graph_;
@@ -75,6 +91,8 @@ private:
     mutable std::string failedName_;  // the name whose error was logged last
     mutable std::vector<char> bools_;
     mutable std::vector<LayerPlay> layers_;
+    mutable std::vector<std::vector<std::string>> posed_;  // per layer: every part its states pose
+    mutable std::map<std::string, Rest, std::less<>> rest_;
 };
 
 }  // namespace pb

@@ -26,6 +26,44 @@ Vec3 vecAt(const DataReader& r, const Json& j, const std::string& where) {
     return v;
 }
 
+PoseKeys readKeys(const DataReader& r, const Json& j, const std::string& where, float length) {
+    const Json& keys = r.array(j, where);
+    if (keys.empty()) r.fail(where, "expected at least one key [time, [x, y, z]]");
+    PoseKeys out;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        std::string at = where + "[" + std::to_string(i) + "]";
+        const Json& k = keys[i];
+        if (!k.is_array() || k.size() != 2) r.expected(at, "[time, [x, y, z]]", k);
+        float t = numberAt(r, k[0], at);
+        if (t < 0 || t > length)
+            r.fail(at, "time must lie within 0.." + fmt::format("{}", length) + ", got " + describeJson(k[0]));
+        if (!out.empty() && t <= out.back().first) r.fail(at, "times must increase");
+        out.emplace_back(t, vecAt(r, k[1], at));
+    }
+    return out;
+}
+
+std::vector<PoseTrack> readTracks(const DataReader& r, const Json& j, const std::string& where, float length) {
+    const Json& tracks = r.object(j, where);
+    std::vector<PoseTrack> out;
+    for (const auto& item : tracks.items()) {
+        std::string at = where + "." + item.key();
+        PoseTrack t;
+        t.path = item.key();
+        if (t.path.empty() || t.path.front() == '/' || t.path.back() == '/')
+            r.fail(at, "a track names a part below the object, as \"Model/Head\"");
+        const Json& channels = r.object(item.value(), at);
+        r.onlyKeys(channels, at, {"position", "rotation", "scale"});
+        if (channels.empty()) r.fail(at, "give \"position\", \"rotation\" or \"scale\" keys");
+        if (channels.contains("position")) t.position = readKeys(r, channels["position"], at + ".position", length);
+        if (channels.contains("rotation")) t.rotation = readKeys(r, channels["rotation"], at + ".rotation", length);
+        if (channels.contains("scale")) t.scale = readKeys(r, channels["scale"], at + ".scale", length);
+        out.push_back(std::move(t));
+    }
+    std::sort(out.begin(), out.end(), [](const PoseTrack& a, const PoseTrack& b) { return a.path < b.path; });
+    return out;
+}
+
 RootMotion readRootMotion(const DataReader& r, const Json& j, const std::string& where, float length) {
     r.onlyKeys(j, where, {"velocity", "keys"});
     RootMotion m;
@@ -34,23 +72,12 @@ RootMotion readRootMotion(const DataReader& r, const Json& j, const std::string&
         m.velocity = vecAt(r, j["velocity"], where + ".velocity");
         return m;
     }
-    const Json& keys = r.array(j["keys"], where + ".keys");
-    if (keys.empty()) r.fail(where + ".keys", "expected at least one key [time, [x, y, z]]");
-    for (size_t i = 0; i < keys.size(); ++i) {
-        std::string at = where + ".keys[" + std::to_string(i) + "]";
-        const Json& k = keys[i];
-        if (!k.is_array() || k.size() != 2) r.expected(at, "[time, [x, y, z]]", k);
-        float t = numberAt(r, k[0], at);
-        if (t < 0 || t > length)
-            r.fail(at, "time must lie within 0.." + fmt::format("{}", length) + ", got " + describeJson(k[0]));
-        if (!m.keys.empty() && t <= m.keys.back().first) r.fail(at, "times must increase");
-        m.keys.emplace_back(t, vecAt(r, k[1], at));
-    }
+    m.keys = readKeys(r, j["keys"], where + ".keys", length);
     return m;
 }
 
 AnimatorState readState(const DataReader& r, const Json& j, const std::string& where) {
-    r.onlyKeys(j, where, {"name", "length", "loop", "rootMotion"});
+    r.onlyKeys(j, where, {"name", "length", "loop", "rootMotion", "tracks", "sounds"});
     AnimatorState s;
     if (!j.contains("name")) r.fail(where, "missing \"name\"");
     s.name = r.name(j["name"], where + ".name");
@@ -58,6 +85,21 @@ AnimatorState readState(const DataReader& r, const Json& j, const std::string& w
     if (!(s.length > 0)) r.fail(where + ".length", "must be above 0, got " + describeJson(j["length"]));
     if (j.contains("loop")) s.loop = r.boolean(j["loop"], where + ".loop");
     if (j.contains("rootMotion")) s.rootMotion = readRootMotion(r, j["rootMotion"], where + ".rootMotion", s.length);
+    if (j.contains("tracks")) s.tracks = readTracks(r, j["tracks"], where + ".tracks", s.length);
+    if (j.contains("sounds")) {
+        const Json& sounds = r.array(j["sounds"], where + ".sounds");
+        for (size_t i = 0; i < sounds.size(); ++i) {
+            std::string at = where + ".sounds[" + std::to_string(i) + "]";
+            const Json& k = sounds[i];
+            if (!k.is_array() || k.size() != 2) r.expected(at, "[time, \"clip\"]", k);
+            float t = numberAt(r, k[0], at);
+            if (t < 0 || t >= s.length)
+                r.fail(at, "time must lie within 0 and below " + fmt::format("{}", s.length) + ", got " +
+                               describeJson(k[0]));
+            if (!s.sounds.empty() && t < s.sounds.back().first) r.fail(at, "times must not decrease");
+            s.sounds.emplace_back(t, r.name(k[1], at));
+        }
+    }
     return s;
 }
 
@@ -142,6 +184,47 @@ Vec3 AnimatorState::displacement(double t) const {
     double cycles = std::floor(t / length);
     float rest = static_cast<float>(t - cycles * length);
     return rootMotion.offsetAt(length) * static_cast<float>(cycles) + rootMotion.offsetAt(rest);
+}
+
+namespace {
+// Eases between two keys: no jolt where the motion turns at a key.
+Vec3 ease(const Vec3& a, const Vec3& b, double u) {
+    u = std::clamp(u, 0.0, 1.0);
+    return a + (b - a) * static_cast<float>(u * u * (3 - 2 * u));
+}
+}  // namespace
+
+Vec3 AnimatorState::sample(const PoseKeys& keys, double t, const Vec3& rest) const {
+    if (keys.empty()) return rest;
+    if (loop) {
+        t = std::fmod(t, static_cast<double>(length));
+        if (t < 0) t += length;
+    } else {
+        t = std::clamp(t, 0.0, static_cast<double>(length));
+    }
+    const auto& first = keys.front();
+    const auto& last = keys.back();
+    if (t < first.first || t > last.first) {
+        if (!loop || keys.size() == 1) return t < first.first ? first.second : last.second;
+        // Across the loop: from the last key to the first one, a length later.
+        double span = static_cast<double>(first.first) + length - last.first;
+        double since = t > last.first ? t - last.first : t + length - last.first;
+        return span > 0 ? ease(last.second, first.second, since / span) : first.second;
+    }
+    for (size_t i = 1; i < keys.size(); ++i) {
+        const auto& [t1, v1] = keys[i];
+        if (t <= t1) {
+            const auto& [t0, v0] = keys[i - 1];
+            return ease(v0, v1, (t - t0) / (t1 - t0));
+        }
+    }
+    return last.second;
+}
+
+const PoseTrack* AnimatorState::track(std::string_view path) const {
+    auto it = std::lower_bound(tracks.begin(), tracks.end(), path,
+                               [](const PoseTrack& t, std::string_view p) { return t.path < p; });
+    return it != tracks.end() && it->path == path ? &*it : nullptr;
 }
 
 int AnimatorLayer::stateIndex(std::string_view n) const {

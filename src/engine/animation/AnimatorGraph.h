@@ -8,8 +8,19 @@
 //                   { "name": "walk", "length": 0.8, "loop": true, "rootMotion": { "velocity": [0, 0, 1.5] } } ],
 //       "transitions": [ { "from": "idle", "to": "walk", "when": { "move": true }, "fade": 0.1 },
 //                        { "from": "any", "to": "idle", "when": { "move": false }, "exitTime": 1 } ] } ] }
+//
+// A state may also pose the parts below its object: "tracks" maps a relative path ("Model/Head")
+// to keys per channel, each [time, [x, y, z]]:
+//   "tracks": { "Model/Tail": { "rotation": [[0, [0, -30, 0]], [0.5, [0, 30, 0]]] } }
+// position keys are offsets added to the part's rest position, rotation keys Euler degrees turned
+// after its rest rotation, scale keys factors on its rest scale. Between keys the value eases in
+// and out; a looping state runs from its last key back to its first across the loop.
+//
+// "sounds" lists [time, "clip"] pairs: each clip plays once as the state's time passes it (in
+// every loop of a looping state), through the object's audio source: footfalls, a jump's spring.
 #include "engine/core/Math.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,14 +39,44 @@ struct RootMotion {
     Vec3 offsetAt(float t) const;  // t within 0..length
 };
 
+// Keys of one channel of a pose track, at ascending times within the state's length.
+using PoseKeys = std::vector<std::pair<float, Vec3>>;
+
+struct PoseTrack {
+    std::string path;  // below the animator's object
+    PoseKeys position, rotation, scale;
+};
+
 struct AnimatorState {
     std::string name;
     float length = 1;  // seconds, above 0
     bool loop = false;
     RootMotion rootMotion;
+    std::vector<PoseTrack> tracks;                      // sorted by path
+    std::vector<std::pair<float, std::string>> sounds;  // ascending times
+    // Calls `play` for every sound whose time lies in [from, to) of the state's own time.
+    template <class F>
+    void soundsBetween(double from, double to, F&& play) const;
+    // The value of one channel at `t` seconds of this state; `rest` when it has no keys.
+    Vec3 sample(const PoseKeys& keys, double t, const Vec3& rest) const;
+    const PoseTrack* track(std::string_view path) const;
     // Offset of the root after `t` seconds of this state (t may pass several loops).
     Vec3 displacement(double t) const;
 };
+
+template <class F>
+void AnimatorState::soundsBetween(double from, double to, F&& play) const {
+    if (sounds.empty() || !(to > from)) return;
+    if (!loop) {
+        for (const auto& [t, clip] : sounds)
+            if (t >= from && t < to) play(clip);
+        return;
+    }
+    double cycle = std::floor(from / length);
+    for (double base = cycle * length; base < to; base += length)
+        for (const auto& [t, clip] : sounds)
+            if (base + t >= from && base + t < to) play(clip);
+}
 
 struct AnimatorCondition {
     int parameter = 0;  // index into AnimatorGraph::parameters

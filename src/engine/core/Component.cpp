@@ -1,5 +1,6 @@
 #include "engine/core/Component.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -45,12 +46,14 @@ const OpInfo* timerOp(const Component& c, std::string_view op) {
 }  // namespace
 
 void Component::invoke(std::string_view op, double delay) {
+    PB_ASSERT(!destroyed_, "invoke on a destroyed component");
     if (destroyed_) return;
     if (const OpInfo* o = timerOp(*this, op))
         engine().timers().schedule(*this, *o, engine().time().time + std::max(0.0, delay), -1);
 }
 
 void Component::invokeRepeating(std::string_view op, double delay, double rate) {
+    PB_ASSERT(!destroyed_, "invokeRepeating on a destroyed component");
     if (destroyed_) return;
     if (const OpInfo* o = timerOp(*this, op))
         engine().timers().schedule(*this, *o, engine().time().time + std::max(0.0, delay), std::max(0.0, rate));

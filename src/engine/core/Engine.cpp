@@ -1,5 +1,6 @@
 #include "engine/core/Engine.h"
 
+#include "engine/core/Assert.h"
 #include "engine/core/Component.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -18,7 +19,8 @@ Engine* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-9;
 }  // namespace
 
-Engine::Engine(EngineConfig config) : config_(std::move(config)), random_(config_.seed) {
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)), random_(config_.seed), mainThread_(std::this_thread::get_id()) {
     Registry::instance().check();  // static registration cannot report a clash of names itself
     previous_ = g_current;
     g_current = this;
@@ -195,6 +197,7 @@ void Engine::unloadSceneObjects(int sceneHandle) {
 void Engine::beginBuild() { ++buildDepth_; }
 
 std::vector<GameObject*> Engine::finishBuild() {
+    PB_ASSERT(buildDepth_ > 0, "finishBuild without a beginBuild");
     if (buildDepth_ == 0) return {};
     if (--buildDepth_ > 0) return {};
     std::vector<GameObject*> set = std::move(buildSet_);
@@ -309,6 +312,7 @@ int Engine::sendMessage(GameObject* target, std::string_view op, const Value& ar
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return {};
+    PB_ASSERT(!owner.destroyed_, "a routine started on a destroyed component");
     if (!owner.object_->activeInHierarchy() || owner.destroyed_) {
         logf("routine not started on {}: the object is inactive", owner.object_->path());
         h.destroy();
@@ -322,6 +326,7 @@ RoutineHandle Engine::startRoutine(Component& owner, Routine routine) {
 }
 
 bool Engine::resumeRoutine(size_t index) {
+    PB_ASSERT(std::this_thread::get_id() == mainThread_, "a routine resumed off the engine's main thread");
     Routine::Handle h = routines_[index].handle;
     routines_[index].running = true;
     h.resume();
@@ -365,6 +370,11 @@ void Engine::stopRoutines(const Component& owner) {
         if (r.owner == &owner && !r.stopped) freeRoutine(r);
 }
 
+bool Engine::routineRunning(RoutineHandle h) const {
+    return std::any_of(routines_.begin(), routines_.end(),
+                       [&](const RoutineSlot& r) { return r.id == h.id && !r.stopped; });
+}
+
 size_t Engine::routineCount() const {
     return static_cast<size_t>(std::count_if(routines_.begin(), routines_.end(), [](auto& r) { return !r.stopped; }));
 }
@@ -372,19 +382,22 @@ size_t Engine::routineCount() const {
 void Engine::runRoutines() {
     const uint64_t frame = time_.frameCount;
     const double now = time_.time + kTimeEpsilon;
+    const double unscaledNow = time_.unscaledTime + kTimeEpsilon;
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
         RoutineSlot& s = routines_[i];
         if (s.stopped || !s.handle) continue;
-        RoutineWait& w = s.handle.promise().wait;
+        const RoutineWait& w = s.handle.promise().wait;
         if (w.frame >= frame) continue;
         bool ready = false;
         switch (w.kind) {
             case RoutineWait::Kind::None:
             case RoutineWait::Kind::Frame: ready = true; break;
             case RoutineWait::Kind::Seconds: ready = now >= w.untilTime; break;
-            case RoutineWait::Kind::Condition: ready = !w.condition || w.condition(); break;
+            case RoutineWait::Kind::UnscaledSeconds: ready = unscaledNow >= w.untilTime; break;
+            case RoutineWait::Kind::Condition: ready = w.condition.holds(); break;
             case RoutineWait::Kind::Operation: ready = !w.operation || w.operation->isDone; break;
+            case RoutineWait::Kind::Routine: ready = !routineRunning(w.routine); break;
         }
         if (ready) resumeRoutine(i);
     }

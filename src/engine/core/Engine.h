@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -131,6 +132,7 @@ public:
     void stopRoutine(RoutineHandle h);
     void stopRoutines(const Component& owner);
     size_t routineCount() const;
+    bool routineRunning(RoutineHandle h) const;  // false once it ended or was stopped
 
     // ---- used by the scene loader ----
     // Objects created between beginBuild and finishBuild get no lifecycle calls until finishBuild
@@ -202,6 +204,7 @@ private:
     size_t liveObjects_ = 0;
     size_t deadSlots_ = 0;
     int buildDepth_ = 0;
+    std::thread::id mainThread_;  // the thread that made the engine runs its frames and routines
     int sceneHandle_ = 0;
     bool quitRequested_ = false;
     bool droppingTime_ = false;  // the last frame was cut to maximumDeltaTime (logged once per run of them)

@@ -1,8 +1,10 @@
 #pragma once
 // The registry of component types: their fields and operations by name. Scene files set fields
 // through it; buttons, messages, timers, network calls and scripts call operations through it.
+#include "engine/core/Assert.h"
 #include "engine/core/Value.h"
 
+#include <algorithm>
 #include <charconv>
 #include <concepts>
 #include <functional>
@@ -411,7 +413,7 @@ public:
         f.type = FieldTraits<M>::type();
         f.get = [member](const Component& c) { return FieldTraits<M>::get(static_cast<const T&>(c).*member); };
         f.set = [member](Component& c, const Value& v) { return FieldTraits<M>::set(static_cast<T&>(c).*member, v); };
-        info_.fields.push_back(std::move(f));
+        addField(std::move(f));
         return *this;
     }
 
@@ -423,7 +425,7 @@ public:
         f.isStatic = true;
         f.get = [variable](const Component&) { return FieldTraits<M>::get(*variable); };
         f.set = [variable](Component&, const Value& v) { return FieldTraits<M>::set(*variable, v); };
-        info_.fields.push_back(std::move(f));
+        addField(std::move(f));
         return *this;
     }
 
@@ -462,6 +464,11 @@ public:
     }
 
 private:
+    void addField(FieldInfo f) {
+        PB_ASSERT(std::none_of(info_.fields.begin(), info_.fields.end(), [&](auto& o) { return o.name == f.name; }),
+                  "a component type declares a field name twice");
+        info_.fields.push_back(std::move(f));
+    }
     // `call` takes T& and, unless A is void, an A.
     template <typename A, typename Call>
     TypeBuilder& addOp(std::string name, Call call) {
@@ -473,6 +480,8 @@ private:
             o.arg = argKind<A>();
             o.call = [call](Component& c, const Value& v) mutable { call(static_cast<T&>(c), argFrom<A>(v)); };
         }
+        PB_ASSERT(std::none_of(info_.ops.begin(), info_.ops.end(), [&](auto& d) { return d.name == o.name; }),
+                  "a component type declares an operation name twice");
         info_.ops.push_back(std::move(o));
         return *this;
     }

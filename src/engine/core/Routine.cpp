@@ -5,38 +5,41 @@
 namespace pb {
 
 namespace {
-uint64_t frameOf(Engine* e) { return e ? e->time().frameCount : 0; }
-double timeOf(Engine* e) { return e ? e->time().time : 0; }
+RoutineWait waitFrom(Engine* e, RoutineWait::Kind kind) {
+    RoutineWait w;
+    w.kind = kind;
+    w.frame = e ? e->time().frameCount : 0;
+    return w;
+}
 }  // namespace
 
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
-    wait = {};
-    wait.kind = RoutineWait::Kind::Seconds;
-    wait.untilTime = timeOf(engine) + w.seconds;
-    wait.frame = frameOf(engine);
+std::suspend_always Routine::promise_type::await_transform(WaitSeconds s) {
+    wait = waitFrom(engine, s.unscaled ? RoutineWait::Kind::UnscaledSeconds : RoutineWait::Kind::Seconds);
+    const double now = !engine ? 0 : s.unscaled ? engine->time().unscaledTime : engine->time().time;
+    wait.untilTime = now + s.seconds;
     return {};
 }
 
 std::suspend_always Routine::promise_type::await_transform(WaitFrame) {
-    wait = {};
-    wait.kind = RoutineWait::Kind::Frame;
-    wait.frame = frameOf(engine);
+    wait = waitFrom(engine, RoutineWait::Kind::Frame);
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitCondition w) {
-    wait = {};
-    wait.kind = RoutineWait::Kind::Condition;
-    wait.condition = std::move(w.condition);
-    wait.frame = frameOf(engine);
+std::suspend_always Routine::promise_type::await_transform(WaitCondition c) {
+    wait = waitFrom(engine, RoutineWait::Kind::Condition);
+    wait.condition = c;
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(AsyncOperationPtr op) {
-    wait = {};
-    wait.kind = RoutineWait::Kind::Operation;
-    wait.operation = std::move(op);
-    wait.frame = frameOf(engine);
+std::suspend_always Routine::promise_type::await_transform(const AsyncOperationPtr& op) {
+    wait = waitFrom(engine, RoutineWait::Kind::Operation);
+    wait.operation = op.get();
+    return {};
+}
+
+std::suspend_always Routine::promise_type::await_transform(RoutineHandle other) {
+    wait = waitFrom(engine, RoutineWait::Kind::Routine);
+    wait.routine = other;
     return {};
 }
 

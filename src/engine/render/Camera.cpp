@@ -1,6 +1,7 @@
 #include "engine/render/Camera.h"
 
 #include "engine/core/Engine.h"
+#include "engine/gui/Rect.h"
 
 #include <fmt/format.h>
 #include <cmath>
@@ -33,6 +34,16 @@ Camera* Camera::current(Engine& engine) {
         if (!best || cam->depth > best->depth) best = cam;
     }
     return best;
+}
+
+std::optional<Vec2> Camera::worldToScreen(const Vec3& world) const {
+    // Into the camera's own frame: it looks along +z with +x to the right and +y up.
+    const Vec3 local = glm::inverse(transform().rotation()) * (world - transform().position());
+    if (local.z < nearClip) return std::nullopt;
+    const float f = 1.0f / std::tan(glm::radians(fieldOfView) / 2);
+    const float aspect = kReferenceWidth / kReferenceHeight;
+    const float x = local.x / local.z * f / aspect, y = local.y / local.z * f;
+    return Vec2((x + 1) / 2 * kReferenceWidth, (1 - y) / 2 * kReferenceHeight);
 }
 
 }  // namespace pb

@@ -4,6 +4,8 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <optional>
+
 namespace pb {
 
 class Camera : public Component {
@@ -20,6 +22,9 @@ public:
 
     // The camera that draws now, or null.
     static Camera* current(Engine& engine);
+    // Where a world point appears on the 1280 x 720 reference screen (pixels, y down from the top
+    // left), through this camera's perspective; none for a point not in front of the near plane.
+    std::optional<Vec2> worldToScreen(const Vec3& world) const;
 };
 
 }  // namespace pb

@@ -1,7 +1,8 @@
 #pragma once
 // What a renderer draws with: a colour, a main texture and further named texture slots
-// ("_BlendTex1"). Texture names refer to assets of data/textures.json. A material asset of
-// data/materials.json is shared by every renderer that names it until one asks for its own copy.
+// ("_BlendTex1"). Texture names refer to assets of data/textures.json. A material asset (the
+// "materials" object of data/textures.json) is shared by every renderer that names it until one
+// asks for its own copy.
 #include "engine/core/Math.h"
 
 #include <map>

@@ -99,19 +99,24 @@ bool SceneManager::loadScene(int buildIndex) {
     return loadScene(std::to_string(buildIndex));
 }
 
-bool SceneManager::loadScene(std::string_view nameOrIndex) {
-    auto name = resolveName(nameOrIndex);
-    if (!name) {
+std::shared_ptr<const SceneDesc> SceneManager::readScene(std::string_view nameOrIndex, std::string& name) const {
+    auto resolved = resolveName(nameOrIndex);
+    if (!resolved) {
         logLine(unknownScene(nameOrIndex));
-        return false;
+        return nullptr;
     }
+    name = std::move(*resolved);
     std::string error;
-    auto desc = parseSceneFile(sceneFile(*name), *prefabs_, error);
-    if (!desc) {
-        logLine("scene error: " + error);
-        return false;
-    }
-    pendingName_ = *name;
+    std::shared_ptr<const SceneDesc> desc = parseSceneFile(sceneFile(name), *prefabs_, error);
+    if (!desc) logLine("scene error: " + error);
+    return desc;
+}
+
+bool SceneManager::loadScene(std::string_view nameOrIndex) {
+    std::string name;
+    auto desc = readScene(nameOrIndex, name);
+    if (!desc) return false;
+    pendingName_ = std::move(name);
     pendingDesc_ = std::move(desc);
     return true;
 }
@@ -144,18 +149,9 @@ AsyncOperationPtr SceneManager::loadSceneAsync(std::string_view nameOrIndex) {
 }
 
 bool SceneManager::loadSceneNow(std::string_view nameOrIndex) {
-    auto name = resolveName(nameOrIndex);
-    if (!name) {
-        logLine(unknownScene(nameOrIndex));
-        return false;
-    }
-    std::string error;
-    auto desc = parseSceneFile(sceneFile(*name), *prefabs_, error);
-    if (!desc) {
-        logLine("scene error: " + error);
-        return false;
-    }
-    return performSwitch(*name, *desc);
+    std::string name;
+    auto desc = readScene(nameOrIndex, name);
+    return desc && performSwitch(name, *desc);
 }
 
 AsyncOperationPtr SceneManager::asyncLoad() const { return async_ ? async_->op : nullptr; }

@@ -62,6 +62,9 @@ public:
 private:
     struct AsyncLoad;
     std::optional<std::string> resolveName(std::string_view nameOrIndex) const;
+    // Resolves the name or build index into `name` and parses its file; null, with one log line,
+    // when the scene is unknown or its file is bad.
+    std::shared_ptr<const SceneDesc> readScene(std::string_view nameOrIndex, std::string& name) const;
     bool performSwitch(const std::string& name, const SceneDesc& desc);
     void cancelAsync(const std::string& why);
 

@@ -1,5 +1,6 @@
 #include "engine/ui/UIButton.h"
 
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 
@@ -13,12 +14,14 @@ void UIButton::reflect(TypeBuilder<UIButton>& t) {
         .field("onClick", &UIButton::onClick)
         .field("caption", &UIButton::caption)
         .field("hotkey", &UIButton::hotkey)
+        .field("clickSound", &UIButton::clickSound)
         .op("click", &UIButton::click)
         .op("setInteractable", &UIButton::setInteractable);
 }
 
 bool UIButton::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    if (!clickSound.empty()) AudioSource::playClipAtPoint(engine(), clickSound, transform().position());
     fireBindings(onClick, Value(), gameObject()->path() + ": UIButton.onClick");
     return true;
 }

@@ -2,6 +2,7 @@
 // A button: a click calls its click bindings in order. An optional label is its caption. A
 // `hotkey` (a key name, "" for none) clicks a shown button as well, except on the frame the
 // button was shown: one press that opens a panel does not also press the panel's own button.
+// A `clickSound` (a clip name, "" for none) is heard on every click that calls the bindings.
 #include "engine/ui/UIBinding.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UIWidget.h"
@@ -15,6 +16,7 @@ public:
     UIBindings onClick;
     Ref<UILabel> caption;
     std::string hotkey;
+    std::string clickSound;
 
     static void reflect(TypeBuilder<UIButton>& t);
 

@@ -15,6 +15,7 @@ void UISlider::reflect(TypeBuilder<UISlider>& t) {
         .field("value", &UISlider::value)
         .field("interactable", &UISlider::interactable)
         .field("steps", &UISlider::steps)
+        .field("ring", &UISlider::ring)
         .field("onChange", &UISlider::onChange)
         .op("setValue", &UISlider::setValue);
 }

@@ -13,6 +13,7 @@ public:
     float value = 0;
     bool interactable = true;
     int steps = 0;  // 0 (or 1): continuous
+    bool ring = false;  // shown as a ring round its rectangle's centre, filling clockwise from the top
     UIBindings onChange;
 
     static void reflect(TypeBuilder<UISlider>& t);

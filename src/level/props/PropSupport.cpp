@@ -21,8 +21,6 @@ kockaskript* playerPet(Engine& engine) {
 
 const std::string& levelName(Engine& engine) { return engine.scenes().activeScene().name; }
 
-bool startsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
-
 void showObject(GameObject* g, bool shown) {
     if (g) g->setActive(shown);
 }

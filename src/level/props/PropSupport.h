@@ -18,7 +18,6 @@ bool singlePlay(Engine& engine);
 kockaskript* playerPet(Engine& engine);
 // The active scene's name, which tells the level kind ("market", "kancelare", "menu").
 const std::string& levelName(Engine& engine);
-bool startsWith(std::string_view s, std::string_view prefix);
 
 void showObject(GameObject* g, bool shown);  // null is skipped
 // Hides every renderer of the object and its descendants.

@@ -40,7 +40,7 @@ void Spadnutinazem::onCollisionEnter(const Collision& c) {
     dir = c.relativeVelocity;
     if (auto* sound = gameObject()->getComponent<AudioSource>()) sound->play();
     if (single) {
-        if (levelName(engine()) == "kancelare" && startsWith(name(), "mesh_office_monitor") && !done) {
+        if (levelName(engine()) == "kancelare" && name().starts_with("mesh_office_monitor") && !done) {
             done = true;
             if (kocka) kocka->rozbitMonitor();
         }

@@ -18,7 +18,7 @@ void vodaNadrz::reflect(TypeBuilder<vodaNadrz>& t) {
 }
 
 void vodaNadrz::funkce() {
-    if (startsWith(name(), "xx")) {
+    if (name().starts_with("xx")) {
         // A scratched printer.
         if (!burnMat.empty()) {
             Renderer* target = bottle ? bottle.get() : gameObject()->getComponent<Renderer>();

@@ -6,6 +6,7 @@
 #include "platform/rooms/NetworkStream.h"
 #include "platform/rooms/NetworkView.h"
 
+#include <algorithm>
 #include <charconv>
 #include <functional>
 
@@ -115,6 +116,8 @@ bool RoomService::connect(const std::string& gameVersion) {
         logf("rooms.server is '{}': expected \"embedded\" or host:port", setting);
         return false;
     }
+    const double timeout = std::clamp(engine_.settings().getFloat("rooms.connectTimeout", 2), 0.05, 30.0);
+    client_.setConnectTimeout(static_cast<uint32_t>(timeout * 1000));
     if (!client_.connect(host, port, gameVersion, nickname_)) {
         logf("cannot connect to the room server at {}:{}", host, port);
         return false;

@@ -43,6 +43,22 @@ TEST(AnimatorGraph, BadGraphsGiveOnePreciseError) {
          "g.json: layers[0].states[0].rootMotion.keys[0]: time must lie within 0..1, got 2"},
         {R"({"layers": [{"states": [{"name": "a", "rootMotion": {"keys": [[0.5, [0, 0, 1]], [0.5, [0, 0, 2]]]}}]}]})",
          "g.json: layers[0].states[0].rootMotion.keys[1]: times must increase"},
+        {R"({"layers": [{"states": [{"name": "a", "tracks": {"Head": {"spin": [[0, [0, 0, 1]]]}}}]}]})",
+         "g.json: layers[0].states[0].tracks.Head: unknown key \"spin\""},
+        {R"({"layers": [{"states": [{"name": "a", "tracks": {"Head": {}}}]}]})",
+         "g.json: layers[0].states[0].tracks.Head: give \"position\", \"rotation\" or \"scale\" keys"},
+        {R"({"layers": [{"states": [{"name": "a", "tracks": {"/Head": {"scale": [[0, [1, 1, 1]]]}}}]}]})",
+         "g.json: layers[0].states[0].tracks./Head: a track names a part below the object"},
+        {R"({"layers": [{"states": [{"name": "a", "length": 1, "tracks": {"Tail": {"rotation": [[0, [0, 0, 0]], [1.5, [0, 9, 0]]]}}}]}]})",
+         "g.json: layers[0].states[0].tracks.Tail.rotation[1]: time must lie within 0..1, got 1.5"},
+        {R"({"layers": [{"states": [{"name": "a", "tracks": {"Tail": {"position": [[0, [0, 0]]]}}}]}]})",
+         "g.json: layers[0].states[0].tracks.Tail.position[0]: expected a vector [x, y, z], got [0, 0]"},
+        {R"({"layers": [{"states": [{"name": "a", "length": 1, "sounds": [[1, "step"]]}]}]})",
+         "g.json: layers[0].states[0].sounds[0]: time must lie within 0 and below 1, got 1"},
+        {R"({"layers": [{"states": [{"name": "a", "sounds": [[0.5, "step"], [0.2, "step"]]}]}]})",
+         "g.json: layers[0].states[0].sounds[1]: times must not decrease"},
+        {R"({"layers": [{"states": [{"name": "a", "sounds": [[0.5, ""]]}]}]})",
+         "g.json: layers[0].states[0].sounds[0]"},
         {withTransitions(R"({"from": "idle", "to": "rn", "when": {"move": true}})"),
          "g.json: layers[0].transitions[0].to: unknown state \"rn\" in layer \"Base\""},
         {withTransitions(R"({"from": "idel", "to": "walk", "when": {"move": true}})"),
@@ -108,6 +124,53 @@ TEST(AnimatorGraph, DisplacementOverLoopsAndEnds) {
         EXPECT_NEAR(d.x, c.expected.x, 1e-5) << c.t;
         EXPECT_NEAR(d.z, c.expected.z, 1e-5) << c.t;
     }
+}
+
+TEST(AnimatorGraph, PoseKeysEaseBetweenKeysAndWrapAcrossTheLoop) {
+    AnimatorState s;
+    s.length = 2;
+    // Keys away from both ends, so that the loop's wrap from 1.5 back to 0.5 is seen.
+    const PoseKeys keys = {{0.5f, Vec3(0)}, {1.0f, Vec3(10, 0, 0)}, {1.5f, Vec3(10, 20, 0)}};
+    struct Case {
+        const char* name;
+        bool loop;
+        double t;
+        Vec3 expected;
+    } cases[] = {
+        {"on a key", false, 1.0, {10, 0, 0}},
+        {"eased: a quarter of the way gives less than a quarter", false, 0.625, {10 * 0.15625f, 0, 0}},
+        {"halfway is halfway", false, 1.25, {10, 10, 0}},
+        {"before the first key holds it", false, 0.1, {0, 0, 0}},
+        {"past the end holds the last", false, 7, {10, 20, 0}},
+        {"looping: halfway from the last key back to the first", true, 0.0, {5, 10, 0}},
+        {"looping: the next loop repeats", true, 3.25, {10, 10, 0}},
+        {"looping: eased out of the last key", true, 1.75, {8.4375f, 16.875f, 0}},
+    };
+    for (const Case& c : cases) {
+        s.loop = c.loop;
+        Vec3 v = s.sample(keys, c.t, Vec3(-1));
+        EXPECT_NEAR(v.x, c.expected.x, 1e-4) << c.name;
+        EXPECT_NEAR(v.y, c.expected.y, 1e-4) << c.name;
+        EXPECT_NEAR(v.z, c.expected.z, 1e-4) << c.name;
+    }
+    Vec3 rest = s.sample({}, 1.0, Vec3(7, 8, 9));
+    EXPECT_EQ(rest, Vec3(7, 8, 9)) << "no keys: the rest value";
+}
+
+TEST(AnimatorGraph, TracksAreFoundByPath) {
+    AnimatorGraph g;
+    std::string error;
+    ASSERT_TRUE(parseAnimatorGraph(R"({"layers": [{"states": [{"name": "a", "tracks": {
+        "Model/Tail": {"rotation": [[0, [0, 30, 0]]]}, "Model/Head": {"position": [[0, [0, 1, 0]]], "scale": [[0, [2, 2, 2]]]}}}]}]})",
+                                   "g.json", g, error))
+        << error;
+    const AnimatorState& s = g.layers[0].states[0];
+    ASSERT_NE(s.track("Model/Head"), nullptr);
+    EXPECT_EQ(s.track("Model/Head")->scale.size(), 1u);
+    EXPECT_TRUE(s.track("Model/Head")->rotation.empty());
+    ASSERT_NE(s.track("Model/Tail"), nullptr);
+    EXPECT_EQ(s.track("Model/Tail")->rotation[0].second, Vec3(0, 30, 0));
+    EXPECT_EQ(s.track("Model"), nullptr);
 }
 
 }  // namespace

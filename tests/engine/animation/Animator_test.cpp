@@ -1,6 +1,8 @@
 #include "engine/animation/Animator.h"
 #include "QuietLog.h"
 #include "engine/animation/AnimatorLibrary.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/scene/SceneManager.h"
@@ -62,6 +64,26 @@ constexpr const char* kKeyed = R"({
     { "name": "hop", "length": 1, "rootMotion": { "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 1, 2]]] } },
     { "name": "hops", "length": 1, "loop": true, "rootMotion": { "keys": [[0, [0, 0, 0]], [0.5, [0, 1, 0]], [1, [0, 1, 2]]] } } ] } ] })";
 
+// "sway" turns and lifts Body/Tail; "still" poses nothing; "puff" scales Body on a second layer.
+constexpr const char* kPosed = R"({
+  "parameters": { "go": false },
+  "layers": [ { "default": "sway",
+    "states": [ { "name": "sway", "length": 1, "loop": true, "tracks": {
+                    "Body/Tail": { "rotation": [[0, [0, 0, 0]], [0.5, [0, 90, 0]]], "position": [[0, [0, 0, 0]], [0.5, [0, 1, 0]]] } } },
+                { "name": "still", "length": 1, "loop": true } ],
+    "transitions": [ { "from": "sway", "to": "still", "when": { "go": true }, "fade": 0.5 },
+                     { "from": "still", "to": "sway", "when": { "go": false } } ] },
+    { "name": "Over", "states": [ { "name": "puff", "length": 1, "tracks": {
+        "Body": { "scale": [[0, [1, 1, 1]], [1, [2, 3, 4]]] }, "Nowhere": { "scale": [[0, [5, 5, 5]]] } } } ] } ] })";
+
+// "trot" steps twice a loop; "hop" springs once at its start.
+constexpr const char* kHeard = R"({
+  "parameters": { "up": false },
+  "layers": [ { "default": "trot",
+    "states": [ { "name": "trot", "length": 1, "loop": true, "sounds": [[0.25, "step"], [0.75, "step"]] },
+                { "name": "hop", "length": 0.5, "sounds": [[0, "spring"]] } ],
+    "transitions": [ { "from": "trot", "to": "hop", "when": { "up": true }, "fade": 0.2 } ] } ] })";
+
 void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());
     std::ofstream(p) << text;
@@ -80,6 +102,8 @@ protected:
         writeFile(d / "animators/locomotion.json", kLocomotion);
         writeFile(d / "animators/timed.json", kTimed);
         writeFile(d / "animators/keyed.json", kKeyed);
+        writeFile(d / "animators/posed.json", kPosed);
+        writeFile(d / "animators/heard.json", kHeard);
         writeFile(d / "animators/broken.json", R"({"layers": [ {"states": [ {"name": "a", "lenght": 1} ] } ] })");
         writeFile(d / "scenes/catalogue.json", R"({"scenes": ["good", "missing", "bad"]})");
         writeFile(
@@ -369,6 +393,79 @@ TEST_F(AnimatorTest, GraphNamesAreFileNamesWithoutFolders) {
     EXPECT_NE(engine.module<AnimatorLibrary>().get("locomotion", error), nullptr) << error;
 }
 
+TEST_F(AnimatorTest, TracksPoseThePartsAroundTheirRestPose) {
+    dt = 0.25;
+    Animator* a = make("posed");
+    GameObject* body = engine.createObject("Body", a->gameObject());
+    GameObject* tail = engine.createObject("Tail", body);
+    body->transform().setLocalScale(Vec3(2));
+    tail->transform().setLocalPosition(Vec3(0, 0, -1));
+    tail->transform().setLocalEulerAngles(Vec3(-40, 0, 0));
+    const Quat tailRest = tail->transform().localRotation();
+
+    frames(2);  // half a second of sway: its second key
+    expectNear(tail->transform().localPosition(), Vec3(0, 1, -1), "the offset is added to the rest position");
+    Quat expected = tailRest * quatFromEuler(Vec3(0, 90, 0));
+    EXPECT_NEAR(std::abs(glm::dot(tail->transform().localRotation(), expected)), 1, 1e-5)
+        << "turned after the rest rotation";
+    expectNear(body->transform().localScale(), Vec3(2 * 1.5f, 2 * 2, 2 * 2.5f),
+               "the second layer scales the rest scale, halfway through its keys");
+
+    // Fade half a second into "still", which poses nothing: the tail eases back to rest.
+    a->setBool("go", true);
+    frames(1);  // the transition is taken at the end of this frame
+    ASSERT_TRUE(a->inTransition());
+    frames(1);  // halfway through the fade; sway is back at its first key
+    expectNear(tail->transform().localPosition(), Vec3(0, 0, -1), "both poses at rest");
+    frames(1);
+    EXPECT_EQ(a->currentState(), "still");
+    expectNear(tail->transform().localPosition(), Vec3(0, 0, -1), "held at rest after the fade");
+    EXPECT_NEAR(std::abs(glm::dot(tail->transform().localRotation(), tailRest)), 1, 1e-5);
+}
+
+TEST_F(AnimatorTest, AFadeBlendsTheTwoPosesByItsProgress) {
+    dt = 0.125;
+    Animator* a = make("posed");
+    GameObject* tail = engine.createObject("Tail", engine.createObject("Body", a->gameObject()));
+    frames(4);  // sway at its second key: lifted by 1
+    expectNear(tail->transform().localPosition(), Vec3(0, 1, 0), "sway's key");
+    ASSERT_TRUE(a->crossFade("still", 0.5f));
+    // Sway goes on during the fade (towards its first key), weighted by 1 - progress.
+    struct Step {
+        double progress;
+        float swayLift;
+    } steps[] = {{0.25, 0.84375f}, {0.5, 0.5f}, {0.75, 0.15625f}};
+    for (const Step& s : steps) {
+        frames(1);
+        EXPECT_NEAR(tail->transform().localPosition().y, (1 - s.progress) * s.swayLift, 1e-4) << s.progress;
+    }
+}
+
+TEST_F(AnimatorTest, StatesPlayTheirSoundsAsTheirTimePassesThem) {
+    dt = 0.1;
+    engine.module<AudioMixer>().defineClip("step", 0.1f);
+    engine.module<AudioMixer>().defineClip("spring", 0.3f);
+    Animator* a = make("heard");
+    a->gameObject()->addComponent<AudioSource>();
+    auto heard = [&] {
+        std::vector<std::string> out;
+        for (const Voice& v : engine.module<AudioMixer>().voices()) out.push_back(v.clip);
+        return out;
+    };
+    const uint64_t before = engine.module<AudioMixer>().startedCount();
+    frames(25);  // 2.5 loops of trot: steps at 0.25, 0.75, 1.25, 1.75, 2.25
+    EXPECT_EQ(engine.module<AudioMixer>().startedCount() - before, 5u);
+    // Into the hop: its spring sounds once, at the start of the fade that enters it.
+    a->setBool("up", true);
+    frames(1);
+    ASSERT_TRUE(a->inTransition());
+    const uint64_t atFade = engine.module<AudioMixer>().startedCount();
+    frames(1);
+    EXPECT_EQ(heard().back(), "spring");
+    frames(10);
+    EXPECT_EQ(engine.module<AudioMixer>().startedCount() - atFade, 1u) << "the hop does not loop, nor trot go on";
+}
+
 TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
     pbtest::QuietLog quiet;
     Engine engine{EngineConfig{PAWBROOK_DATA, 1, true}};
@@ -383,6 +480,32 @@ TEST(AnimatorData, TheWalkerGraphWalksWhenMoveIsSet) {
     a->setBool("move", false);
     for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
     EXPECT_EQ(a->currentState(), "idle");
+}
+
+TEST(AnimatorData, APersonPlaysEveryPoseOnItsOwnParts) {
+    pbtest::QuietLog quiet;
+    Engine engine{EngineConfig{PAWBROOK_DATA, 1, true}};
+    GameObject* person = engine.scenes().instantiate("person");
+    ASSERT_NE(person, nullptr) << Log::instance().history();
+    auto* a = person->getComponent<Animator>();
+    ASSERT_NE(a, nullptr);
+    const AnimatorGraph* g = a->graphData();
+    ASSERT_NE(g, nullptr) << Log::instance().history();
+    for (const char* pose : {"Standidle", "Sitidle", "Lookaround", "Duck", "Work_computer", "Idle1", "MOVE"}) {
+        int i = g->layers[0].stateIndex(pose);
+        ASSERT_GE(i, 0) << pose;
+        const AnimatorState& s = g->layers[0].states[static_cast<size_t>(i)];
+        EXPECT_FALSE(s.tracks.empty()) << pose;
+        for (const PoseTrack& t : s.tracks)
+            EXPECT_NE(person->transform().find(t.path), nullptr) << pose << ": " << t.path;
+    }
+    // Sitting brings the head down.
+    GameObject* head = person->transform().find("head") ? &person->transform().find("head")->gameObject() : nullptr;
+    ASSERT_NE(head, nullptr);
+    const float standing = head->transform().localPosition().y;
+    ASSERT_TRUE(a->crossFade("Sitidle", 0.2f));
+    for (int i = 0; i < 30; ++i) engine.frame(1.0 / 60);
+    EXPECT_LT(head->transform().localPosition().y, standing - 0.3f);
 }
 
 }  // namespace

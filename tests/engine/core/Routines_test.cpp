@@ -30,8 +30,22 @@ public:
         mark("f2");
     }
     Routine until() {
-        co_await waitUntil([this] { return flag; });
+        auto flagged = [this] { return flag; };
+        co_await waitUntil(flagged);
         mark("flag");
+    }
+    Routine unscaled(double s) {
+        co_await waitSecondsUnscaled(s);
+        mark("unscaled");
+    }
+    Routine whileNotFlagged() {
+        auto unflagged = [this] { return !flag; };
+        co_await waitWhile(unflagged);
+        mark("while");
+    }
+    Routine after(RoutineHandle other) {
+        co_await other;
+        mark("after other");
     }
     Routine operation(AsyncOperationPtr op) {
         co_await op;
@@ -108,6 +122,42 @@ TEST_F(RoutinesTest, ConditionsAndOperations) {
     op->isDone = true;
     frames(1);
     EXPECT_EQ(host->steps, (std::vector<std::string>{"flag@4", "done@4"}));
+}
+
+TEST_F(RoutinesTest, UnscaledSecondsPassWhileTheTimeScaleIsZero) {
+    engine.setTimeScale(0);
+    host->startRoutine(host->unscaled(0.25));
+    host->startRoutine(host->seconds(0.25));
+    frames(2);  // 0.2 s of frame time
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"begin@0"}));
+    frames(1);
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"begin@0", "unscaled@3"}));
+}
+
+TEST_F(RoutinesTest, WaitWhileResumesOnceTheConditionFails) {
+    host->startRoutine(host->whileNotFlagged());
+    frames(2);
+    EXPECT_TRUE(host->steps.empty());
+    host->flag = true;
+    frames(1);
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"while@3"}));
+}
+
+TEST_F(RoutinesTest, AwaitingARoutineResumesWhenItEndsOrIsStopped) {
+    RoutineHandle finishing = host->startRoutine(host->seconds(0.15));
+    RoutineHandle stopped = host->startRoutine(host->seconds(10));
+    host->startRoutine(host->after(finishing));
+    frames(2);  // t = 0.2: the first one ends in frame 2, and its waiter, later in line, resumes
+    EXPECT_FALSE(engine.routineRunning(finishing));
+    EXPECT_TRUE(engine.routineRunning(stopped));
+    EXPECT_EQ(host->steps, (std::vector<std::string>{"begin@0", "begin@0", "after@2", "after other@2"}));
+
+    host->startRoutine(host->after(stopped));
+    frames(3);
+    EXPECT_EQ(host->steps.size(), 4u);
+    host->stopRoutine(stopped);
+    frames(1);
+    EXPECT_EQ(host->steps.back(), "after other@6");
 }
 
 TEST_F(RoutinesTest, DeactivationAndDestructionEndRoutines) {

@@ -13,6 +13,41 @@ using namespace pb;
 
 namespace {
 
+// A camera at (0, 1, 0) looking along +z, then turned to look along +x: points project where the
+// drawn view shows them.
+TEST(Camera, WorldPointsProjectOntoTheReferenceScreen) {
+    pbtest::QuietLog quiet;
+    Engine engine;
+    auto* cam = engine.createObject("Camera")->addComponent<Camera>();
+    cam->fieldOfView = 90;  // tan(45°) = 1: a point as far up as ahead sits at the top edge
+    cam->transform().setPosition(Vec3(0, 1, 0));
+    struct Case {
+        const char* what;
+        Vec3 world;
+        std::optional<Vec2> screen;
+    } cases[] = {
+        {"straight ahead", {0, 1, 10}, Vec2(640, 360)},
+        {"at the top edge", {0, 11, 10}, Vec2(640, 0)},
+        {"half way down", {0, -4, 10}, Vec2(640, 540)},
+        {"right: half as far as ahead, over the 16:9 aspect", {5, 1, 10}, Vec2(640 + 640 * 0.5f * 9 / 16, 360)},
+        {"behind", {0, 1, -3}, std::nullopt},
+        {"nearer than the near plane", {0, 1, 0.1f}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto p = cam->worldToScreen(c.world);
+        ASSERT_EQ(p.has_value(), c.screen.has_value()) << c.what;
+        if (p) {
+            EXPECT_NEAR(p->x, c.screen->x, 0.01) << c.what;
+            EXPECT_NEAR(p->y, c.screen->y, 0.01) << c.what;
+        }
+    }
+    cam->transform().setEulerAngles(Vec3(0, 90, 0));  // now looking along +x
+    auto p = cam->worldToScreen(Vec3(10, 1, 0));
+    ASSERT_TRUE(p.has_value());
+    EXPECT_NEAR(p->x, 640, 0.01);
+    EXPECT_FALSE(cam->worldToScreen(Vec3(0, 1, 10)).has_value()) << "now to its side: not in front of it";
+}
+
 TEST(Camera, TheEnabledCameraOfTheHighestDepthDraws) {
     pbtest::QuietLog quiet;
     Engine engine;

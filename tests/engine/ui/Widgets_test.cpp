@@ -3,6 +3,7 @@
 #include "UiTestTarget.h"
 
 #include "QuietLog.h"
+#include "engine/audio/AudioMixer.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Joystick.h"
@@ -102,6 +103,26 @@ TEST_F(WidgetTest, AButtonThatCannotBeUsedCallsNothing) {
     button->gameObject()->setActive(false);
     EXPECT_FALSE(button->click());
     EXPECT_TRUE(uiTestCalls().empty());
+}
+
+TEST_F(WidgetTest, AClickSoundIsHeardOnEveryClickThatCountsOnly) {
+    engine.module<AudioMixer>().defineClip("tick", 0.1f);
+    auto* button =
+        load<UIButton>(R"({"type": "UIButton", "clickSound": "tick", "onClick": [)" + bind("@/A", "ping") + "]}");
+    ASSERT_NE(button, nullptr);
+    auto ticks = [&] {
+        int n = 0;
+        for (const Voice& v : engine.module<AudioMixer>().voices()) n += v.clip == "tick";
+        return n;
+    };
+    EXPECT_TRUE(button->click());
+    EXPECT_EQ(ticks(), 1);
+    button->setInteractable(false);
+    EXPECT_FALSE(button->click());
+    EXPECT_EQ(ticks(), 1) << "a button that cannot be used is silent";
+    auto* quiet = engine.findByPath("/Panel/W")->addComponent<UIButton>();
+    EXPECT_TRUE(quiet->click());
+    EXPECT_EQ(ticks(), 1) << "no sound unless one is named";
 }
 
 TEST_F(WidgetTest, ATargetDestroyedBeforeTheClickIsLoggedAndSkipped) {

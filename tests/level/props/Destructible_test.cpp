@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BreakageCounts,
                                            BreakCase{"VaseInAHouse", "house", true, false, 0, 1},
                                            BreakCase{"EatenThenBroken", "house", false, true, 1, 0},
                                            BreakCase{"OrdinaryInTheMarket", "market", false, false, 0, 0},
-                                           BreakCase{"VaseInTheMarket", "market", true, false, 0, 1}),
+                                           // The market has no vase quest: its board keeps its rows.
+                                           BreakCase{"VaseInTheMarket", "market", true, false, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DestructibleTest, ImpactsDuringTheFirstSecondCountForNothing) {

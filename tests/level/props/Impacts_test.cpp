@@ -105,4 +105,19 @@ TEST_F(ImpactTest, AScoreObjectRewardsHardKnocksAndUntagsWhatHitIt) {
     EXPECT_EQ(so->dir, Vec3(0, -4, 0));
 }
 
+// The pet itself knocking a score object hard keeps its tag, so every prop still finds it: a
+// second score object it knocks afterwards rewards it too.
+TEST_F(ImpactTest, APetThatKnocksAScoreObjectStaysThePlayer) {
+    auto* first = crate("ornament", Vec3(0, 0.15f, 3))->addComponent<ScoreObject>();
+    auto* second = crate("statue", Vec3(1, 0.15f, 3))->addComponent<ScoreObject>();
+    GameObject* body = pet->gameObject();
+    first->onCollisionEnter(hit(body, Vec3(0, 0, 4)));
+    EXPECT_EQ(body->tag(), "Player");
+    EXPECT_EQ(engine->findWithTag("Player"), body);
+    const int afterFirst = pet->skore;
+    EXPECT_GT(afterFirst, 0);
+    second->onCollisionEnter(hit(body, Vec3(0, 0, 4)));
+    EXPECT_GT(pet->skore, afterFirst);
+}
+
 }  // namespace

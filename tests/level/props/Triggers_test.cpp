@@ -14,8 +14,10 @@ using namespace pbtest;
 
 namespace {
 
+// Each catcher sits in the level whose quest it counts.
 class TriggerTest : public PropTest {
 protected:
+    explicit TriggerTest(const std::string& level = "house") : PropTest(level) {}
     Collider& visitor(const std::string& name, const std::string& tag) {
         GameObject* g = engine->createObject(name);
         g->setTag(tag);
@@ -31,7 +33,10 @@ struct CatchCase {
     int slideBalls, poolBalls;
 };
 
-class BallCatchers : public ::testing::WithParamInterface<CatchCase>, public TriggerTest {};
+class BallCatchers : public ::testing::WithParamInterface<CatchCase>, public TriggerTest {
+protected:
+    BallCatchers() : TriggerTest("dum1MPZahrada") {}
+};
 
 TEST_P(BallCatchers, ABallCountsOnceInSinglePlay) {
     const CatchCase& c = GetParam();
@@ -59,7 +64,17 @@ INSTANTIATE_TEST_SUITE_P(Cases, BallCatchers,
                                            CatchCase{"PoolNotABall", true, "Player", true, 0, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(TriggerTest, TheBillboardCatcherCountsEachSignOnce) {
+class MarketTriggerTest : public TriggerTest {
+protected:
+    MarketTriggerTest() : TriggerTest("market") {}
+};
+
+class OfficeTriggerTest : public TriggerTest {
+protected:
+    OfficeTriggerTest() : TriggerTest("kancelare") {}
+};
+
+TEST_F(MarketTriggerTest, TheBillboardCatcherCountsEachSignOnce) {
     GameObject* zone = engine->createObject("billboard catcher");
     auto* catcher = zone->addComponent<padajiciCedule>();
     frames(1);
@@ -72,7 +87,7 @@ TEST_F(TriggerTest, TheBillboardCatcherCountsEachSignOnce) {
     EXPECT_EQ(sign.gameObject()->tag(), "Untagged");
 }
 
-TEST_F(TriggerTest, TheWarehouseFireLightsOneFireEveryThreeSecondsAndGoesOutThirtySecondsAfterTheLast) {
+TEST_F(OfficeTriggerTest, TheWarehouseFireLightsOneFireEveryThreeSecondsAndGoesOutThirtySecondsAfterTheLast) {
     GameObject* zone = engine->createObject("warehouse");
     auto* fire = zone->addComponent<horeni2>();
     for (int i = 0; i < 3; ++i) {

@@ -147,6 +147,7 @@ TEST_F(RoomServiceTest, NothingListeningIsAConnectionFailure) {
     const std::string taken = address;
     server.stop();  // the port is free now, and nobody answers there
     Game& a = game(taken);
+    a.engine->settings().set("rooms.connectTimeout", "0.1");  // ENet still retries once or twice
     ASSERT_TRUE(a.rooms().connect("0.9"));
     ASSERT_TRUE(until([&] { return !a.notices->heard.empty(); }, 20000));
     EXPECT_EQ(a.notices->heard[0].rfind(notice::kConnectionFailed, 0), 0u);
