@@ -2,14 +2,13 @@
 // stick held as a player would, and must come out again: from wherever it got to, turning round
 // and holding the stick takes it back out of the table's footprint. A table the pet can enter it
 // can leave.
+#include "HouseEngine.h"
 #include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/scene/SceneManager.h"
 #include "engine/ui/JoystickKit.h"
 
 #include <gtest/gtest.h>
@@ -32,12 +31,8 @@ struct Table {
 class FurnitureEscapeTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EngineConfig config;
-        config.dataDir = PAWBROOK_DATA;
-        engine = std::make_unique<Engine>(config);
-        engine->prefs().setInt("single", 1);
-        ASSERT_TRUE(engine->scenes().loadCatalogue());
-        ASSERT_TRUE(engine->scenes().loadSceneNow("dum1"));
+        engine = pbtest::singlePlayLevel("dum1");
+        ASSERT_NE(engine, nullptr);
         controller = engine->findObjectOfType<CharacterController>();
         ASSERT_NE(controller, nullptr);
         carrier = controller->gameObject();
