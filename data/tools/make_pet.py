@@ -440,7 +440,11 @@ def interface():
         # Escape (and a gamepad's Start) pauses and resumes.
         button("Resume", -150, -60, 300, 70, "Center", PET3, ["pauza"], slot=1, size=28, hotkey="Escape"),
         button("Menu", -150, 30, 300, 70, "Center", PET3, ["tomenu"], slot=2, size=28),
-    ])
+        # Plays the level again from its start; the sign reads the same in every language.
+        obj("Restart", components=[widget("UIButton", -150, 120, 300, 70, "Center", clickSound="click",
+                                          onClick=[{"target": "@..", "component": "Custom", "operation": "Reload"}])],
+            children=[label("Icon", "\u21bb", -150, 120, 300, 70, "Center", 40)]),
+    ], components=[{"type": "Custom", "pause": "@.", "gameplayBTn": "@../Controls"}])
     pause_button = button("Pause button", -90, 80, 70, 70, "TopRight", PET2, ["pauza"], hotkey="Escape",
                           extra=[label("Icon", "II", -90, 80, 70, 70, "TopRight", 36)])
     return obj("UI Root", children=[controls, board, board_ru, score, quest_done, won, won_buttons,

@@ -3,9 +3,14 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/Quality.h"
 #include "engine/render/ScreenCapture.h"
 #include "engine/scene/SceneManager.h"
+#include "engine/ui/UIOverlay.h"
+#include "engine/ui/UIWidget.h"
 #include "front/Fonts.h"
 #include "front/GuiPainter.h"
 #include "front/InputMapper.h"
@@ -25,7 +30,12 @@
 
 namespace pb::front {
 
-FrontEnd::FrontEnd(Engine& engine) : engine_(engine), self_(std::make_shared<FrontEnd*>(this)) {}
+FrontEnd::FrontEnd(Engine& engine) : engine_(engine), self_(std::make_shared<FrontEnd*>(this)) {
+    // What each frame looks for: kept in lists of their own rather than found among everything.
+    for (const TypeInfo* t :
+         {&typeOf<Camera>(), &typeOf<MeshRenderer>(), &typeOf<Light>(), &typeOf<UIWidget>(), &typeOf<UIOverlay>()})
+        engine.trackType(*t);
+}
 
 FrontEnd::~FrontEnd() {
     *self_ = nullptr;

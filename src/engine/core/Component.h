@@ -5,6 +5,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Routine.h"
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -29,6 +30,11 @@ public:
     void setEnabled(bool e);
     bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
     bool started() const { return started_; }
+
+    // Which of fixedUpdate, update, lateUpdate and onGUI the type overrides (a bit each, in
+    // the order of Lifecycle): the engine calls only those. PB_COMPONENT fills it in; a type
+    // without it is taken to override all four.
+    virtual uint8_t lifecycleHooks() const { return 0xF; }
 
     // Lifecycle, called by the engine.
     virtual void awake() {}
@@ -90,6 +96,7 @@ private:
     bool enableCalled_ = false;  // between onEnable and onDisable
     size_t startSlot_ = 0;       // 1 + index in the engine's start queue; 0 when not queued
     bool destroyed_ = false;
+    std::array<size_t, 4> hookSlots_{};  // index in each of the engine's per-callback lists
     static constexpr uint8_t kTriggerStayUnheard = 1, kCollisionStayUnheard = 2;
     uint8_t unheardStays_ = 0;
 };

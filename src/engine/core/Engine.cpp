@@ -62,6 +62,14 @@ GameObject* Engine::createObject(std::string name, GameObject* parent) {
 void Engine::registerComponent(Component& c) {
     c.slot_ = components_.size();
     components_.push_back(&c);
+    for (TrackedType& t : tracked_)
+        if (c.typeInfo().isA(*t.type)) t.list.push_back(&c);
+    const uint8_t hooks = c.lifecycleHooks();
+    for (size_t k = 0; k < hookLists_.size(); ++k) {
+        if (!(hooks & (1u << k))) continue;
+        c.hookSlots_[k] = hookLists_[k].size() + 1;
+        hookLists_[k].push_back(&c);
+    }
 }
 
 void Engine::queueStart(Component& c) {
@@ -144,6 +152,10 @@ void Engine::destroyNow(GameObject& obj) {
 
 void Engine::releaseComponent(Component& c) {
     components_[c.slot_] = nullptr;
+    for (TrackedType& t : tracked_)
+        if (c.typeInfo().isA(*t.type)) std::erase(t.list, &c);
+    for (size_t k = 0; k < hookLists_.size(); ++k)
+        if (c.hookSlots_[k]) hookLists_[k][c.hookSlots_[k] - 1] = nullptr;
     ++deadSlots_;
     // Its own slot, so that unloading a scene before it starts stays linear.
     if (c.startSlot_) pendingStart_[c.startSlot_ - 1] = nullptr;
@@ -183,6 +195,16 @@ void Engine::compact() {
             components_[w++] = components_[r];
         }
     components_.resize(w);
+    for (size_t k = 0; k < hookLists_.size(); ++k) {
+        std::vector<Component*>& list = hookLists_[k];
+        w = 0;
+        for (size_t r = 0; r < list.size(); ++r)
+            if (list[r]) {
+                list[r]->hookSlots_[k] = w + 1;
+                list[w++] = list[r];
+            }
+        list.resize(w);
+    }
     deadSlots_ = 0;
 }
 
@@ -282,9 +304,24 @@ Component* Engine::findObjectOfType(const TypeInfo& type) const {
 
 std::vector<Component*> Engine::findObjectsOfType(const TypeInfo& type) const {
     std::vector<Component*> out;
+    for (const TrackedType& t : tracked_) {
+        if (t.type != &type) continue;
+        for (Component* c : t.list)
+            if (!c->destroyed_ && c->object_->activeInHierarchy()) out.push_back(c);
+        return out;
+    }
     for (Component* c : components_)
         if (c && !c->destroyed_ && c->object_->activeInHierarchy() && c->typeInfo().isA(type)) out.push_back(c);
     return out;
+}
+
+void Engine::trackType(const TypeInfo& type) {
+    for (const TrackedType& t : tracked_)
+        if (t.type == &type) return;
+    TrackedType t{&type, {}};
+    for (Component* c : components_)
+        if (c && c->typeInfo().isA(type)) t.list.push_back(c);
+    tracked_.push_back(std::move(t));
 }
 
 std::vector<GameObject*> Engine::allObjects() const {
@@ -407,9 +444,10 @@ void Engine::runRoutines() {
 // ---- the frame ---------------------------------------------------------------------------------
 
 template <typename F>
-void Engine::forActive(F&& f) {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
+void Engine::forActive(Hook hook, F&& f) {
+    const std::vector<Component*>& list = hookLists_[static_cast<size_t>(hook)];
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
         if (c && c->started_ && c->enabled_ && c->object_->activeInHierarchy_) f(*c);
     }
 }
@@ -436,7 +474,7 @@ void Engine::runFixedSteps() {
         time_.fixedTime += step;
         time_.inFixedStep = true;
         time_.deltaTime = step;
-        forActive([](Component& c) { c.fixedUpdate(); });
+        forActive(Hook::FixedUpdate, [](Component& c) { c.fixedUpdate(); });
         for (auto& h : hooks_.physicsStep) h();
         for (auto& h : hooks_.contacts) h();
         time_.inFixedStep = false;
@@ -475,14 +513,14 @@ void Engine::frame(double realDelta) {
     for (auto& h : hooks_.input) h();  // 1
     executor_.drain();                 // 2
     for (auto& h : hooks_.network) h();
-    runStarts();                                  // 3
-    runFixedSteps();                              // 4
-    forActive([](Component& c) { c.update(); });  // 5
-    timers_.fire(time_.time + kTimeEpsilon);      // 6
+    runStarts();                                                // 3
+    runFixedSteps();                                            // 4
+    forActive(Hook::Update, [](Component& c) { c.update(); });  // 5
+    timers_.fire(time_.time + kTimeEpsilon);                    // 6
     runRoutines();
-    forActive([](Component& c) { c.lateUpdate(); });  // 7
-    for (auto& h : hooks_.guiBegin) h();              // 8
-    forActive([](Component& c) { c.onGUI(); });
+    forActive(Hook::LateUpdate, [](Component& c) { c.lateUpdate(); });  // 7
+    for (auto& h : hooks_.guiBegin) h();                                // 8
+    forActive(Hook::OnGUI, [](Component& c) { c.onGUI(); });
     for (auto& h : hooks_.guiEnd) h();
     for (auto& h : hooks_.draw) h();  // 9
     processDestructions(false);       // 10

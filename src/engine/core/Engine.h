@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Timers.h"
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -77,6 +78,10 @@ public:
     std::vector<GameObject*> findAllWithTag(std::string_view tag) const;
     GameObject* findByPath(std::string_view path) const;  // "/Root/Child"
     Component* findObjectOfType(const TypeInfo& type) const;
+    // From now on keeps the live components of `type` (and of its subtypes) in a list of their
+    // own, so that findObjectsOfType(type) reads that list instead of every component: for the
+    // types asked for every frame.
+    void trackType(const TypeInfo& type);
     std::vector<Component*> findObjectsOfType(const TypeInfo& type) const;
     template <typename T>
     T* findObjectOfType() const {
@@ -172,8 +177,11 @@ private:
     void releaseComponent(Component& c);
     void compact();
     void freeRoutine(RoutineSlot& slot);
+    // The callbacks with a list each, in the bit order of Component::lifecycleHooks().
+    enum class Hook : size_t { FixedUpdate, Update, LateUpdate, OnGUI };
+    // The components of `hook`'s list that are started, active and enabled, in creation order.
     template <typename F>
-    void forActive(F&& f);  // components that are started, active and enabled, in creation order
+    void forActive(Hook hook, F&& f);
 
     EngineConfig config_;
     Time time_;
@@ -189,6 +197,13 @@ private:
 
     std::vector<std::unique_ptr<GameObject>> objects_;  // creation order; null once destroyed
     std::vector<Component*> components_;                // creation order; null once destroyed
+    // Per callback, the components whose type overrides it, in creation order; null once destroyed.
+    std::array<std::vector<Component*>, 4> hookLists_;
+    struct TrackedType {
+        const TypeInfo* type;
+        std::vector<Component*> list;  // creation order
+    };
+    std::vector<TrackedType> tracked_;
     std::vector<Component*> pendingStart_;
     struct PendingDestroy {
         double due;

@@ -555,10 +555,21 @@ const TypeInfo& typeOf() {
 
 // Inside a component class: its registered name and its type information. Leaves the class in
 // public: a member meant to be private needs its own label.
-#define PB_COMPONENT(Type)                          \
-public:                                             \
-    static constexpr const char* kTypeName = #Type; \
-    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); }
+// The lifecycle callbacks a component type overrides, as Component::lifecycleHooks() tells them.
+template <typename T>
+constexpr uint8_t lifecycleHooksOf() {
+    using Hook = void (Component::*)();
+    return (std::is_same_v<decltype(&T::fixedUpdate), Hook> ? 0 : 1) |
+           (std::is_same_v<decltype(&T::update), Hook> ? 0 : 2) |
+           (std::is_same_v<decltype(&T::lateUpdate), Hook> ? 0 : 4) |
+           (std::is_same_v<decltype(&T::onGUI), Hook> ? 0 : 8);
+}
+
+#define PB_COMPONENT(Type)                                                           \
+public:                                                                              \
+    static constexpr const char* kTypeName = #Type;                                  \
+    const ::pb::TypeInfo& typeInfo() const override { return ::pb::typeOf<Type>(); } \
+    uint8_t lifecycleHooks() const override { return ::pb::lifecycleHooksOf<Type>(); }
 
 // Inside a struct that fields may hold: its name, for messages.
 #define PB_STRUCT(Type) static constexpr const char* kStructName = #Type;

@@ -3,8 +3,23 @@
 #include "engine/core/GameObject.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace pb {
+
+namespace {
+// Engines may run on several threads; the stamps only need to grow.
+std::atomic<uint64_t> changeClock_{0};
+}  // namespace
+
+uint64_t Transform::changeClock() { return changeClock_.load(std::memory_order_relaxed); }
+
+void Transform::touch() { stampSubtree(changeClock_.fetch_add(1, std::memory_order_relaxed) + 1); }
+
+void Transform::stampSubtree(uint64_t stamp) {
+    changed_ = stamp;
+    for (Transform* c : children_) c->stampSubtree(stamp);
+}
 
 Vec3 Transform::position() const { return parent_ ? parent_->transformPoint(localPosition_) : localPosition_; }
 
@@ -29,10 +44,12 @@ Vec3 Transform::inverseTransformPoint(const Vec3& world) const {
 
 void Transform::setPosition(const Vec3& world) {
     localPosition_ = parent_ ? parent_->inverseTransformPoint(world) : world;
+    touch();
 }
 
 void Transform::setRotation(const Quat& world) {
     localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * world) : glm::normalize(world);
+    touch();
 }
 
 void Transform::translate(const Vec3& delta, bool worldSpace) {
@@ -43,7 +60,7 @@ void Transform::translate(const Vec3& delta, bool worldSpace) {
 void Transform::rotate(const Vec3& e, bool worldSpace) {
     Quat q = quatFromEuler(e);
     if (worldSpace) setRotation(q * rotation());
-    else localRotation_ = glm::normalize(localRotation_ * q);
+    else setLocalRotation(localRotation_ * q);
 }
 
 void Transform::lookAt(const Vec3& target, const Vec3& up) {
@@ -77,6 +94,7 @@ bool Transform::setParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float s) { return s == 0.0f ? 0.0f : a / s; };
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
     }
+    touch();
     owner_.onParentChanged();
     return true;
 }

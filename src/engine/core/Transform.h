@@ -2,6 +2,7 @@
 // Position, rotation and scale relative to a parent; world values derive through the parents.
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace pb {
@@ -19,11 +20,23 @@ public:
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(const Vec3& p) { localPosition_ = p; }
-    void setLocalRotation(const Quat& q) { localRotation_ = glm::normalize(q); }
-    void setLocalScale(const Vec3& s) { localScale_ = s; }
+    void setLocalPosition(const Vec3& p) {
+        localPosition_ = p;
+        touch();
+    }
+    void setLocalRotation(const Quat& q) {
+        localRotation_ = glm::normalize(q);
+        touch();
+    }
+    void setLocalScale(const Vec3& s) {
+        localScale_ = s;
+        touch();
+    }
     Vec3 localEulerAngles() const { return eulerFromQuat(localRotation_); }
-    void setLocalEulerAngles(const Vec3& e) { localRotation_ = quatFromEuler(e); }
+    void setLocalEulerAngles(const Vec3& e) {
+        localRotation_ = quatFromEuler(e);
+        touch();
+    }
 
     Vec3 position() const;
     Quat rotation() const;
@@ -56,6 +69,12 @@ public:
     bool isChildOf(const Transform& ancestor) const;
     int siblingIndex() const;
 
+    // A change counter: the stamp of the last write to this transform or to any of its
+    // ancestors (a write stamps the whole subtree). Whoever keeps changeClock() from when it last
+    // looked knows nothing here moved while changeStamp() is not above it.
+    uint64_t changeStamp() const { return changed_; }
+    static uint64_t changeClock();
+
 private:
     GameObject& owner_;
     Vec3 localPosition_{0};
@@ -63,6 +82,10 @@ private:
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    uint64_t changed_ = 0;
+
+    void touch();
+    void stampSubtree(uint64_t stamp);
 };
 
 }  // namespace pb

@@ -187,6 +187,14 @@ namespace {
 constexpr float kNearbyPad = 0.05f;
 }  // namespace
 
+void CharacterController::gatherAround(const Vec3& base, float drop) {
+    btVector3 lo, hi;
+    state_->shape->getAabb(toBt(base, kUpright), lo, hi);
+    const Vec3 pad(skinWidth * 2 + kNearbyPad);
+    const Vec3 aside(2 * drop, 0, 2 * drop);
+    gatherNear(fromBt(lo) - pad - aside - Vec3(0, drop + 2 * skinWidth, 0), fromBt(hi) + pad + aside);
+}
+
 void CharacterController::seenAround(const Vec3& base, std::vector<Seen>& out) const {
     out.clear();
     btVector3 lo, hi;
@@ -400,8 +408,10 @@ bool CharacterController::descend(Vec3& pos, float drop, bool probe, float stepC
         return true;
     }
     if (std::isfinite(stepCeiling)) return false;
-    // Too steep to stand on: it slides down along the surface by what is left of the drop.
+    // Too steep to stand on: it slides down along the surface by what is left of the drop, and
+    // sideways by up to twice that, so the query around it widens by as much.
     float left = drop - (start.y - pos.y);
+    if (left > 1e-5f) gatherAround(pos, left);
     for (int i = 0; i < kSlideIterations && left > 1e-5f; ++i) {
         Vec3 down(0, -1, 0);
         Vec3 along = down - glm::dot(down, s.normal) * s.normal;
@@ -419,6 +429,42 @@ bool CharacterController::descend(Vec3& pos, float drop, bool probe, float stepC
         }
     }
     return true;
+}
+
+// One broadphase query covers every sweep of the move: the capsule's box stretched by the
+// move, the step up and the probe for the ground, padded. Straight down it is as wide as the
+// capsule however far it falls: only a slide down a slope too steep widens it (see descend).
+void CharacterController::gatherForMove(const Vec3& base, const Vec3& across, float up, float below, float step) {
+    btVector3 lo, hi;
+    state_->shape->getAabb(toBt(base, kUpright), lo, hi);
+    const Vec3 pad(skinWidth * 2 + kNearbyPad);
+    Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
+    min += glm::min(across, Vec3(0));
+    max += glm::max(across, Vec3(0));
+    max.y += up + step;
+    min.y -= below;
+    gatherNear(min, max);
+}
+
+// What touches the capsule or lies just under it, compared with how it was when the last move
+// ended: only a change there (or a teleport) can have pushed something into it.
+CharacterController::Surroundings CharacterController::compareSurroundings(const Vec3& base) {
+    const bool teleported = !(base == lastBase_);
+    seenAround(base, seenNow_);
+    Surroundings out{!teleported && seenNow_ == seen_, teleported};
+    if (!out.same && !teleported) {
+        // Dynamic bodies never push it, so a change among them alone needs no way out.
+        auto key = [](const std::vector<Seen>& v, const std::vector<Near>& near) {
+            std::vector<Seen> kept;
+            for (const Seen& x : v) {
+                auto it = std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.object == x.object; });
+                if (it == near.end() || !it->dynamic) kept.push_back(x);
+            }
+            return kept;
+        };
+        out.staticChanged = key(seenNow_, near_) != key(seen_, near_);
+    }
+    return out;
 }
 
 void CharacterController::move(Vec3 delta) {
@@ -441,47 +487,16 @@ void CharacterController::move(Vec3 delta) {
     const float step = std::max(stepOffset, 0.0f);
     const bool walking = glm::length(across) > 1e-6f;
 
-    // One broadphase query covers every sweep of the move: the capsule's box stretched by the
-    // move, the step up and the probe for the ground, padded.
-    {
-        btVector3 lo, hi;
-        state_->shape->getAabb(toBt(base, kUpright), lo, hi);
-        const Vec3 pad(skinWidth * 2 + kNearbyPad);
-        Vec3 min = fromBt(lo) - pad, max = fromBt(hi) + pad;
-        // Sliding down a slope too steep goes sideways by up to twice the drop.
-        const Vec3 aside(2 * down, 0, 2 * down);
-        min += glm::min(across, Vec3(0)) - aside;
-        max += glm::max(across, Vec3(0)) + aside;
-        max.y += up + step;
-        min.y -= down + step + 2 * skinWidth;
-        gatherNear(min, max);
-    }
+    gatherForMove(base, across, up, down + step + 2 * skinWidth, step);
 
-    // What touches the capsule or lies just under it is compared with how it was when the last
-    // move ended: only a change there (or a teleport) can have pushed something into it.
     const std::array<float, 5> settings{slopeLimit, stepOffset, skinWidth, radius, height};
-    const bool teleported = !(base == lastBase_);
-    seenAround(base, seenNow_);
-    const bool same = !teleported && seenNow_ == seen_;
-    bool staticChanged = teleported;
-    if (!same && !teleported) {
-        // Dynamic bodies never push it, so a change among them alone needs no way out.
-        auto key = [](const std::vector<Seen>& v, const std::vector<Near>& near) {
-            std::vector<Seen> out;
-            for (const Seen& x : v) {
-                auto it = std::find_if(near.begin(), near.end(), [&](const Near& n) { return n.object == x.object; });
-                if (it == near.end() || !it->dynamic) out.push_back(x);
-            }
-            return out;
-        };
-        staticChanged = key(seenNow_, near_) != key(seen_, near_);
-    }
+    const Surroundings around = compareSurroundings(base);
     // Standing still where nothing changed: the last move's outcome holds, with no sweep.
-    if (same && !walking && delta.y <= 0 && grounded_ && !lastHitSomething_ && settings == lastSettings_) {
+    if (around.same && !walking && delta.y <= 0 && grounded_ && !lastHitSomething_ && settings == lastSettings_) {
         velocity_ = Vec3(0);
         return;
     }
-    if (staticChanged) depenetrate(base);
+    if (around.staticChanged) depenetrate(base);
 
     // Up (when jumping) and across. Only where the way across is blocked by something whose top
     // is within the step offset is the way over it tried; the plain result stays the fallback.

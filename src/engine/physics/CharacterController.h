@@ -45,6 +45,8 @@ public:
         double time = 0;
     };
     const std::vector<Hit>& hits() const { return hits_; }
+    // How many objects the last move's query gathered.
+    size_t nearCount() const { return near_.size(); }
 
 protected:
     std::unique_ptr<btCollisionShape> makeShape(const Vec3& scale) const override;
@@ -69,7 +71,17 @@ private:
         bool operator==(const Seen&) const = default;
     };
 
+    struct Surroundings {
+        bool same;           // as the last move left them
+        bool staticChanged;  // something that does not get pushed changed (or it was teleported)
+    };
+
     void gatherNear(const Vec3& lo, const Vec3& hi);
+    void gatherForMove(const Vec3& base, const Vec3& across, float up, float below, float step);
+    Surroundings compareSurroundings(const Vec3& base);
+    // The query again around `base`, for a slide down that may carry it `drop` down and twice
+    // that sideways.
+    void gatherAround(const Vec3& base, float drop);
     void seenAround(const Vec3& base, std::vector<Seen>& out) const;
     Sweep sweep(const Vec3& from, const Vec3& to) const;
     float moveAlong(Vec3& pos, const Vec3& motion, Sweep* hitOut);

@@ -11,9 +11,17 @@
 namespace pb {
 
 // Which Bullet pairs are looked at: those that can raise a contact, and dynamic bodies against
-// everything.
+// everything; but no moving object takes on more than kMaxMovingPairs others that move.
 struct PhysicsPairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    mutable bool warned = false;  // a crowd was logged once
+};
+
+// Keeps each object's count of moving partners as Bullet makes and drops pairs.
+struct PhysicsPairCounter : btOverlappingPairCallback {
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
 };
 
 struct PhysicsWorld::Bullet {
@@ -22,7 +30,9 @@ struct PhysicsWorld::Bullet {
     // A sphere against a box in closed form, not by the general convex search.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    PhysicsPairCounter counter;
+    btHashedOverlappingPairCache pairs;  // outlives the broadphase, which only uses it
+    btDbvtBroadphase broadphase{&pairs};
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 

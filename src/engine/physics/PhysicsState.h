@@ -30,6 +30,8 @@ struct PhysicsTag {
     PhysicsRole role = PhysicsRole::Static;
     Collider* collider = nullptr;  // standalone objects
     Rigidbody* body = nullptr;     // compounds, and the body a BodyTrigger rides on
+    // Broadphase pairs with other moving objects (see PhysicsWorld::kMaxMovingPairs).
+    mutable int movingPairs = 0;
 };
 
 // A collider's shape parameters and scale; a change rebuilds the shape.
@@ -61,6 +63,7 @@ struct ColliderState {
     const HierarchyLevel* levels() const {
         return levelCount <= shallowLevels.size() ? shallowLevels.data() : deepLevels.data();
     }
+    uint64_t syncedStamp = 0;  // Transform::changeClock() when it was last looked at
     Vec3 placedCenter{0};
     bool placedTrigger = false;
     Vec3 placedPosition{0};  // world pose (standalone) or pose in the body (compound)
@@ -85,7 +88,8 @@ struct BodyState {
     float drag = -1, angularDrag = -1, rollingFriction = -1;
     float sleepVelocity = -1, sleepAngularVelocity = -1;
     Vec3 appliedVelocity{0}, appliedAngularVelocity{0};
-    Vec3 writtenPosition{0};  // the pose last written back (or read), to notice teleports
+    uint64_t syncedStamp = 0;  // Transform::changeClock() when its pose was last looked at
+    Vec3 writtenPosition{0};   // the pose last written back (or read), to notice teleports
     Quat writtenRotation{1, 0, 0, 0};
     // Velocities as the step began: a contact's relative velocity is taken before the solver.
     Vec3 preStepVelocity{0}, preStepAngularVelocity{0};

@@ -57,6 +57,17 @@ void PhysicsWorld::sync() {
         syncCollider(*colliders_[i], joinedOrLeft);
     }
     for (Rigidbody* b : bodies_) syncBody(*b);
+    matchRiders();
+}
+
+void PhysicsWorld::matchRiders() {
+    for (Collider* c : riders_) {
+        btCollisionObject& obj = *c->state_->object;
+        const Rigidbody* owner = c->state_->tag.body;
+        const btRigidBody* body = owner ? owner->state_->body.get() : nullptr;
+        const int state = body && owner->state_->inWorld && !body->isActive() ? ISLAND_SLEEPING : ACTIVE_TAG;
+        if (obj.getActivationState() != state) obj.forceActivationState(state);
+    }
 }
 
 void PhysicsWorld::ensureBody(Rigidbody& b) {
@@ -98,9 +109,13 @@ void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
     ColliderState& s = *c.state_;
     const Transform& t = c.transform();
     const bool placed = !joinedOrLeft && (s.object || s.compoundOf);
+    // Nothing in its hierarchy was written since the last look: the hierarchy and poses hold.
+    const bool untouched = placed && t.changeStamp() <= s.syncedStamp;
+    s.syncedStamp = Transform::changeClock();
     const LevelCheck same =
-        placed ? compareLevels(t, s.compoundOf ? &s.compoundOf->transform() : nullptr, s.levels(), s.levelCount)
-               : LevelCheck{false, false};
+        untouched ? LevelCheck{true, true}
+        : placed  ? compareLevels(t, s.compoundOf ? &s.compoundOf->transform() : nullptr, s.levels(), s.levelCount)
+                  : LevelCheck{false, false};
     if (same.poses && s.placedTrigger == c.isTrigger && s.placedCenter == c.center) {
         ShapeKey params{};
         c.shapeParameters(params.data());
@@ -210,8 +225,10 @@ void PhysicsWorld::placeStandalone(Collider& c, PhysicsRole role, Rigidbody* own
         obj->setWorldTransform(toBt(pos, rot));
         obj->setInterpolationWorldTransform(obj->getWorldTransform());
         bt_->world.addCollisionObject(obj.get());
-        // Static things never move on their own, so they may sleep; the others must not.
+        // Static things never move on their own, so they may sleep; a trigger riding on a body
+        // sleeps and wakes with it (see matchRiders); the others must not sleep.
         if (role == PhysicsRole::Static || role == PhysicsRole::StaticTrigger) obj->setActivationState(ISLAND_SLEEPING);
+        else if (role == PhysicsRole::BodyTrigger) riders_.push_back(&c);
         else obj->forceActivationState(DISABLE_DEACTIVATION);
         s.object = std::move(obj);
         s.placedPosition = pos;
@@ -250,6 +267,7 @@ void PhysicsWorld::detachFromCompound(Collider& c) {
 
 void PhysicsWorld::removeStandalone(Collider& c) {
     ColliderState& s = *c.state_;
+    if (s.tag.role == PhysicsRole::BodyTrigger) std::erase(riders_, &c);
     wakeAround(*s.object);
     bt_->world.removeCollisionObject(s.object.get());
     s.object.reset();
@@ -380,14 +398,18 @@ void PhysicsWorld::applyBodyMotion(Rigidbody& b) {
     BodyState& s = *b.state_;
     btRigidBody& body = *s.body;
     Transform& t = b.transform();
+    // Its pose is read only when something in its hierarchy was written since the last look.
+    const bool moved = t.changeStamp() > s.syncedStamp;
+    s.syncedStamp = Transform::changeClock();
     if (s.kinematic) {
         // Bullet derives the kinematic velocity from the pose change over the step.
+        if (!moved) return;
         const btTransform pose = toBt(t.position(), t.rotation());
         if (!(pose == body.getWorldTransform())) body.setWorldTransform(pose);
         return;
     }
-    const Vec3 pos = t.position();
-    const Quat rot = t.rotation();
+    const Vec3 pos = moved ? t.position() : s.writtenPosition;
+    const Quat rot = moved ? t.rotation() : s.writtenRotation;
     if (pos != s.writtenPosition || rot != s.writtenRotation) {
         const btTransform pose = toBt(pos, rot);
         body.setWorldTransform(pose);

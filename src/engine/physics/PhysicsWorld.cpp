@@ -1,6 +1,7 @@
 // The world as a module: membership of colliders and bodies, and the step with its write-back.
 #include "engine/physics/PhysicsWorld.h"
 
+#include "engine/core/Log.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsBullet.h"
 #include "engine/physics/PhysicsState.h"
@@ -27,14 +28,53 @@ bool rolesMeet(PhysicsRole a, PhysicsRole b) {
     return false;
 }
 
+const PhysicsTag* tagOfProxy(const btBroadphaseProxy* p) {
+    return tagOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+
+// Pairs between two moving objects are the ones a crowd multiplies; those with static things
+// grow only with the number of movers.
+bool countsAgainstCap(const PhysicsTag& a, const PhysicsTag& b) { return movesRole(a.role) && movesRole(b.role); }
+
 }  // namespace
 
 bool PhysicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    const PhysicsTag* a = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-    const PhysicsTag* b = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    const PhysicsTag* a = tagOfProxy(p0);
+    const PhysicsTag* b = tagOfProxy(p1);
     if (!a || !b) return false;
     if (a->body && a->body == b->body) return false;  // a body and the triggers it carries
-    return rolesMeet(a->role, b->role);
+    if (!rolesMeet(a->role, b->role)) return false;
+    if (countsAgainstCap(*a, *b) &&
+        (a->movingPairs >= PhysicsWorld::kMaxMovingPairs || b->movingPairs >= PhysicsWorld::kMaxMovingPairs)) {
+        // Bullet asks again for pairs it holds; only a new one is turned away.
+        if (!warned) {
+            warned = true;
+            Log::instance().linef("physics: an object overlaps more than {} moving ones; further overlaps are ignored",
+                                  PhysicsWorld::kMaxMovingPairs);
+        }
+        return false;
+    }
+    return true;
+}
+
+btBroadphasePair* PhysicsPairCounter::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    const PhysicsTag* a = tagOfProxy(p0);
+    const PhysicsTag* b = tagOfProxy(p1);
+    if (a && b && countsAgainstCap(*a, *b)) {
+        ++a->movingPairs;
+        ++b->movingPairs;
+    }
+    return nullptr;
+}
+
+void* PhysicsPairCounter::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher*) {
+    const PhysicsTag* a = tagOfProxy(p0);
+    const PhysicsTag* b = tagOfProxy(p1);
+    if (a && b && countsAgainstCap(*a, *b)) {
+        --a->movingPairs;
+        --b->movingPairs;
+    }
+    return nullptr;
 }
 
 PhysicsWorld::Bullet::Bullet() {
@@ -51,7 +91,8 @@ PhysicsWorld::Bullet::Bullet() {
     // ...but a step whose last pass changed no contact's velocity by more than 1 cm/s has
     // converged (the residual is the largest squared correction of a pass, in (m/s)^2).
     world.getSolverInfo().m_leastSquaresResidualThreshold = 1e-4f;
-    broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    pairs.setOverlapFilterCallback(&filter);
+    static_cast<btOverlappingPairCache&>(pairs).setInternalGhostPairCallback(&counter);
 }
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), bt_(std::make_unique<Bullet>()) {
@@ -208,6 +249,8 @@ void PhysicsWorld::writeBack() {
         b->velocity = s.appliedVelocity = fromBt(body.getLinearVelocity());
         b->angularVelocity = s.appliedAngularVelocity = fromBt(body.getAngularVelocity());
     }
+    // Bodies that fell asleep in the step take their triggers along.
+    matchRiders();
 }
 
 }  // namespace pb

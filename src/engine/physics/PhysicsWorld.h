@@ -35,6 +35,10 @@ enum class ContactPhase { Enter, Stay, Exit };
 class PhysicsWorld : public EngineModule {
 public:
     static constexpr float kGravity = -9.81f;
+    // A moving object (a body, a trigger on one, a controller) takes on at most this many other
+    // moving objects as broadphase pairs: a crowd piled in one place costs in proportion to its
+    // size, not to its square. Pairs with static colliders are not limited.
+    static constexpr int kMaxMovingPairs = 32;
 
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
@@ -104,6 +108,8 @@ private:
     void detachFromCompound(Collider& c);
     void removeStandalone(Collider& c);
     void wakeAround(const btCollisionObject& obj);
+    // Triggers riding on bodies take their body's sleep or wakefulness.
+    void matchRiders();
     void writeBack();
     Rigidbody* findOwner(const Collider& c) const;
     Vec3 velocityAt(const Collider& c, const Vec3& point) const;
@@ -117,6 +123,7 @@ private:
     std::unique_ptr<Bullet> bt_;
     std::vector<Collider*> colliders_;    // in the world, by serial
     std::vector<Collider*> controllers_;  // the character controllers among them
+    std::vector<Collider*> riders_;       // the triggers riding on bodies among them
     std::vector<Rigidbody*> bodies_;      // in the world, by serial
     std::map<PairKey, Pair> pairs_;
     std::vector<Found> found_;

@@ -12,7 +12,7 @@ class UISlider : public UIWidget {
 public:
     float value = 0;
     bool interactable = true;
-    int steps = 0;  // 0 (or 1): continuous
+    int steps = 0;      // 0 (or 1): continuous
     bool ring = false;  // shown as a ring round its rectangle's centre, filling clockwise from the top
     UIBindings onChange;
 

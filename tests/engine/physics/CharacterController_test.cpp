@@ -221,4 +221,24 @@ TEST_F(ControllerTest, IsPushedOutOfWhatMovedIntoIt) {
     EXPECT_TRUE(cc->isGrounded());
 }
 
+// A pet that never jumped keeps a growing fall speed while it stands (its game logic adds
+// gravity until the first landing after a jump): its moves ask for ever longer drops onto the
+// same floor. What each move looks at stays what stands around it.
+TEST_F(ControllerTest, AGrowingFallSpeedOnTheFloorLooksAtNoMoreAroundIt) {
+    floor(engine);
+    for (int i = 0; i < 24; ++i) {
+        const float a = static_cast<float>(i) * 0.26f, r = 2.0f + static_cast<float>(i % 6);
+        box(engine, "Crate" + std::to_string(i), Vec3(r * std::cos(a), 0.5f, r * std::sin(a)));
+    }
+    CharacterController* cc = player(Vec3(0, 0, -0.2f));
+    cc->move(Vec3(0, -0.05f, 0));
+    ASSERT_TRUE(cc->isGrounded());
+    const size_t first = cc->nearCount();
+    const Vec3 standing = at(cc);
+    for (int i = 1; i <= 120; ++i) cc->move(Vec3(0, -0.05f * static_cast<float>(i), 0));
+    EXPECT_EQ(cc->nearCount(), first);
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_NEAR(at(cc).y, standing.y, 1e-3f);
+}
+
 }  // namespace

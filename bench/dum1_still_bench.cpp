@@ -1,0 +1,103 @@
+// Whole frames of the first house, "dum1", with nobody touching anything: the pet stands where the
+// level puts it and every prop rests. `beforeJump` runs as loaded (the pet has not jumped yet, so
+// its fall speed keeps growing and each move reaches further down); `afterJump` after one jump and
+// its landing. The tiled runs load a scene written here from dum1: its rooms copied side by side
+// 1, 2, 4 or 8 times around one level kit, so that the cost of resting content shows.
+#include "SceneBench.h"
+#include "level/kockaskript.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace pb;
+using namespace pb::bench;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A data folder beside the shipped one whose scenes are dum1 tiled `copies` times: every room
+// group of dum1 (all objects but the level kit and the first, the level's own settings) again at
+// 20 m steps along x, then z. The rest of the data is linked from the shipped folder.
+std::string tiledDataDir(int copies) {
+    const fs::path shipped(PB_DATA_DIR);
+    const fs::path dir = fs::temp_directory_path() / ("pawbrook-dum1x" + std::to_string(copies));
+    fs::create_directories(dir / "scenes");
+    for (const auto& entry : fs::directory_iterator(shipped)) {
+        if (entry.path().filename() == "scenes") continue;
+        const fs::path link = dir / entry.path().filename();
+        if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(entry.path(), link);
+    }
+    std::ifstream in(shipped / "scenes" / "dum1.json");
+    nlohmann::json scene = nlohmann::json::parse(in);
+    nlohmann::json out = nlohmann::json::array();
+    nlohmann::json rooms = nlohmann::json::array();
+    for (const nlohmann::json& o : scene["objects"]) {
+        if (o.contains("prefab") || !o.contains("children")) out.push_back(o);
+        else rooms.push_back(o);
+    }
+    for (int i = 0; i < copies; ++i) {
+        nlohmann::json tile;
+        tile["name"] = "tile " + std::to_string(i);
+        tile["transform"]["position"] = {20.0 * (i % 4), 0.0, 20.0 * (i / 4)};
+        tile["children"] = rooms;
+        out.push_back(tile);
+    }
+    scene["objects"] = out;
+    std::ofstream(dir / "scenes" / "dum1.json") << scene.dump();
+    std::ofstream(dir / "scenes" / "catalogue.json") << R"({"scenes": ["dum1"]})";
+    return dir.string();
+}
+
+struct Still : SceneBench {
+    kockaskript* pet = nullptr;
+
+    Still(const std::string& dataDir, bool jump) : SceneBench(dataDir, "dum1") {
+        if (!loaded) return;
+        pet = engine.findObjectOfType<kockaskript>();
+        if (!pet) return;
+        settle(120);
+        if (jump) {
+            pet->skok();
+            settle(240);  // up, down and landed
+        }
+        settle(600);  // ten seconds for the props to settle
+    }
+};
+
+void run(benchmark::State& state, Still& still) {
+    if (!still.pet) {
+        state.SkipWithError("dum1 did not load as expected");
+        return;
+    }
+    int frame = 0, samples = 0;
+    double awakeSum = 0;
+    for (auto _ : state) {
+        still.engine.frame(kFrame);
+        if (++frame % 16 == 0) {
+            awakeSum += still.awake();
+            ++samples;
+        }
+    }
+    report(state, still, awakeSum, samples);
+    state.counters["props"] = static_cast<double>(still.props.size());
+}
+
+}  // namespace
+
+static void BM_Dum1Still(benchmark::State& state, bool jumped) {
+    Still still(PB_DATA_DIR, jumped);
+    run(state, still);
+}
+BENCHMARK_CAPTURE(BM_Dum1Still, beforeJump, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_Dum1Still, afterJump, true)->Unit(benchmark::kMicrosecond);
+
+// Tiled copies of dum1, after the pet's first jump.
+static void BM_Dum1Tiled(benchmark::State& state) {
+    Still still(tiledDataDir(static_cast<int>(state.range(0))), true);
+    run(state, still);
+}
+BENCHMARK(BM_Dum1Tiled)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
