@@ -25,7 +25,6 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(o.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     if (!window_) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -44,7 +43,7 @@ bool Window::open(const WindowOptions& o, std::string& error) {
     // Adaptive vsync where the driver has it, plain vsync otherwise.
     if (o.vsync) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     else SDL_GL_SetSwapInterval(0);
-    fullscreen_ = o.fullscreen;
+    if (o.fullscreen) enterFullscreen();
     return true;
 }
 
@@ -53,10 +52,33 @@ void Window::drawableSize(int& width, int& height) const {
     if (window_) SDL_GL_GetDrawableSize(window_, &width, &height);
 }
 
+// Desktop full screen over the display the window is on. A window manager sizes the window to
+// the display; without one (a bare X server) the window would keep its size while SDL reports the
+// display's, so the window is first moved and sized to the display itself.
+void Window::enterFullscreen() {
+    SDL_GetWindowPosition(window_, &restoreX_, &restoreY_);
+    SDL_GetWindowSize(window_, &restoreWidth_, &restoreHeight_);
+    SDL_Rect bounds;
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (display >= 0 && SDL_GetDisplayBounds(display, &bounds) == 0) {
+        SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+        SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    fullscreen_ = true;
+}
+
 void Window::toggleFullscreen() {
     if (!window_) return;
-    fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (!fullscreen_) {
+        enterFullscreen();
+        return;
+    }
+    // Back to the window as it was, at its size and place.
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, restoreWidth_, restoreHeight_);
+    SDL_SetWindowPosition(window_, restoreX_, restoreY_);
+    fullscreen_ = false;
 }
 
 void Window::swap() {

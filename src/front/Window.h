@@ -50,8 +50,11 @@ public:
 private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
+    void enterFullscreen();
+
     bool fullscreen_ = false;
     bool vsync_ = false;
+    int restoreX_ = 0, restoreY_ = 0, restoreWidth_ = 0, restoreHeight_ = 0;  // the window before full screen
 };
 
 }  // namespace pb::front

@@ -9,15 +9,14 @@
 //     solid within 60 m, or they leave the house;
 //   - hidden: the line from the camera to the point it keeps in sight over the pet must be clear.
 // None of them may happen on any frame. The shares are printed.
+#include "HouseEngine.h"
 #include "QuietLog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/LineCast.h"
-#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/CameraBoom.h"
-#include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
 
@@ -44,12 +43,8 @@ struct Tally {
 class CameraSweepTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EngineConfig config;
-        config.dataDir = PAWBROOK_DATA;
-        engine = std::make_unique<Engine>(config);
-        engine->prefs().setInt("single", 1);
-        ASSERT_TRUE(engine->scenes().loadCatalogue());
-        ASSERT_TRUE(engine->scenes().loadSceneNow("dum1"));
+        engine = pbtest::singlePlayLevel("dum1");
+        ASSERT_NE(engine, nullptr);
         boom = engine->findObjectOfType<CameraBoom>();
         ASSERT_NE(boom, nullptr);
         camera = boom->gameObject()->getComponent<Camera>();

@@ -4,6 +4,11 @@
 #include "engine/core/Transform.h"
 #include "engine/input/Input.h"
 #include "engine/physics/LineCast.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/JumpButton.h"
+#include "engine/ui/UIButton.h"
+#include "engine/ui/UISlider.h"
+#include "engine/ui/UIToggle.h"
 
 #include <fmt/format.h>
 
@@ -17,7 +22,8 @@ PB_REGISTER(CameraBoom);
 
 namespace {
 
-constexpr float kRoomy = 0.6f;    // of the full length: a boom this long needs no raising
+constexpr float kRoomy = 0.6f;    // of the full length: a raised boom this long needs no more raising
+constexpr float kShort = 0.4f;    // of the full length: a boom pulled in shorter than this swings up
 constexpr float kRaiseStep = 15;  // degrees between the raised angles tried
 
 float clamp01(double v) { return static_cast<float>(std::clamp(v, 0.0, 1.0)); }
@@ -67,6 +73,37 @@ void CameraBoom::capture() {
 }
 
 void CameraBoom::start() { capture(); }
+
+// Whether a finger landing at `screen` lands on a control that takes fingers.
+bool CameraBoom::onControl(const Vec2& screen) const {
+    for (const TypeInfo* type :
+         {&typeOf<Joystick>(), &typeOf<JumpButton>(), &typeOf<UIButton>(), &typeOf<UISlider>(), &typeOf<UIToggle>()})
+        for (Component* c : engine().findObjectsOfType(*type))
+            if (c->isActiveAndEnabled() && static_cast<UIWidget*>(c)->screenRect().contains(screen)) return true;
+    return false;
+}
+
+void CameraBoom::lookByTouch() {
+    const Input& input = engine().module<Input>();
+    if (lookTouch_) {
+        const Touch* t = input.touch(lookTouch_);
+        if (!t || t->phase == TouchPhase::Ended) {
+            lookTouch_ = 0;
+        } else {
+            const Vec2 d = t->position - lookTouchAt_;
+            lookTouchAt_ = t->position;
+            look(d.x * dragRate, d.y * dragRate);
+            return;
+        }
+    }
+    for (const Touch& t : input.touches())
+        if (t.phase == TouchPhase::Began && !onControl(t.position)) {
+            lookTouch_ = t.id;
+            lookTouchAt_ = t.position;
+            look(0, 0);
+            return;
+        }
+}
 
 void CameraBoom::look(float yawDegrees, float pitchDegrees) {
     yaw_ = std::clamp(yaw_ + yawDegrees, -maxYaw, maxYaw);
@@ -138,6 +175,7 @@ void CameraBoom::lateUpdate() {
         look(d.x * dragRate, d.y * dragRate);
     }
     if (lookStick.x != 0 || lookStick.y != 0) look(lookStick.x * stickRate * dt, lookStick.y * stickRate * dt);
+    lookByTouch();
     // Look-around springs back when nobody holds it.
     if (!looked_) {
         const float k = clamp01(static_cast<double>(dt) * springBack);
@@ -157,10 +195,11 @@ void CameraBoom::lateUpdate() {
     const float full = fullDistance();
 
     // Where low furniture or a corner leaves the boom too short, it swings up over the pet: at
-    // once to the lowest angle that gives room, and back down slowly once the way is clear.
+    // once to the lowest angle that gives room, and back down slowly once the way is clear. A
+    // wall some way behind only pulls it in: swung up there it would look straight down.
     float wanted = 0;
     float best = clearDistance(pivot, boomAt(pitch_), full);
-    if (best < full * kRoomy) {
+    if (best < full * kShort) {
         for (float raise = kRaiseStep; raise <= maxRaise + 1e-3f; raise += kRaiseStep) {
             const float c = clearDistance(pivot, boomAt(pitch_ + raise), full);
             if (c > best + 0.05f) {

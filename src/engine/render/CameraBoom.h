@@ -15,8 +15,10 @@
 //     up to `maxRaise` degrees: at once to the lowest angle with room, back down at `returnRate`;
 //   - look-around: `look()` turns the boom by up to `maxYaw` and `maxPitch` degrees; a drag with
 //     the right mouse button looks by `dragRate` degrees a reference pixel, and `lookStick` (a
-//     held stick, each axis -1..1) by `stickRate` degrees a second; when nothing looks for a
-//     frame, the angles spring back at `springBack` per second.
+//     held stick, each axis -1..1) by `stickRate` degrees a second; a finger that lands on no
+//     control (the second one, while the first steers) looks by `dragRate` degrees a reference
+//     pixel as it moves, until it lifts; when nothing looks for a frame, the angles spring back
+//     at `springBack` per second.
 // The renderer cuts away what still stands between the camera and `focus()`.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
@@ -67,6 +69,8 @@ public:
 private:
     void capture();  // reads the rig's fields
     float clearDistance(const Vec3& pivot, const Vec3& direction, float reach) const;
+    void lookByTouch();
+    bool onControl(const Vec2& screen) const;
 
     Vec3 offset_{0, 1, -2};  // from the pivot, in the target's frame
     Quat view_{1, 0, 0, 0};  // the camera's rotation in the target's frame
@@ -78,6 +82,8 @@ private:
     float yaw_ = 0, pitch_ = 0;
     float raise_ = 0;      // degrees the boom swung up to find room
     bool looked_ = false;  // look() was called since the last frame
+    int lookTouch_ = 0;    // the finger that looks round, 0 for none
+    Vec2 lookTouchAt_{0};  // where it was last frame
 };
 
 }  // namespace pb

@@ -1,7 +1,10 @@
 // The camera boom against walls, height changes and the look-around, on small scenes.
 #include "engine/render/CameraBoom.h"
+#include "engine/input/Input.h"
 #include "engine/physics/LineCast.h"
 #include "engine/physics/PhysicsFixtures.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/JumpButton.h"
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,44 @@ TEST(CameraBoomTest, LookAroundTurnsWithinItsLimitsAndSpringsBack) {
     EXPECT_EQ(r.boom->yaw(), 0);
     EXPECT_EQ(r.boom->pitch(), 0);
     EXPECT_NEAR(glm::length(r.camera->transform().position() - rest), 0, 1e-3);
+}
+
+// Fingers: the one on the stick steers and the one on the jump button jumps, neither turns the
+// view; one that lands elsewhere looks round as it moves, holds the view while it rests, and lets
+// it spring back once lifted.
+TEST(CameraBoomTest, AFingerOffTheControlsLooksRoundAndSpringsBackWhenLifted) {
+    QuietLog quiet;
+    Engine e;
+    Rig r = rig(e);
+    GameObject* controls = e.createObject("Controls");
+    controls->addComponent<Joystick>()->rect = Rect{100, 400, 200, 200};
+    e.createObject("Jump")->addComponent<JumpButton>()->rect = Rect{1100, 500, 120, 120};
+    InputFeed& feed = e.module<Input>().feed();
+    run(e, 2);
+    auto drag = [&](int id, Vec2 from, Vec2 to) {
+        feed.touch(id, from, TouchPhase::Began);
+        run(e, 1);
+        feed.touch(id, to, TouchPhase::Moved);
+        run(e, 1);
+    };
+    drag(1, {200, 500}, {280, 460});    // the stick
+    drag(2, {1160, 560}, {1200, 520});  // the jump button
+    EXPECT_EQ(r.boom->yaw(), 0);
+    EXPECT_EQ(r.boom->pitch(), 0);
+    drag(3, {700, 300}, {800, 320});  // the middle of the screen
+    EXPECT_NEAR(r.boom->yaw(), 100 * r.boom->dragRate, 1e-3);
+    EXPECT_NEAR(r.boom->pitch(), 20 * r.boom->dragRate, 1e-3);
+    run(e, 60);  // resting, still down
+    EXPECT_NEAR(r.boom->yaw(), 100 * r.boom->dragRate, 1e-3);
+    // The other fingers lifting leave the look alone; the looking one lifting lets it go.
+    feed.touch(1, {280, 460}, TouchPhase::Ended);
+    feed.touch(2, {1200, 520}, TouchPhase::Ended);
+    run(e, 30);
+    EXPECT_NEAR(r.boom->yaw(), 100 * r.boom->dragRate, 1e-3);
+    feed.touch(3, {800, 320}, TouchPhase::Ended);
+    run(e, 240);
+    EXPECT_EQ(r.boom->yaw(), 0);
+    EXPECT_EQ(r.boom->pitch(), 0);
 }
 
 }  // namespace
