@@ -241,7 +241,7 @@ def pet(m, cosmetic_refs):
     ui = "@../../UI Root"
     values = {
         "joystick": ui + "/Controls/Joystick",
-        "skokSlider": ui + "/Controls/Jump charge",
+        "skokSlider": ui + "/Controls/Jump/Jump charge",
         "kocka": "@..",  # the body the carousel carries: the carrier with the controller
         "kamery": ["@../Cameras/Main", "@../Cameras/Close-up"],
         "klipy": [name for name, _ in CLIPS],
@@ -380,14 +380,15 @@ def interface():
     # caption sits under it, clear of its arrow; the charge shows as a ring round it.
     jump = obj("Jump", components=[widget("JumpButton", -220, -240, 180, 180, "BottomRight", useKeys=False,
                                           onHold=bindings(PET3, "zacatekSkok"), onRelease=bindings(PET3, "skok"))],
-               children=texts(9, -220, -54, 180, 34, "BottomRight", 24))
+               children=texts(9, -220, -54, 180, 34, "BottomRight", 24) + [
+                   # The ring hides with the button, so an action's close-up shows neither.
+                   obj("Jump charge", components=[widget("UISlider", -236, -256, 212, 212, "BottomRight",
+                                                         interactable=False, ring=True)])])
     controls = obj("Controls", children=[
         obj("Joystick", components=[widget(
             "Joystick", 40, -280, 240, 240, "BottomLeft", turnTarget="@../../../PetCarrier", turnRate=110,
             onDragStart=bindings(PET3, "pohyb"), onDragEnd=bindings(PET3, "pohyb2"))]),
         jump,
-        obj("Jump charge", components=[widget("UISlider", -236, -256, 212, 212, "BottomRight", interactable=False,
-                                              ring=True)]),
         button("Scratch", -420, -200, 170, 120, "BottomRight", PET3, ["skrabani"], slot=10, active=False),
         button("Action", -420, -200, 170, 120, "BottomRight", PET3, ["otevreniVody", "otevreniPokladny"], slot=11,
                active=False),

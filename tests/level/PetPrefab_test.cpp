@@ -101,6 +101,13 @@ TEST_F(PetPrefabTest, TheBodyIsAKinematicTaggedPetUnderACarrierWithTheController
     EXPECT_EQ(pet->SliderSkok.get(), nullptr) << "one charge display: the ring round the jump button";
     ASSERT_NE(pet->skokSlider.get(), nullptr);
     EXPECT_TRUE(pet->skokSlider->ring);
+    // An action's close-up hides the movement controls; the charge ring goes with the jump button.
+    ASSERT_GE(pet->ovladani.size(), 3u);
+    ASSERT_NE(pet->ovladani[2].get(), nullptr);
+    pet->ovladani[2]->setActive(false);
+    EXPECT_FALSE(pet->skokSlider->gameObject()->activeInHierarchy());
+    pet->ovladani[2]->setActive(true);
+    EXPECT_TRUE(pet->skokSlider->gameObject()->activeInHierarchy());
     for (const char* part : {"Torso", "Head/Skull", "Head/Ear L", "Head/Ear R", "Leg FL", "Leg BR", "Tail"})
         EXPECT_NE(body->transform().find(std::string("Model/") + part), nullptr) << part;
 }
