@@ -67,6 +67,77 @@ void addBox(NavGeometry& g, const BoxCollider& box) {
     }
 }
 
+// Recast's grid for the agent: cells, the agent's size in cells, and the bounds of the geometry.
+rcConfig recastConfig(const NavBakeSettings& s, const NavGeometry& geo) {
+    rcConfig cfg{};
+    cfg.cs = s.cellSize;
+    cfg.ch = s.cellHeight;
+    cfg.walkableSlopeAngle = s.agentSlope;
+    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
+    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
+    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
+    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+    cfg.maxSimplificationError = 1.3f;
+    cfg.minRegionArea = 8 * 8;
+    cfg.mergeRegionArea = 20 * 20;
+    cfg.maxVertsPerPoly = 6;
+    cfg.detailSampleDist = 6 * cfg.cs;
+    cfg.detailSampleMaxError = cfg.ch;
+    rcCalcBounds(&geo.vertices[0].x, static_cast<int>(geo.vertices.size()), cfg.bmin, cfg.bmax);
+    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+    return cfg;
+}
+
+// Recast's pipeline: rasterise the walkable triangles, filter what the agent cannot stand on,
+// then regions, contours, polygons and the detail mesh.
+bool buildPolygons(const rcConfig& cfg, const NavGeometry& geo, RecastParts& r) {
+    const float* verts = &geo.vertices[0].x;
+    const int* tris = geo.triangles.data();
+    const int nv = static_cast<int>(geo.vertices.size()), nt = static_cast<int>(geo.triangles.size() / 3);
+    rcContext ctx(false);
+    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
+    if (!r.solid || !r.compact || !r.contours || !r.poly || !r.detail ||
+        !rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+        return false;
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, tris, nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nv, tris, areas.data(), nt, *r.solid, cfg.walkableClimb)) return false;
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
+    return rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) &&
+           rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) && rcBuildDistanceField(&ctx, *r.compact) &&
+           rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
+           rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) &&
+           rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.poly) &&
+           rcBuildPolyMeshDetail(&ctx, *r.poly, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail);
+}
+
+// Detour's tile data for the polygons, which its mesh takes over.
+bool packMesh(const RecastParts& r, const NavBakeSettings& s, const rcConfig& cfg, unsigned char*& data, int& size) {
+    dtNavMeshCreateParams p{};
+    p.verts = r.poly->verts;
+    p.vertCount = r.poly->nverts;
+    p.polys = r.poly->polys;
+    p.polyAreas = r.poly->areas;
+    p.polyFlags = r.poly->flags;
+    p.polyCount = r.poly->npolys;
+    p.nvp = r.poly->nvp;
+    p.detailMeshes = r.detail->meshes;
+    p.detailVerts = r.detail->verts;
+    p.detailVertsCount = r.detail->nverts;
+    p.detailTris = r.detail->tris;
+    p.detailTriCount = r.detail->ntris;
+    p.walkableHeight = s.agentHeight;
+    p.walkableRadius = s.agentRadius;
+    p.walkableClimb = s.agentClimb;
+    rcVcopy(p.bmin, r.poly->bmin);
+    rcVcopy(p.bmax, r.poly->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    return dtCreateNavMeshData(&p, &data, &size);
+}
+
 }  // namespace
 
 const char* navPathStatusName(NavPathStatus s) {
@@ -111,82 +182,21 @@ bool NavMesh::bake(const NavBakeSettings& s, const NavGeometry& geo) {
     clear();
     ++generation_;
     settings_ = s;
-    const int nv = static_cast<int>(geo.vertices.size()), nt = static_cast<int>(geo.triangles.size() / 3);
+    const int nt = static_cast<int>(geo.triangles.size() / 3);
     if (nt == 0 || s.cellSize <= 0 || s.cellHeight <= 0) {
         logLine("navigation: nothing to bake (no static colliders)");
         return false;
     }
-    const float* verts = &geo.vertices[0].x;
-    const int* tris = geo.triangles.data();
-
-    rcConfig cfg{};
-    cfg.cs = s.cellSize;
-    cfg.ch = s.cellHeight;
-    cfg.walkableSlopeAngle = s.agentSlope;
-    cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
-    cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
-    cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / cfg.cs));
-    cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
-    cfg.maxSimplificationError = 1.3f;
-    cfg.minRegionArea = 8 * 8;
-    cfg.mergeRegionArea = 20 * 20;
-    cfg.maxVertsPerPoly = 6;
-    cfg.detailSampleDist = 6 * cfg.cs;
-    cfg.detailSampleMaxError = cfg.ch;
-    rcCalcBounds(verts, nv, cfg.bmin, cfg.bmax);
-    rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-
-    rcContext ctx(false);
+    const rcConfig cfg = recastConfig(s, geo);
     RecastParts r;
-    std::vector<unsigned char> areas(static_cast<size_t>(nt), RC_NULL_AREA);
-    bool ok = r.solid && r.compact && r.contours && r.poly && r.detail &&
-              rcCreateHeightfield(&ctx, *r.solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-    if (ok) {
-        rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nv, tris, nt, areas.data());
-        ok = rcRasterizeTriangles(&ctx, verts, nv, tris, areas.data(), nt, *r.solid, cfg.walkableClimb);
-    }
-    if (ok) {
-        rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *r.solid);
-        rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid);
-        rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *r.solid);
-        ok =
-            rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *r.solid, *r.compact) &&
-            rcErodeWalkableArea(&ctx, cfg.walkableRadius, *r.compact) && rcBuildDistanceField(&ctx, *r.compact) &&
-            rcBuildRegions(&ctx, *r.compact, 0, cfg.minRegionArea, cfg.mergeRegionArea) &&
-            rcBuildContours(&ctx, *r.compact, cfg.maxSimplificationError, cfg.maxEdgeLen, *r.contours) &&
-            rcBuildPolyMesh(&ctx, *r.contours, cfg.maxVertsPerPoly, *r.poly) &&
-            rcBuildPolyMeshDetail(&ctx, *r.poly, *r.compact, cfg.detailSampleDist, cfg.detailSampleMaxError, *r.detail);
-    }
-    if (!ok || r.poly->npolys == 0) {
+    if (!buildPolygons(cfg, geo, r) || r.poly->npolys == 0) {
         logLine("navigation: nothing walkable to bake");
         return false;
     }
     for (int i = 0; i < r.poly->npolys; ++i) r.poly->flags[i] = r.poly->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-    dtNavMeshCreateParams p{};
-    p.verts = r.poly->verts;
-    p.vertCount = r.poly->nverts;
-    p.polys = r.poly->polys;
-    p.polyAreas = r.poly->areas;
-    p.polyFlags = r.poly->flags;
-    p.polyCount = r.poly->npolys;
-    p.nvp = r.poly->nvp;
-    p.detailMeshes = r.detail->meshes;
-    p.detailVerts = r.detail->verts;
-    p.detailVertsCount = r.detail->nverts;
-    p.detailTris = r.detail->tris;
-    p.detailTriCount = r.detail->ntris;
-    p.walkableHeight = s.agentHeight;
-    p.walkableRadius = s.agentRadius;
-    p.walkableClimb = s.agentClimb;
-    rcVcopy(p.bmin, r.poly->bmin);
-    rcVcopy(p.bmax, r.poly->bmax);
-    p.cs = cfg.cs;
-    p.ch = cfg.ch;
-    p.buildBvTree = true;
     unsigned char* data = nullptr;
     int size = 0;
-    if (!dtCreateNavMeshData(&p, &data, &size)) {
+    if (!packMesh(r, s, cfg, data, size)) {
         logLine("navigation: the baked mesh could not be packed");
         return false;
     }
