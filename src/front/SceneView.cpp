@@ -143,7 +143,9 @@ glm::mat4 modelMatrix(const Transform& t) {
     return glm::scale(glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()), t.lossyScale());
 }
 
-void gatherScene(Engine& engine, int width, int height, SceneView& out) {
+namespace {
+
+void resetView(SceneView& out) {
     for (Batch& b : out.batches) {
         b.instances.clear();
         b.casters.clear();
@@ -155,24 +157,28 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
     out.culled = 0;
     out.cutAway = 0;
     out.clearColor = SceneView{}.clearColor;  // without a camera nothing may linger from the last one
+}
 
-    // The boom of the drawing camera: what stands in the way of its focus is cut away.
-    const CameraBoom* boom = nullptr;
-    if (Camera* cam = Camera::current(engine)) {
-        const Transform& t = cam->transform();
-        boom = cam->gameObject()->getComponent<CameraBoom>();
-        if (boom && (!boom->isActiveAndEnabled() || !boom->target)) boom = nullptr;
-        out.hasCamera = true;
-        out.clearColor = cam->clearColor;
-        out.cameraPosition = t.position();
-        out.cameraForward = t.forward();
-        out.nearClip = cam->nearClip;
-        out.farClip = cam->farClip;
-        out.view = viewMatrix(out.cameraPosition, t.rotation());
-        float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
-        out.projection = glm::perspective(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
-    }
+// The drawing camera's view and projection; returns its boom, whose focus is kept clear.
+const CameraBoom* viewFromCamera(Engine& engine, int width, int height, SceneView& out) {
+    Camera* cam = Camera::current(engine);
+    if (!cam) return nullptr;
+    const Transform& t = cam->transform();
+    const CameraBoom* boom = cam->gameObject()->getComponent<CameraBoom>();
+    if (boom && (!boom->isActiveAndEnabled() || !boom->target)) boom = nullptr;
+    out.hasCamera = true;
+    out.clearColor = cam->clearColor;
+    out.cameraPosition = t.position();
+    out.cameraForward = t.forward();
+    out.nearClip = cam->nearClip;
+    out.farClip = cam->farClip;
+    out.view = viewMatrix(out.cameraPosition, t.rotation());
+    float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    out.projection = glm::perspective(glm::radians(cam->fieldOfView), aspect, cam->nearClip, cam->farClip);
+    return boom;
+}
 
+void gatherLights(Engine& engine, SceneView& out) {
     bool haveDirectional = false;
     for (Component* c : engine.findObjectsOfType(typeOf<Light>())) {
         auto* light = static_cast<Light*>(c);
@@ -192,8 +198,11 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
         out.lightDirection = glm::normalize(kFallbackLightDirection);
         out.lightColor = Vec3(kFallbackLightIntensity);
     }
+}
 
-    if (!out.hasCamera) return;  // nothing to see the shapes with
+// Every visible shape into its batch: drawn when the camera sees it (and it does not stand between
+// the camera and its focus), cast when the shadow box holds it.
+void gatherShapes(Engine& engine, const CameraBoom* boom, SceneView& out) {
     const Quality& quality = engine.module<Quality>();
     const float distance = quality.shadowDistance(), lodBias = quality.lodBias();
     const float tanHalfFov = 1 / out.projection[1][1];
@@ -231,6 +240,16 @@ void gatherScene(Engine& engine, int width, int height, SceneView& out) {
         if (seen) b.instances.push_back(instance);
         if (casts) b.casters.push_back(instance);
     }
+}
+
+}  // namespace
+
+void gatherScene(Engine& engine, int width, int height, SceneView& out) {
+    resetView(out);
+    const CameraBoom* boom = viewFromCamera(engine, width, height, out);
+    gatherLights(engine, out);
+    if (!out.hasCamera) return;  // nothing to see the shapes with
+    gatherShapes(engine, boom, out);
 }
 
 }  // namespace pb::front
