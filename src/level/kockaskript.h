@@ -330,6 +330,13 @@ private:
     static void reflectBoard(TypeBuilder<kockaskript>& t);
     static void reflectEvents(TypeBuilder<kockaskript>& t);
     static void reflectEnd(TypeBuilder<kockaskript>& t);
+
+    // Steps of the level start.
+    void wearSecondKindOverlays();  // the clothes overlays, for the second pet kind
+    void matchMarketShadows();      // the market's shadows follow the device's quality
+    void readLevelKind(const std::string& level);
+    void showBoard();  // the quest board, in single play
+
 };
 
 }  // namespace pb
