@@ -126,6 +126,58 @@ void InputMapper::stickAxis(int axis, int16_t value) {
     if (Joystick* stick = kit.first()) deflected ? stick->beginDrag() : stick->endDrag();
 }
 
+void InputMapper::fingerEvent(const SDL_Event& e) {
+    Vec2 p = touchPosition(e.tfinger.x, e.tfinger.y);
+    int64_t finger = e.tfinger.fingerId;
+    TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                       : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                : TouchPhase::Moved;
+    auto it = fingers_.find(finger);
+    if (phase == TouchPhase::Began) {
+        if (it != fingers_.end()) return;  // a second down for a finger already down
+        it = fingers_.emplace(finger, nextTouch_++).first;
+    } else if (it == fingers_.end()) {
+        return;  // a finger that went down before the window saw it
+    }
+    feed_.touch(it->second, p, phase);
+    if (phase == TouchPhase::Began && !primary_) primary_ = finger;
+    if (primary_ == finger) {
+        feed_.pointerMove(p);
+        if (phase != TouchPhase::Moved) pointerButton(0, phase == TouchPhase::Began);
+    }
+    if (phase == TouchPhase::Ended) {
+        fingers_.erase(it);
+        if (primary_ == finger) primary_.reset();
+    }
+}
+
+void InputMapper::controllerAdded(int device) {
+    SDL_GameController* pad = SDL_GameControllerOpen(device);
+    if (!pad) return;
+    int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+    if (controllers_.count(id)) {
+        SDL_GameControllerClose(pad);
+        return;
+    }
+    controllers_[id] = pad;
+    logf("controller connected: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
+}
+
+void InputMapper::controllerRemoved(int instance) {
+    auto it = controllers_.find(instance);
+    if (it == controllers_.end()) return;
+    SDL_GameControllerClose(it->second);
+    controllers_.erase(it);
+    logf("controller disconnected");
+    // A stick let go with its controller must not keep steering.
+    if (controllers_.empty()) {
+        stickAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
+        stickAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
+        stickAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
+        stickAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
+    }
+}
+
 bool InputMapper::handle(const SDL_Event& e) {
     switch (e.type) {
         case SDL_KEYDOWN:
@@ -151,58 +203,9 @@ bool InputMapper::handle(const SDL_Event& e) {
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            Vec2 p = touchPosition(e.tfinger.x, e.tfinger.y);
-            int64_t finger = e.tfinger.fingerId;
-            TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
-                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
-                                                        : TouchPhase::Moved;
-            auto it = fingers_.find(finger);
-            if (phase == TouchPhase::Began) {
-                if (it != fingers_.end()) return true;  // a second down for a finger already down
-                it = fingers_.emplace(finger, nextTouch_++).first;
-            } else if (it == fingers_.end()) {
-                return true;  // a finger that went down before the window saw it
-            }
-            feed_.touch(it->second, p, phase);
-            if (phase == TouchPhase::Began && !primary_) primary_ = finger;
-            if (primary_ == finger) {
-                feed_.pointerMove(p);
-                if (phase != TouchPhase::Moved) pointerButton(0, phase == TouchPhase::Began);
-            }
-            if (phase == TouchPhase::Ended) {
-                fingers_.erase(it);
-                if (primary_ == finger) primary_.reset();
-            }
-            return true;
-        }
-        case SDL_CONTROLLERDEVICEADDED: {
-            SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which);
-            if (!pad) return true;
-            int id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-            if (controllers_.count(id)) {
-                SDL_GameControllerClose(pad);
-                return true;
-            }
-            controllers_[id] = pad;
-            logf("controller connected: {}", SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "unnamed");
-            return true;
-        }
-        case SDL_CONTROLLERDEVICEREMOVED: {
-            auto it = controllers_.find(e.cdevice.which);
-            if (it == controllers_.end()) return true;
-            SDL_GameControllerClose(it->second);
-            controllers_.erase(it);
-            logf("controller disconnected");
-            // A stick let go with its controller must not keep steering.
-            if (controllers_.empty()) {
-                stickAxis(SDL_CONTROLLER_AXIS_LEFTX, 0);
-                stickAxis(SDL_CONTROLLER_AXIS_LEFTY, 0);
-                stickAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0);
-                stickAxis(SDL_CONTROLLER_AXIS_RIGHTY, 0);
-            }
-            return true;
-        }
+        case SDL_FINGERUP: fingerEvent(e); return true;
+        case SDL_CONTROLLERDEVICEADDED: controllerAdded(e.cdevice.which); return true;
+        case SDL_CONTROLLERDEVICEREMOVED: controllerRemoved(e.cdevice.which); return true;
         case SDL_CONTROLLERAXISMOTION: stickAxis(e.caxis.axis, e.caxis.value); return true;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:

@@ -56,6 +56,9 @@ private:
     Vec2 touchPosition(float x, float y) const;
     void stickAxis(int axis, int16_t value);
     void pointerButton(int button, bool down);
+    void fingerEvent(const SDL_Event& e);  // a finger down, moved or up
+    void controllerAdded(int device);      // SDL's device index
+    void controllerRemoved(int instance);  // the joystick instance id
 
     Engine& engine_;
     InputFeed& feed_;

@@ -380,14 +380,9 @@ DrawStats SceneRenderer::draw(int width, int height) {
     return submit(view_, width, height);
 }
 
-DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
-    DrawStats stats;
+void SceneRenderer::clearFrame(const SceneView& view, int samples, int width, int height) {
     Gpu& g = *gpu_;
-    Quality& quality = engine_.module<Quality>();
-    QualityLook look = qualityLook(quality.level());
-
-    // Without a camera only the clear colour shows, under the widgets.
-    g.setMultisample(width, height, view.hasCamera ? look.samples : 0);
+    g.setMultisample(width, height, samples);
     glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -396,31 +391,31 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
     glDepthMask(GL_TRUE);
     glClearColor(view.clearColor.r, view.clearColor.g, view.clearColor.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!view.hasCamera) return stats;
-    g.upload(view);
-    stats.instances = view.instanceCount();
+}
 
-    const bool shadows = view.castShadows && look.shadowMapSize > 0;
-    if (shadows) {
-        g.setShadowSize(look.shadowMapSize);
-        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-        glViewport(0, 0, g.shadowSize, g.shadowSize);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(g.shadow);
-        glUniformMatrix4fv(g.hLightViewProjection, 1, GL_FALSE, glm::value_ptr(view.lightViewProjection));
-        size_t first = stats.instances;  // the casters follow the camera's instances
-        for (const Batch& b : view.batches) {
-            if (b.casters.empty()) continue;
-            g.bindBatch(b, first);
-            g.drawBatch(b, b.casters.size());
-            ++stats.drawCalls;
-            first += b.casters.size();
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
-        glViewport(0, 0, width, height);
+void SceneRenderer::drawShadows(const SceneView& view, int mapSize, int width, int height, DrawStats& stats) {
+    Gpu& g = *gpu_;
+    g.setShadowSize(mapSize);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glViewport(0, 0, g.shadowSize, g.shadowSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(g.shadow);
+    glUniformMatrix4fv(g.hLightViewProjection, 1, GL_FALSE, glm::value_ptr(view.lightViewProjection));
+    size_t first = stats.instances;  // the casters follow the camera's instances
+    for (const Batch& b : view.batches) {
+        if (b.casters.empty()) continue;
+        g.bindBatch(b, first);
+        g.drawBatch(b, b.casters.size());
+        ++stats.drawCalls;
+        first += b.casters.size();
     }
+    glBindFramebuffer(GL_FRAMEBUFFER, g.msFbo);
+    glViewport(0, 0, width, height);
+}
 
+void SceneRenderer::setSceneUniforms(const SceneView& view, bool shadows) {
+    Gpu& g = *gpu_;
     // The view matrix turns Z round, which mirrors the winding: outside faces are clockwise.
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -450,11 +445,14 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? g.shadowMap : 0);
     glActiveTexture(GL_TEXTURE0);
+}
 
+void SceneRenderer::drawInstances(const SceneView& view, int textureLimit, DrawStats& stats) {
+    Gpu& g = *gpu_;
     size_t first = 0;
     for (const Batch& b : view.batches) {
         if (b.instances.empty()) continue;
-        glBindTexture(GL_TEXTURE_2D, textureFor(b.texture, quality.textureLimit()));
+        glBindTexture(GL_TEXTURE_2D, textureFor(b.texture, textureLimit));
         g.bindBatch(b, first);
         g.drawBatch(b, b.instances.size());
         ++stats.drawCalls;
@@ -464,13 +462,33 @@ DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
     glUseProgram(0);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
+}
 
-    if (g.msFbo) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.msFbo);
+void SceneRenderer::present(int width, int height) {
+    if (gpu_->msFbo) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, gpu_->msFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+DrawStats SceneRenderer::submit(const SceneView& view, int width, int height) {
+    DrawStats stats;
+    Quality& quality = engine_.module<Quality>();
+    QualityLook look = qualityLook(quality.level());
+
+    // Without a camera only the clear colour shows, under the widgets.
+    clearFrame(view, view.hasCamera ? look.samples : 0, width, height);
+    if (!view.hasCamera) return stats;
+    gpu_->upload(view);
+    stats.instances = view.instanceCount();
+
+    const bool shadows = view.castShadows && look.shadowMapSize > 0;
+    if (shadows) drawShadows(view, look.shadowMapSize, width, height, stats);
+    setSceneUniforms(view, shadows);
+    drawInstances(view, quality.textureLimit(), stats);
+    present(width, height);
     return stats;
 }
 

@@ -45,6 +45,12 @@ public:
 private:
     struct Gpu;
     unsigned textureFor(const std::string& name, int limit);
+    // The steps of a submission, in order.
+    void clearFrame(const SceneView& view, int samples, int width, int height);
+    void drawShadows(const SceneView& view, int mapSize, int width, int height, DrawStats& stats);
+    void setSceneUniforms(const SceneView& view, bool shadows);
+    void drawInstances(const SceneView& view, int textureLimit, DrawStats& stats);
+    void present(int width, int height);
 
     Engine& engine_;
     SceneView view_;

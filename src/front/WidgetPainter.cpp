@@ -102,6 +102,98 @@ const WidgetPainter::Sprite& WidgetPainter::sprite(const std::string& name) {
     return sprites_.emplace(name, s).first->second;
 }
 
+namespace {
+
+// A sprite filled from the left as far as its fill amount: its image, or the shape its name names.
+void paintSprite(ImDrawList& dl, const Box& b, const UISprite& s, float fill, unsigned texture, float round,
+                 float scale) {
+    ImVec2 max(b.min.x + (b.max.x - b.min.x) * fill, b.max.y);  // fills from the left
+    if (texture) {
+        dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), b.min, max, ImVec2(0, 0),
+                    ImVec2(fill, 1), rgba(s.color));
+    } else if (nameHasAny(s.sprite, {"star"})) {
+        paintStar(dl, b, s.color, nameHasAny(s.sprite, {"empty"}), scale);
+    } else if (nameHasAny(s.sprite, {"circle", "round", "dot", "ball"})) {
+        ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+        float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
+        dl.PushClipRect(b.min, max, true);
+        dl.AddCircleFilled(centre, radius, rgba(s.color), 32);
+        dl.PopClipRect();
+    } else {
+        dl.AddRectFilled(b.min, max, rgba(s.color), round);
+    }
+}
+
+void paintButton(ImDrawList& dl, const Box& b, const UIButton& btn, float round, float scale) {
+    bool held = false;
+    ImVec2 mouse = ImGui::GetIO().MousePos;
+    if (ImGui::IsMouseDown(0) && mouse.x >= b.min.x && mouse.x < b.max.x && mouse.y >= b.min.y && mouse.y < b.max.y)
+        held = true;
+    float shade = !btn.interactable ? 0.35f : (held ? 0.75f : 0.55f);
+    dl.AddRectFilled(b.min, b.max, rgba(0.18f, 0.42f, shade, 0.92f), round);
+    dl.AddRect(b.min, b.max, rgba(1, 1, 1, 0.55f), round, 0, 2 * scale);
+}
+
+void paintSlider(ImDrawList& dl, const Box& b, const UISlider& s, float scale) {
+    float v = std::clamp(s.value, 0.0f, 1.0f);
+    if (s.ring) {
+        // A charge ring: a faint track, and an arc clockwise from the top as far as the value.
+        ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+        const float thick = 9 * scale;
+        const float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2 - thick / 2;
+        dl.AddCircle(centre, radius, rgba(0, 0, 0, 0.3f), 48, thick);
+        if (v > 0) {
+            const float start = -1.5707964f;
+            dl.PathArcTo(centre, radius, start, start + v * 6.2831853f, 48);
+            dl.PathStroke(rgba(1.0f, 0.85f - 0.45f * v, 0.2f, 1), 0, thick);
+        }
+        return;
+    }
+    float mid = (b.min.y + b.max.y) / 2, half = std::max(3 * scale, (b.max.y - b.min.y) / 6);
+    float x = b.min.x + (b.max.x - b.min.x) * v;
+    dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(b.max.x, mid + half), rgba(0, 0, 0, 0.45f), half);
+    dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(x, mid + half), rgba(0.95f, 0.7f, 0.2f, 1), half);
+    dl.AddCircleFilled(ImVec2(x, mid), (b.max.y - b.min.y) / 2, rgba(1, 1, 1, s.interactable ? 1.0f : 0.5f), 24);
+}
+
+void paintToggle(ImDrawList& dl, const Box& b, const UIToggle& t, float round, float scale) {
+    float side = std::min(b.max.x - b.min.x, b.max.y - b.min.y);
+    ImVec2 max(b.min.x + side, b.min.y + side);
+    dl.AddRectFilled(b.min, max, rgba(0, 0, 0, 0.45f), round / 2);
+    dl.AddRect(b.min, max, rgba(1, 1, 1, 0.8f), round / 2, 0, 2 * scale);
+    if (t.value) {
+        float k = side;
+        dl.AddLine(ImVec2(b.min.x + 0.2f * k, b.min.y + 0.55f * k), ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k),
+                   rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
+        dl.AddLine(ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k), ImVec2(b.min.x + 0.82f * k, b.min.y + 0.25f * k),
+                   rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
+    }
+}
+
+void paintJoystick(ImDrawList& dl, const Box& b, const Joystick& j, float scale) {
+    ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+    float rx = (b.max.x - b.min.x) / 2, ry = (b.max.y - b.min.y) / 2, radius = std::min(rx, ry);
+    dl.AddCircleFilled(centre, radius, rgba(0, 0, 0, 0.3f), 48);
+    dl.AddCircle(centre, radius, rgba(1, 1, 1, 0.5f), 48, 3 * scale);
+    // The knob shows the raw deflection; screen y points down.
+    ImVec2 knob(centre.x + j.raw(JoystickAxis::Horizontal) * rx * 0.6f,
+                centre.y - j.raw(JoystickAxis::Vertical) * ry * 0.6f);
+    dl.AddCircleFilled(knob, radius * 0.38f, rgba(1, 1, 1, j.dragging() ? 0.85f : 0.6f), 32);
+}
+
+void paintJumpButton(ImDrawList& dl, const Box& b, const JumpButton& j, float scale) {
+    ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
+    float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
+    dl.AddCircleFilled(centre, radius, rgba(0.95f, 0.55f, 0.15f, j.isHeld() ? 0.95f : 0.6f), 40);
+    dl.AddCircle(centre, radius, rgba(1, 1, 1, 0.7f), 40, 3 * scale);
+    // An upward chevron.
+    float k = radius * 0.45f;
+    dl.AddTriangleFilled(ImVec2(centre.x, centre.y - k), ImVec2(centre.x + k, centre.y + k * 0.6f),
+                         ImVec2(centre.x - k, centre.y + k * 0.6f), rgba(1, 1, 1, 0.9f));
+}
+
+}  // namespace
+
 void WidgetPainter::paint(const Canvas& canvas) {
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     drawn_ = 0;
@@ -120,87 +212,17 @@ void WidgetPainter::paint(const Canvas& canvas) {
             auto* s = static_cast<UISprite*>(c);
             float fill = std::clamp(s->fillAmount, 0.0f, 1.0f);
             if (fill <= 0) continue;
-            ImVec2 max(b.min.x + (b.max.x - b.min.x) * fill, b.max.y);  // fills from the left
-            const Sprite& img = sprite(s->sprite);
-            if (img.texture) {
-                dl.AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(img.texture)), b.min, max, ImVec2(0, 0),
-                            ImVec2(fill, 1), rgba(s->color));
-            } else if (nameHasAny(s->sprite, {"star"})) {
-                paintStar(dl, b, s->color, nameHasAny(s->sprite, {"empty"}), canvas.scale);
-            } else if (nameHasAny(s->sprite, {"circle", "round", "dot", "ball"})) {
-                ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
-                float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
-                dl.PushClipRect(b.min, max, true);
-                dl.AddCircleFilled(centre, radius, rgba(s->color), 32);
-                dl.PopClipRect();
-            } else {
-                dl.AddRectFilled(b.min, max, rgba(s->color), round);
-            }
+            paintSprite(dl, b, *s, fill, sprite(s->sprite).texture, round, canvas.scale);
         } else if (type.isA(typeOf<UIButton>())) {
-            auto* btn = static_cast<UIButton*>(c);
-            bool held = false;
-            ImVec2 mouse = ImGui::GetIO().MousePos;
-            if (ImGui::IsMouseDown(0) && mouse.x >= b.min.x && mouse.x < b.max.x && mouse.y >= b.min.y &&
-                mouse.y < b.max.y)
-                held = true;
-            float shade = !btn->interactable ? 0.35f : (held ? 0.75f : 0.55f);
-            dl.AddRectFilled(b.min, b.max, rgba(0.18f, 0.42f, shade, 0.92f), round);
-            dl.AddRect(b.min, b.max, rgba(1, 1, 1, 0.55f), round, 0, 2 * canvas.scale);
+            paintButton(dl, b, *static_cast<UIButton*>(c), round, canvas.scale);
         } else if (type.isA(typeOf<UISlider>())) {
-            auto* s = static_cast<UISlider*>(c);
-            float v = std::clamp(s->value, 0.0f, 1.0f);
-            if (s->ring) {
-                // A charge ring: a faint track, and an arc clockwise from the top as far as the value.
-                ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
-                const float thick = 9 * canvas.scale;
-                const float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2 - thick / 2;
-                dl.AddCircle(centre, radius, rgba(0, 0, 0, 0.3f), 48, thick);
-                if (v > 0) {
-                    const float start = -1.5707964f;
-                    dl.PathArcTo(centre, radius, start, start + v * 6.2831853f, 48);
-                    dl.PathStroke(rgba(1.0f, 0.85f - 0.45f * v, 0.2f, 1), 0, thick);
-                }
-                continue;
-            }
-            float mid = (b.min.y + b.max.y) / 2, half = std::max(3 * canvas.scale, (b.max.y - b.min.y) / 6);
-            float x = b.min.x + (b.max.x - b.min.x) * v;
-            dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(b.max.x, mid + half), rgba(0, 0, 0, 0.45f), half);
-            dl.AddRectFilled(ImVec2(b.min.x, mid - half), ImVec2(x, mid + half), rgba(0.95f, 0.7f, 0.2f, 1), half);
-            dl.AddCircleFilled(ImVec2(x, mid), (b.max.y - b.min.y) / 2, rgba(1, 1, 1, s->interactable ? 1.0f : 0.5f),
-                               24);
+            paintSlider(dl, b, *static_cast<UISlider*>(c), canvas.scale);
         } else if (type.isA(typeOf<UIToggle>())) {
-            auto* t = static_cast<UIToggle*>(c);
-            float side = std::min(b.max.x - b.min.x, b.max.y - b.min.y);
-            ImVec2 max(b.min.x + side, b.min.y + side);
-            dl.AddRectFilled(b.min, max, rgba(0, 0, 0, 0.45f), round / 2);
-            dl.AddRect(b.min, max, rgba(1, 1, 1, 0.8f), round / 2, 0, 2 * canvas.scale);
-            if (t->value) {
-                float k = side;
-                dl.AddLine(ImVec2(b.min.x + 0.2f * k, b.min.y + 0.55f * k),
-                           ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k), rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
-                dl.AddLine(ImVec2(b.min.x + 0.42f * k, b.min.y + 0.78f * k),
-                           ImVec2(b.min.x + 0.82f * k, b.min.y + 0.25f * k), rgba(0.4f, 1, 0.4f, 1), 0.12f * k);
-            }
+            paintToggle(dl, b, *static_cast<UIToggle*>(c), round, canvas.scale);
         } else if (type.isA(typeOf<Joystick>())) {
-            auto* j = static_cast<Joystick*>(c);
-            ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
-            float rx = (b.max.x - b.min.x) / 2, ry = (b.max.y - b.min.y) / 2, radius = std::min(rx, ry);
-            dl.AddCircleFilled(centre, radius, rgba(0, 0, 0, 0.3f), 48);
-            dl.AddCircle(centre, radius, rgba(1, 1, 1, 0.5f), 48, 3 * canvas.scale);
-            // The knob shows the raw deflection; screen y points down.
-            ImVec2 knob(centre.x + j->raw(JoystickAxis::Horizontal) * rx * 0.6f,
-                        centre.y - j->raw(JoystickAxis::Vertical) * ry * 0.6f);
-            dl.AddCircleFilled(knob, radius * 0.38f, rgba(1, 1, 1, j->dragging() ? 0.85f : 0.6f), 32);
+            paintJoystick(dl, b, *static_cast<Joystick*>(c), canvas.scale);
         } else if (type.isA(typeOf<JumpButton>())) {
-            auto* j = static_cast<JumpButton*>(c);
-            ImVec2 centre((b.min.x + b.max.x) / 2, (b.min.y + b.max.y) / 2);
-            float radius = std::min(b.max.x - b.min.x, b.max.y - b.min.y) / 2;
-            dl.AddCircleFilled(centre, radius, rgba(0.95f, 0.55f, 0.15f, j->isHeld() ? 0.95f : 0.6f), 40);
-            dl.AddCircle(centre, radius, rgba(1, 1, 1, 0.7f), 40, 3 * canvas.scale);
-            // An upward chevron.
-            float k = radius * 0.45f;
-            dl.AddTriangleFilled(ImVec2(centre.x, centre.y - k), ImVec2(centre.x + k, centre.y + k * 0.6f),
-                                 ImVec2(centre.x - k, centre.y + k * 0.6f), rgba(1, 1, 1, 0.9f));
+            paintJumpButton(dl, b, *static_cast<JumpButton*>(c), canvas.scale);
         } else {
             --drawn_;
         }

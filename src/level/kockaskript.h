@@ -330,6 +330,20 @@ private:
     static void reflectBoard(TypeBuilder<kockaskript>& t);
     static void reflectEvents(TypeBuilder<kockaskript>& t);
     static void reflectEnd(TypeBuilder<kockaskript>& t);
+
+    // Steps of the level start.
+    void wearSecondKindOverlays();  // the clothes overlays, for the second pet kind
+    void matchMarketShadows();      // the market's shadows follow the device's quality
+    void readLevelKind(const std::string& level);
+    void showBoard();  // the quest board, in single play
+
+    // Steps of a trigger entered, in order. The floor, the carousel, the squeakers, the cooler, the
+    // slide, the printer and the spider; false when the entry ends there.
+    bool enterPlaces(GameObject& obj, const std::string& name, bool single);
+    void enterFood(GameObject& obj, bool single);  // a meal, a chicken
+    // The carpet, the till, the giant mouse, the seats and the people.
+    void enterSpots(GameObject& obj, const std::string& name, bool single);
+    void enterToys(GameObject& obj);  // the balloon, the rides, the trampoline, the skates
 };
 
 }  // namespace pb

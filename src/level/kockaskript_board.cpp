@@ -318,19 +318,8 @@ void kockaskript::setShown(const std::vector<Ref<GameObject>>& list, size_t i, b
     if (i < list.size() && list[i]) list[i]->setActive(on);
 }
 
-void kockaskript::boardStart() {
-    Engine& e = engine();
-    PrefStore& prefs = e.prefs();
-    const std::string& level = sceneName();
-
-    // 1. The first interstitial of the level.
-    if (Handler* ads = Handler::find(e)) ads->LoadInterstitialAd();
-    reklamy.clear();
-    for (const char* tag : {"zorvexads", "applovin", "chartboost"}) reklamy.emplace_back(e.findWithTag(tag));
-    // 2: the controller's share, which also sets the joystick speed of 7 and the time scale of 9
-    // (nothing in between reads them).
-    controllerStart();
-    // 3. Overlays of the second pet kind.
+void kockaskript::wearSecondKindOverlays() {
+    PrefStore& prefs = engine().prefs();
     if (prefs.getInt(keys::typKocky) != 0) {
         const int c = prefs.getInt(keys::clothes);
         for (Renderer* r : coatTargets()) {
@@ -347,17 +336,73 @@ void kockaskript::boardStart() {
             }
         }
     }
-    // 4. The market's shadows follow the device's quality.
-    if (level == "market") {
-        Quality& q = e.module<Quality>();
-        qualityLevel = q.level();
-        if (qualityLevel > 4) {
-            q.setShadowDistance(20);
-            q.setLodBias(1.2f);
+}
+
+void kockaskript::matchMarketShadows() {
+    Engine& e = engine();
+    Quality& q = e.module<Quality>();
+    qualityLevel = q.level();
+    if (qualityLevel > 4) {
+        q.setShadowDistance(20);
+        q.setLodBias(1.2f);
+    } else {
+        q.setShadowDistance(0);
+    }
+}
+
+void kockaskript::readLevelKind(const std::string& level) {
+    Engine& e = engine();
+    if (level == "dum1MPZahrada") {
+        zahrada = true;
+        if (typhry != 1) {
+            if (skateObjekty.size() < 2) skateObjekty.resize(2);
+            skateObjekty[1] = e.findWithTag("skate1");
+        }
+    } else if (level == "market" && typhry == 1) market = true;
+    else if (level == "kancelare" && typhry == 1) kancly = true;
+}
+
+void kockaskript::showBoard() {
+    Reklama = true;
+    const bool russian = lang == kRussian;
+    if (VanoceBool) {
+        showLabel(at(questy, 0), true);
+        if (UILabel* l = at(questy, 0)) l->setText("MAKE MONEY");
+    } else {
+        const Board b = boardOf(*this);
+        if (b == Garden || b == Market) foodMax = 19;
+        if (russian) {
+            russianBoard();
         } else {
-            q.setShadowDistance(0);
+            for (int p = 0; p < kBoardRows[b]; ++p) showLabel(at(questy, p), true);
+            switch (b) {
+                case House: mimozahradu(prefixesFor(b, lang)); break;
+                case Garden: vzahrade(prefixesFor(b, lang)); break;
+                case Market: vmarketu(prefixesFor(b, lang)); break;
+                case Offices: vKancelari(prefixesFor(b, lang)); break;
+                case kBoards: break;
+            }
         }
     }
+    nastavitJazyky();
+}
+
+void kockaskript::boardStart() {
+    Engine& e = engine();
+    PrefStore& prefs = e.prefs();
+    const std::string& level = sceneName();
+
+    // 1. The first interstitial of the level.
+    if (Handler* ads = Handler::find(e)) ads->LoadInterstitialAd();
+    reklamy.clear();
+    for (const char* tag : {"zorvexads", "applovin", "chartboost"}) reklamy.emplace_back(e.findWithTag(tag));
+    // 2: the controller's share, which also sets the joystick speed of 7 and the time scale of 9
+    // (nothing in between reads them).
+    controllerStart();
+    // 3. Overlays of the second pet kind.
+    wearSecondKindOverlays();
+    // 4. The market's shadows follow the device's quality.
+    if (level == "market") matchMarketShadows();
     // 5.
     if (level == "Vanoce_level") VanoceBool = true;
     // 6.
@@ -367,44 +412,14 @@ void kockaskript::boardStart() {
     typhry = prefs.getInt(keys::single);
     lang = prefs.getInt(keys::language);
     // 8. The level kind.
-    if (level == "dum1MPZahrada") {
-        zahrada = true;
-        if (typhry != 1) {
-            if (skateObjekty.size() < 2) skateObjekty.resize(2);
-            skateObjekty[1] = e.findWithTag("skate1");
-        }
-    } else if (level == "market" && typhry == 1) market = true;
-    else if (level == "kancelare" && typhry == 1) kancly = true;
+    readLevelKind(level);
     // 10. The rest of the outfit and the coat.
     wear(Cepice, prefs.getInt(keys::cepice), "hat");
     wear(obojky, prefs.getInt(keys::collar), "collar");
     wear(privesky, prefs.getInt(keys::pendant), "pendant");
     dress();
     // 11. The board, in single play.
-    if (typhry == 1) {
-        Reklama = true;
-        const bool russian = lang == kRussian;
-        if (VanoceBool) {
-            showLabel(at(questy, 0), true);
-            if (UILabel* l = at(questy, 0)) l->setText("MAKE MONEY");
-        } else {
-            const Board b = boardOf(*this);
-            if (b == Garden || b == Market) foodMax = 19;
-            if (russian) {
-                russianBoard();
-            } else {
-                for (int p = 0; p < kBoardRows[b]; ++p) showLabel(at(questy, p), true);
-                switch (b) {
-                    case House: mimozahradu(prefixesFor(b, lang)); break;
-                    case Garden: vzahrade(prefixesFor(b, lang)); break;
-                    case Market: vmarketu(prefixesFor(b, lang)); break;
-                    case Offices: vKancelari(prefixesFor(b, lang)); break;
-                    case kBoards: break;
-                }
-            }
-        }
-        nastavitJazyky();
-    }
+    if (typhry == 1) showBoard();
     // 12. The interface stops following the pet.
     if (UIRoot) UIRoot->transform().setParent(nullptr);
 }

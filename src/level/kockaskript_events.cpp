@@ -198,12 +198,8 @@ void kockaskript::vypniMiddleTest() { setShown(middleGUI, 0, false); }
 
 // ---- contacts ----
 
-void kockaskript::onTriggerEnter(Collider& other) {
-    GameObject& obj = *other.gameObject();
-    const std::string name = obj.name();  // a copy: handlers below rename what they count
-    const bool single = isSingle();
+bool kockaskript::enterPlaces(GameObject& obj, const std::string& name, bool single) {
     Random& random = engine().random();
-
     if (obj.compareTag("podlaha")) {
         trampoline = false;
         if (animation) {
@@ -212,7 +208,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         }
     }
     if (name == "kolotoc_karusol") {
-        if (konecS) return;
+        if (konecS) return false;
         scoreAward(random.range(2, 14));
         invoke("konecScoreKolotoc", kCarouselScoring);  // every entry schedules again; the first closes
     }
@@ -222,7 +218,7 @@ void kockaskript::onTriggerEnter(Collider& other) {
         setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
-    if (obj.compareTag("Skluzavka") && !slideStart(obj)) return;
+    if (obj.compareTag("Skluzavka") && !slideStart(obj)) return false;
     if (name.starts_with("PREF_office_printer_02") && single) {
         kopirkaTrigger = true;
         setShown(ovladani, 0, true);
@@ -230,9 +226,13 @@ void kockaskript::onTriggerEnter(Collider& other) {
     }
     if (name == "araneae_tenebrae" && single) spiderBite(obj);
     if (obj.compareTag("karusel")) {
-        if (kolotoc) return;
+        if (kolotoc) return false;
         carouselMount(obj);
     }
+    return true;
+}
+
+void kockaskript::enterFood(GameObject& obj, bool single) {
     if (obj.compareTag("meal") && !kancly) {
         obj.setTag("Untagged");
         questStep(Quest::Food);
@@ -249,6 +249,9 @@ void kockaskript::onTriggerEnter(Collider& other) {
         pulseRow(5);
         if (single) refreshRow(Quest::SecretFood);
     }
+}
+
+void kockaskript::enterSpots(GameObject& obj, const std::string& name, bool single) {
     if (name.starts_with("carpet") && single) {
         koberec = true;
         setShown(ovladani, 0, true);
@@ -271,6 +274,9 @@ void kockaskript::onTriggerEnter(Collider& other) {
         invoke("lidiZnova", kPeopleCooldown);
         playAudio(obj);
     }
+}
+
+void kockaskript::enterToys(GameObject& obj) {
     if (obj.compareTag("Balonek")) balloon(obj);
     if (obj.compareTag("Kolotoc")) {
         obj.setTag("Untagged");
@@ -280,6 +286,17 @@ void kockaskript::onTriggerEnter(Collider& other) {
     }
     if (obj.compareTag("Trampolina")) trampolineEntry(obj);
     if (obj.compareTag("skate1") || obj.compareTag("skate2") || (obj.compareTag("skate3") && !naSkatu)) skateOffer(obj);
+}
+
+void kockaskript::onTriggerEnter(Collider& other) {
+    GameObject& obj = *other.gameObject();
+    const std::string name = obj.name();  // a copy: handlers below rename what they count
+    const bool single = isSingle();
+
+    if (!enterPlaces(obj, name, single)) return;
+    enterFood(obj, single);
+    enterSpots(obj, name, single);
+    enterToys(obj);
 }
 
 void kockaskript::onTriggerExit(Collider& other) {

@@ -45,91 +45,147 @@ void flatten(const toml::table& t, const std::string& prefix, std::map<std::stri
 // dotted parts would overflow the stack. This scan bounds the depth before the reader sees the
 // text: it counts the parts of every key, table header and open inline table or array, skipping
 // strings and comments. Values may count a part too many (1.5 reads as two), never too few.
-std::optional<int> tooDeepAt(std::string_view text, int limit) {
-    int line = 1;
-    int header = 0;         // parts of the current [table] header
-    std::vector<int> open;  // what each open '{' or '[' adds
-    int openSum = 0;
-    int parts = 0;     // parts of the dotted run being read
-    int keyParts = 0;  // parts of the key before the last '='
-    bool afterDot = false;
-    bool inHeader = false, arrayHeader = false;
-    bool lineStart = true;
-    auto word = [&] {
-        parts = afterDot ? parts + 1 : 1;
-        afterDot = false;
-        return header + openSum + parts > limit;
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
+class DepthScan {
+public:
+    DepthScan(std::string_view text, int limit) : text_(text), limit_(limit) {}
+    // The line where the depth first passes the limit.
+    std::optional<int> run();
+
+private:
+    bool word();  // a key part or a value read; true when that makes it too deep
+    void newLine();
+    void skipComment(size_t& i);
+    void skipString(size_t& i);  // from its opening quote at i to its closing one
+    void startHeader(size_t& i);
+    bool endHeader(size_t& i);  // true when the header is too deep
+    bool openNested();          // a '{' or '['; true when that makes it too deep
+    void closeNested();
+    void skipBare(size_t& i);
+
+    std::string_view text_;
+    int limit_;
+    int line_ = 1;
+    int header_ = 0;         // parts of the current [table] header
+    std::vector<int> open_;  // what each open '{' or '[' adds
+    int openSum_ = 0;
+    int parts_ = 0;     // parts of the dotted run being read
+    int keyParts_ = 0;  // parts of the key before the last '='
+    bool afterDot_ = false;
+    bool inHeader_ = false, arrayHeader_ = false;
+    bool lineStart_ = true;
+};
+
+bool DepthScan::word() {
+    parts_ = afterDot_ ? parts_ + 1 : 1;
+    afterDot_ = false;
+    return header_ + openSum_ + parts_ > limit_;
+}
+
+void DepthScan::newLine() {
+    ++line_;
+    parts_ = 0;
+    afterDot_ = false;
+    if (open_.empty()) keyParts_ = 0;
+    lineStart_ = true;
+}
+
+void DepthScan::skipComment(size_t& i) {
+    while (i + 1 < text_.size() && text_[i + 1] != '\n') ++i;
+}
+
+void DepthScan::skipString(size_t& i) {
+    const char c = text_[i];
+    const bool multi = text_.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "'''");
+    const std::string_view close = multi ? text_.substr(i, 3) : text_.substr(i, 1);
+    size_t j = i + close.size();
+    while (j < text_.size() && text_.substr(j, close.size()) != close) {
+        if (text_[j] == '\n') ++line_;
+        if (c == '"' && text_[j] == '\\') ++j;  // an escape in a basic string
+        ++j;
+    }
+    i = std::min(text_.size(), j + close.size()) - 1;
+}
+
+void DepthScan::startHeader(size_t& i) {
+    inHeader_ = true;
+    arrayHeader_ = i + 1 < text_.size() && text_[i + 1] == '[';
+    if (arrayHeader_) ++i;
+    header_ = 0;
+    parts_ = 0;
+}
+
+bool DepthScan::endHeader(size_t& i) {
+    header_ = parts_ + (arrayHeader_ ? 1 : 0);
+    if (arrayHeader_ && i + 1 < text_.size() && text_[i + 1] == ']') ++i;
+    inHeader_ = false;
+    parts_ = 0;
+    return header_ > limit_;
+}
+
+bool DepthScan::openNested() {
+    open_.push_back(std::max(keyParts_, 1));
+    openSum_ += open_.back();
+    keyParts_ = 0;
+    parts_ = 0;
+    return header_ + openSum_ > limit_;
+}
+
+void DepthScan::closeNested() {
+    if (!open_.empty()) {
+        openSum_ -= open_.back();
+        open_.pop_back();
+    }
+    parts_ = 0;
+}
+
+// A bare key or a value: runs to the next character of structure.
+void DepthScan::skipBare(size_t& i) {
+    while (i + 1 < text_.size() && std::string_view(" \t\r\n.#\"'[]{}=,").find(text_[i + 1]) == std::string_view::npos)
+        ++i;
+}
+
+std::optional<int> DepthScan::run() {
+    for (size_t i = 0; i < text_.size(); ++i) {
+        char c = text_[i];
         if (c == '\n') {
-            ++line;
-            parts = 0;
-            afterDot = false;
-            if (open.empty()) keyParts = 0;
-            lineStart = true;
+            newLine();
             continue;
         }
         if (c == ' ' || c == '\t' || c == '\r') continue;
-        const bool atLineStart = lineStart;
-        lineStart = false;
+        const bool atLineStart = lineStart_;
+        lineStart_ = false;
         if (c == '#') {
-            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+            skipComment(i);
         } else if (c == '"' || c == '\'') {
-            const bool multi = text.substr(i, 3) == std::string_view(c == '"' ? "\"\"\"" : "'''");
-            const std::string_view close = multi ? text.substr(i, 3) : text.substr(i, 1);
-            size_t j = i + close.size();
-            while (j < text.size() && text.substr(j, close.size()) != close) {
-                if (text[j] == '\n') ++line;
-                if (c == '"' && text[j] == '\\') ++j;  // an escape in a basic string
-                ++j;
-            }
-            i = std::min(text.size(), j + close.size()) - 1;
-            if (word()) return line;
+            skipString(i);
+            if (word()) return line_;
         } else if (c == '.') {
-            afterDot = true;
-        } else if (c == '[' && atLineStart && open.empty()) {
-            inHeader = true;
-            arrayHeader = i + 1 < text.size() && text[i + 1] == '[';
-            if (arrayHeader) ++i;
-            header = 0;
-            parts = 0;
-        } else if (c == ']' && inHeader) {
-            header = parts + (arrayHeader ? 1 : 0);
-            if (arrayHeader && i + 1 < text.size() && text[i + 1] == ']') ++i;
-            inHeader = false;
-            parts = 0;
-            if (header > limit) return line;
+            afterDot_ = true;
+        } else if (c == '[' && atLineStart && open_.empty()) {
+            startHeader(i);
+        } else if (c == ']' && inHeader_) {
+            if (endHeader(i)) return line_;
         } else if (c == '{' || c == '[') {
-            open.push_back(std::max(keyParts, 1));
-            openSum += open.back();
-            keyParts = 0;
-            parts = 0;
-            if (header + openSum > limit) return line;
+            if (openNested()) return line_;
         } else if (c == '}' || c == ']') {
-            if (!open.empty()) {
-                openSum -= open.back();
-                open.pop_back();
-            }
-            parts = 0;
+            closeNested();
         } else if (c == '=') {
-            keyParts = parts;
-            parts = 0;
-            afterDot = false;
+            keyParts_ = parts_;
+            parts_ = 0;
+            afterDot_ = false;
         } else if (c == ',') {
-            keyParts = 0;
-            parts = 0;
-            afterDot = false;
+            keyParts_ = 0;
+            parts_ = 0;
+            afterDot_ = false;
         } else {
-            // A bare key or a value: runs to the next character of structure.
-            while (i + 1 < text.size() &&
-                   std::string_view(" \t\r\n.#\"'[]{}=,").find(text[i + 1]) == std::string_view::npos)
-                ++i;
-            if (word()) return line;
+            skipBare(i);
+            if (word()) return line_;
         }
     }
     return std::nullopt;
 }
+
+std::optional<int> tooDeepAt(std::string_view text, int limit) { return DepthScan(text, limit).run(); }
 
 }  // namespace
 

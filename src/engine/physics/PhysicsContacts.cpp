@@ -38,21 +38,22 @@ bool PhysicsWorld::asleep(const Pair& p) {
     return x && y && !x->isActive() && !y->isActive();
 }
 
-void PhysicsWorld::dispatchContacts() {
+void PhysicsWorld::addFound(Collider* x, Collider* y, const Vec3& point, Vec3 normalTowardsX, float separation) {
+    if (!x || !y || x == y) return;
+    if (x->state_->serial > y->state_->serial) {
+        std::swap(x, y);
+        normalTowardsX = -normalTowardsX;
+    }
+    found_.push_back({{x->state_->serial, y->state_->serial},
+                      x,
+                      y,
+                      {point, normalTowardsX, separation},
+                      static_cast<uint32_t>(found_.size())});
+}
+
+void PhysicsWorld::gatherFound() {
     // Every touching point, then grouped by pair: flat lists reused from step to step.
     found_.clear();
-    auto add = [&](Collider* x, Collider* y, const Vec3& point, Vec3 normalTowardsX, float separation) {
-        if (!x || !y || x == y) return;
-        if (x->state_->serial > y->state_->serial) {
-            std::swap(x, y);
-            normalTowardsX = -normalTowardsX;
-        }
-        found_.push_back({{x->state_->serial, y->state_->serial},
-                          x,
-                          y,
-                          {point, normalTowardsX, separation},
-                          static_cast<uint32_t>(found_.size())});
-    };
     btDispatcher& dispatcher = bt_->dispatcher;
     const int manifolds = dispatcher.getNumManifolds();
     for (int i = 0; i < manifolds; ++i) {
@@ -63,8 +64,8 @@ void PhysicsWorld::dispatchContacts() {
             const btManifoldPoint& pt = m->getContactPoint(j);
             if (pt.getDistance() > kTouchDistance) continue;
             // Bullet's normal lies on body 1 and points towards body 0.
-            add(colliderOf(m->getBody0(), pt.m_index0), colliderOf(m->getBody1(), pt.m_index1),
-                fromBt(pt.getPositionWorldOnB()), fromBt(pt.m_normalWorldOnB), pt.getDistance());
+            addFound(colliderOf(m->getBody0(), pt.m_index0), colliderOf(m->getBody1(), pt.m_index1),
+                     fromBt(pt.getPositionWorldOnB()), fromBt(pt.m_normalWorldOnB), pt.getDistance());
         }
     }
     const double now = engine_.time().time;
@@ -74,15 +75,16 @@ void PhysicsWorld::dispatchContacts() {
             Collider* other = h.collider.get();
             if (now - h.time > CharacterController::kContactHold + 1e-9 || !other || other->state_->world != this)
                 continue;
-            add(cc, other, h.point, h.normal, 0);
+            addFound(cc, other, h.point, h.normal, 0);
         }
     }
     // Sorted in place: a stable sort would take a buffer from the heap each step.
     std::sort(found_.begin(), found_.end(),
               [](const Found& x, const Found& y) { return x.key != y.key ? x.key < y.key : x.order < y.order; });
+}
 
+void PhysicsWorld::matchPairs(std::vector<Pair>& gone) {
     events_.clear();
-    std::vector<Pair> gone;
     auto moving = [](const Collider& c) { return c.isController() || c.state_->owner != nullptr; };
     auto dynamic = [](const Collider& c) { return c.state_->owner && !c.state_->owner->state_->kinematic; };
     for (size_t i = 0; i < found_.size();) {
@@ -109,6 +111,9 @@ void PhysicsWorld::dispatchContacts() {
         }
         i = j;
     }
+}
+
+void PhysicsWorld::dropUnseenPairs(std::vector<Pair>& gone) {
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.seen || asleep(it->second)) {
             it->second.seen = false;  // for the next pass
@@ -119,6 +124,13 @@ void PhysicsWorld::dispatchContacts() {
         it = pairs_.erase(it);
     }
     std::sort(gone.begin(), gone.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
+}
+
+void PhysicsWorld::dispatchContacts() {
+    gatherFound();
+    std::vector<Pair> gone;
+    matchPairs(gone);
+    dropUnseenPairs(gone);
 
     // Callbacks may disable, deactivate or move things; each event checks its pair still holds.
     sendExits(gone);

@@ -113,6 +113,12 @@ private:
     void writeBack();
     Rigidbody* findOwner(const Collider& c) const;
     Vec3 velocityAt(const Collider& c, const Vec3& point) const;
+    // The steps of dispatching contacts: the touching points found, sorted by pair; the pairs
+    // they make, entered or staying; the pairs no longer touching, with those that ended.
+    void addFound(Collider* x, Collider* y, const Vec3& point, Vec3 normalTowardsX, float separation);
+    void gatherFound();
+    void matchPairs(std::vector<Pair>& gone);
+    void dropUnseenPairs(std::vector<Pair>& gone);
     void sendExits(const std::vector<Pair>& gone);
     // The Bullet object a collider is part of, and whether both of a pair's are asleep or static.
     static const btCollisionObject* bulletObjectOf(const Collider& c);

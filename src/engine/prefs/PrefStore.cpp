@@ -109,6 +109,14 @@ bool pathTaken(const std::string& p) {
     return false;
 }
 
+// The first column of the first row of a query that answers with a number.
+int firstInt(sqlite3* db, const char* sql, std::string& why, int& out) {
+    return eachRow(db, sql, why, [&](sqlite3_stmt* st) {
+        out = sqlite3_column_int(st, 0);
+        return false;
+    });
+}
+
 }  // namespace
 
 PrefStore::PrefStore() = default;
@@ -240,6 +248,32 @@ PrefStore::Attach PrefStore::attach(const std::string& path, ValueMap& loaded, s
     return Attach::Ok;
 }
 
+// The value of a (key, type, value) row; nothing, with what is wrong in `bad`, for a row
+// without a key, an unknown type tag or a value its tag does not allow.
+std::optional<PrefStore::Value> PrefStore::rowValue(sqlite3_stmt* st, std::string& bad) {
+    std::string_view tag = columnBytes(st, 1);
+    int valueType = sqlite3_column_type(st, 2);
+    std::optional<Value> value;
+    if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
+        bad = "a row without a key";
+        return std::nullopt;
+    }
+    if (tag == kTagInt) {
+        sqlite3_int64 i = sqlite3_column_int64(st, 2);
+        if (valueType == SQLITE_INTEGER && i >= INT32_MIN && i <= INT32_MAX) value = static_cast<int32_t>(i);
+    } else if (tag == kTagFloat) {
+        if (valueType == SQLITE_NULL) value = std::numeric_limits<float>::quiet_NaN();
+        if (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER) value = toFloat(sqlite3_column_double(st, 2));
+    } else if (tag == kTagString) {
+        if (valueType == SQLITE_TEXT || valueType == SQLITE_BLOB) value = std::string(columnBytes(st, 2));
+    } else {
+        bad = fmt::format("unknown type tag {:?} for key {:?}", tag, columnBytes(st, 0));
+        return std::nullopt;
+    }
+    if (!value) bad = fmt::format("key {:?} holds a value that is not a valid {}", columnBytes(st, 0), tag);
+    return value;
+}
+
 PrefStore::Attach PrefStore::inspect(ValueMap& loaded, bool& needsSetup, std::string& why) {
     auto failed = [&](int rc) { return isDamage(rc) ? Attach::Damaged : Attach::Failed; };
 
@@ -255,10 +289,7 @@ PrefStore::Attach PrefStore::inspect(ValueMap& loaded, bool& needsSetup, std::st
     }
 
     int version = 0;
-    rc = eachRow(db_, "PRAGMA user_version", why, [&](sqlite3_stmt* st) {
-        version = sqlite3_column_int(st, 0);
-        return false;
-    });
+    rc = firstInt(db_, "PRAGMA user_version", why, version);
     if (rc != SQLITE_OK) return failed(rc);
     if (version > kSchemaVersion) {
         why = fmt::format("was written by a newer version (schema {}, this one knows {})", version, kSchemaVersion);
@@ -272,10 +303,7 @@ PrefStore::Attach PrefStore::inspect(ValueMap& loaded, bool& needsSetup, std::st
     });
     if (rc != SQLITE_OK) return failed(rc);
     int objects = 0;
-    rc = eachRow(db_, "SELECT count(*) FROM sqlite_master", why, [&](sqlite3_stmt* st) {
-        objects = sqlite3_column_int(st, 0);
-        return false;
-    });
+    rc = firstInt(db_, "SELECT count(*) FROM sqlite_master", why, objects);
     if (rc != SQLITE_OK) return failed(rc);
 
     if (columns.empty()) {
@@ -300,29 +328,8 @@ PrefStore::Attach PrefStore::inspect(ValueMap& loaded, bool& needsSetup, std::st
 
     std::string bad;  // keys are quoted and escaped so that the log line stays one line
     rc = eachRow(db_, "SELECT key, type, value FROM prefs", why, [&](sqlite3_stmt* st) {
-        std::string_view tag = columnBytes(st, 1);
-        int valueType = sqlite3_column_type(st, 2);
-        std::optional<Value> value;
-        if (sqlite3_column_type(st, 0) == SQLITE_NULL) {
-            bad = "a row without a key";
-            return false;
-        }
-        if (tag == kTagInt) {
-            sqlite3_int64 i = sqlite3_column_int64(st, 2);
-            if (valueType == SQLITE_INTEGER && i >= INT32_MIN && i <= INT32_MAX) value = static_cast<int32_t>(i);
-        } else if (tag == kTagFloat) {
-            if (valueType == SQLITE_NULL) value = std::numeric_limits<float>::quiet_NaN();
-            if (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER) value = toFloat(sqlite3_column_double(st, 2));
-        } else if (tag == kTagString) {
-            if (valueType == SQLITE_TEXT || valueType == SQLITE_BLOB) value = std::string(columnBytes(st, 2));
-        } else {
-            bad = fmt::format("unknown type tag {:?} for key {:?}", tag, columnBytes(st, 0));
-            return false;
-        }
-        if (!value) {
-            bad = fmt::format("key {:?} holds a value that is not a valid {}", columnBytes(st, 0), tag);
-            return false;
-        }
+        std::optional<Value> value = rowValue(st, bad);
+        if (!value) return false;
         loaded.insert_or_assign(std::string(columnBytes(st, 0)), Slot{std::move(*value)});
         return true;
     });

@@ -87,6 +87,7 @@ private:
     void forgetPending();
     Attach attach(const std::string& path, ValueMap& loaded, std::string& why);
     Attach inspect(ValueMap& loaded, bool& needsSetup, std::string& why);
+    static std::optional<Value> rowValue(sqlite3_stmt* st, std::string& bad);
     bool prepareStatements(std::string& why);
     void detach(bool checkpoint);
     bool moveAside(const std::string& path, std::string& movedTo);
