@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 using namespace pb;
 using namespace pb::bench;
 
@@ -21,16 +23,25 @@ namespace fs = std::filesystem;
 
 // A data folder beside the shipped one whose scenes are dum1 tiled `copies` times: every room
 // group of dum1 (all objects but the level kit and the first, the level's own settings) again at
-// 20 m steps along x, then z. The rest of the data is linked from the shipped folder.
-std::string tiledDataDir(int copies) {
-    const fs::path shipped(PB_DATA_DIR);
-    const fs::path dir = fs::temp_directory_path() / ("pawbrook-dum1x" + std::to_string(copies));
-    fs::create_directories(dir / "scenes");
-    for (const auto& entry : fs::directory_iterator(shipped)) {
-        if (entry.path().filename() == "scenes") continue;
-        const fs::path link = dir / entry.path().filename();
-        if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(entry.path(), link);
+// 20 m steps along x, then z. The rest of the data is linked from the shipped folder. The folder
+// is this process's own (other checkouts may run the benchmark at the same time) and goes with it.
+struct TiledData {
+    fs::path dir;
+    explicit TiledData(int copies);
+    ~TiledData() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
+};
+
+TiledData::TiledData(int copies)
+    : dir(fs::temp_directory_path() /
+          ("pawbrook-dum1x" + std::to_string(copies) + "-" + std::to_string(static_cast<long>(::getpid())))) {
+    const fs::path shipped(PB_DATA_DIR);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    for (const auto& entry : fs::directory_iterator(shipped))
+        if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), dir / entry.path().filename());
     std::ifstream in(shipped / "scenes" / "dum1.json");
     nlohmann::json scene = nlohmann::json::parse(in);
     nlohmann::json out = nlohmann::json::array();
@@ -49,7 +60,6 @@ std::string tiledDataDir(int copies) {
     scene["objects"] = out;
     std::ofstream(dir / "scenes" / "dum1.json") << scene.dump();
     std::ofstream(dir / "scenes" / "catalogue.json") << R"({"scenes": ["dum1"]})";
-    return dir.string();
 }
 
 struct Still : SceneBench {
@@ -97,7 +107,8 @@ BENCHMARK_CAPTURE(BM_Dum1Still, afterJump, true)->Unit(benchmark::kMicrosecond);
 
 // Tiled copies of dum1, after the pet's first jump.
 static void BM_Dum1Tiled(benchmark::State& state) {
-    Still still(tiledDataDir(static_cast<int>(state.range(0))), true);
+    const TiledData data(static_cast<int>(state.range(0)));
+    Still still(data.dir.string(), true);
     run(state, still);
 }
 BENCHMARK(BM_Dum1Tiled)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);
