@@ -66,6 +66,8 @@ struct ColliderState {
     uint64_t syncedStamp = 0;  // Transform::changeClock() when it was last looked at
     Vec3 placedCenter{0};
     bool placedTrigger = false;
+    // The keys of the contact pairs it is part of (see PhysicsWorld::addPair).
+    std::vector<std::pair<uint64_t, uint64_t>> pairKeys;
     Vec3 placedPosition{0};  // world pose (standalone) or pose in the body (compound)
     Quat placedRotation{1, 0, 0, 0};
 };
