@@ -115,6 +115,45 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ItsParent", [](GameObject*, GameObject* h) { h->transform().setPosition(Vec3(20, 0, 0)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- static colliders resized by game code -------------------------------------------------
+
+struct ResizeCase {
+    const char* name;
+    float boxX;                                   // where the box rests on the shelf
+    std::function<void(Transform&, int)> resize;  // the shelf's transform, at each step after resting
+    int steps;
+    bool staysOnTheShelf;
+};
+
+class StaticResizeTest : public RestingTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(StaticResizeTest, WhatRestsOnAResizedStaticColliderFollowsItsNewSize) {
+    floor(engine);
+    GameObject* shelf = box(engine, "Shelf", Vec3(0, 5, 0), Vec3(4, 1, 4));
+    GameObject* b = box(engine, "Box", Vec3(GetParam().boxX, 5.51f, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    for (int i = 0; i < GetParam().steps; ++i) {
+        GetParam().resize(shelf->transform(), i);
+        steps(engine, 1);
+    }
+    steps(engine, 100);
+    if (GetParam().staysOnTheShelf) EXPECT_NEAR(y(b), 6.0f, 0.1f);
+    else EXPECT_NEAR(y(b), 0.5f, 0.05f) << "it lies on the floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resizes, StaticResizeTest,
+    ::testing::Values(
+        // Shrunk from under a box near its edge: only the old size reaches the box to wake it.
+        ResizeCase{"ShrunkFromUnderIt", 1.5f, [](Transform& t, int) { t.setLocalScale(Vec3(0.125f, 1, 1)); }, 1, false},
+        // Breathing, as an animated figure's parts do: resized at every step, it keeps the box up.
+        ResizeCase{"ResizedEveryStep", 0.0f,
+                   [](Transform& t, int i) { t.setLocalScale(Vec3(1, 1 + 0.02f * static_cast<float>(i % 2), 1)); }, 120,
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- sleeping pairs and stays --------------------------------------------------------------
 
 TEST_F(RestingTest, ASleepingPairHoldsWithoutStaysAndCarriesOnWhenWoken) {
@@ -131,6 +170,20 @@ TEST_F(RestingTest, ASleepingPairHoldsWithoutStaysAndCarriesOnWhenWoken) {
     rb->wakeUp();
     steps(engine, 3);
     EXPECT_EQ(heard(), Lines(3, "Box collision-stay Floor")) << "no second enter";
+}
+
+TEST_F(RestingTest, ASleepingPairEndsWhenItsBodyWakesAndLeaves) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    record(b);
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    heard().clear();
+    rb->velocity = Vec3(0, 6, 0);  // thrown up: awake, and off the floor in a few steps
+    steps(engine, 10);
+    EXPECT_EQ(heard(), Lines(1, "Box collision-exit Floor"));
+    EXPECT_EQ(engine.module<PhysicsWorld>().pairCount(), 0u);
 }
 
 // Hears stays through the override it inherits.
