@@ -79,12 +79,12 @@ public:
 
 private:
     GameObject& owner_;
+    uint64_t changed_ = 0;  // first, so that a look at the stamp reads the object's first cache line
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    uint64_t changed_ = 0;
 
     void touch();
     void restamp();

@@ -53,8 +53,10 @@ void PhysicsWorld::sync() {
         if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
         if (i + 4 < n) {
             const Collider* ahead = colliders_[i + 4];
-            __builtin_prefetch(ahead->state_.get());
-            __builtin_prefetch(&ahead->transform());
+            const char* state = reinterpret_cast<const char*>(ahead->state_.get());
+            __builtin_prefetch(state);
+            __builtin_prefetch(state + 64);
+            __builtin_prefetch(&ahead->transform());  // its change stamp
         }
         syncCollider(*colliders_[i], joinedOrLeft);
     }
