@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UIButton.h"
 #include "level/kockaskript.h"
+#include "platform/ads/AdSimulation.h"
 #include "platform/device/Services.h"
 #include "platform/device/TestDevice.h"
 #include "platform/device/TestServices.h"
@@ -871,6 +872,66 @@ TEST_F(MenuTest, TheBalanceShowsOnceInEveryLanguage) {
             if (auto* l = o->getComponent<UILabel>(); l && o->activeInHierarchy())
                 shown += l->text.find("4321") != std::string::npos;
         EXPECT_EQ(shown, 1) << button;
+    }
+}
+
+// The small banner stands at the top centre of the screen, where the menu shows it; no button of
+// any screen lies under it. The whole interface is laid out on the one reference screen that every
+// window shows scaled evenly, so this holds at every window shape.
+TEST_F(MenuTest, NoScreenPutsAButtonUnderTheTopBanner) {
+    openMenu();
+    ASSERT_TRUE(m->call("SbiratData"));
+    const Rect banner = bannerRect(BannerSize::AnchoredAdaptive, AdPosition::Top);
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const struct {
+        const char* press;  // an operation of the menu, or a button's path
+        double wait;
+        std::vector<std::string> expected;  // buttons this screen shows, so the check has something to look at
+    } screens[] = {
+        {"",
+         0,
+         {"FreeCoinsButton", "OptionsButton", "LanguageButton", "RateButton", "MoreGamesButton", "VideoButton",
+          "HouseButton", "PlayButton"}},
+        {"play", 0, {"FreeCoinsButton", "OptionsButton", "HouseButton", "LevelsGo"}},
+        {"/UI Root/PetSelection/Wardrobe", 0, {"HouseButton", "CoatsButton"}},
+        {"/UI Root/HatsButton", 0, {"HouseButton", "Right_klobouky"}},
+        {"back", 0, {"PlayButton"}},
+        {"play", 0, {"LevelsGo"}},
+        {"playSceneSelection", 0, {"FreeCoinsButton", "1", "LevelsBack"}},
+        {"nextLevels", 0, {"11", "LevelsBack"}},
+        {"SceneBack", 0.4, {"LevelsGo"}},
+        {"back", 0, {"PlayButton"}},
+        {"Options", 0, {"CloseOptions", "HouseButton"}},
+        {"Options", 0, {"OptionsButton"}},
+        {"showLanguages", 0, {"LangRu"}},
+        {"USA", 0, {"LanguageButton"}},
+        {"play2", 0, {"LobbyBack"}},
+        {"play3", 0, {"PlayButton"}},
+        {"/UI Root/HouseButton", 5.1, {"HouseBack"}},
+    };
+    int n = 0;
+    for (const auto& screen : screens) {
+        const std::string what = std::to_string(n++) + " " + (*screen.press ? screen.press : "(start)");
+        if (std::string(screen.press).starts_with("/")) {
+            GameObject* b = at(screen.press);
+            ASSERT_NE(b, nullptr) << what;
+            ASSERT_TRUE(b->getComponent<UIButton>()->click()) << what;
+        } else if (*screen.press) {
+            ASSERT_TRUE(m->call(screen.press)) << what;
+        }
+        seconds(screen.wait);
+        std::set<std::string> seen;
+        for (GameObject* o : e->allObjects()) {
+            auto* b = o->getComponent<UIButton>();
+            if (!b || !o->activeInHierarchy()) continue;
+            seen.insert(o->name());
+            const Rect r = b->screenRect();
+            EXPECT_FALSE(overlaps(r, banner)) << "after " << what << ": " << o->path() << " at " << r.x << "," << r.y
+                                              << " " << r.width << "x" << r.height;
+        }
+        for (const std::string& name : screen.expected) EXPECT_EQ(seen.count(name), 1u) << what << ": " << name;
     }
 }
 
