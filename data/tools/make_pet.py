@@ -394,9 +394,11 @@ def interface():
                active=False),
     ])
 
-    # A dark backing under the rows keeps them readable over any wall.
+    # A dark backing under the rows keeps them readable over any wall; it ends below the last row
+    # shown, in either board.
     backing = obj("Backing", components=[widget("UISprite", 10, 8, 440, 300, "TopLeft", sprite="panel",
-                                                color="#141c30b4")])
+                                                color="#141c30b4"),
+                                         {"type": "UIBacking", "covers": ["@..", "@../../Board RU"]}])
     board = obj("Board", children=[backing] + [label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24,
                                                      active=False) for i in range(6)] +
                 [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
