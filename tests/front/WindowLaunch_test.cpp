@@ -81,9 +81,9 @@ TEST_F(WindowLaunch, OnlyAWindowRunLoadsTheWindowsLibraries) {
 TEST_F(WindowLaunch, TakesAScreenshotAtTheTimeAskedAndExits) {
     if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
     fs::path shot = dir / "shots" / "sandbox.png";
-    // The game itself cannot keep Mesa's driver loaded to its end, so its leak check would
-    // report the driver's one-time allocations by address only (see TestDisplay.cpp).
-    Outcome r = run("env ASAN_OPTIONS=detect_leaks=0", "--scene sandbox --screenshot-at 0.5 " + quote(shot.string()));
+    // Leak-checked in sanitizer builds: the system libraries' own leaks are suppressed, the game's
+    // would fail the run.
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=1", "--scene sandbox --screenshot-at 0.5 " + quote(shot.string()));
     ASSERT_EQ(r.code, kExitOk) << r.err;
     int w = 0, h = 0, n = 0;
     unsigned char* png = stbi_load(shot.c_str(), &w, &h, &n, 3);
@@ -92,6 +92,14 @@ TEST_F(WindowLaunch, TakesAScreenshotAtTheTimeAskedAndExits) {
     EXPECT_EQ(h, 720);
     stbi_image_free(png);
     EXPECT_NE(r.err.find("screenshot saved"), std::string::npos) << r.err;
+}
+
+// SIGTERM ends a window's run in order: exit code 0, the leak check (in sanitizer builds) clean.
+TEST_F(WindowLaunch, SigtermEndsTheWindowCleanly) {
+    if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=1 timeout --preserve-status -s TERM 4 env", "--scene sandbox");
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 }
 
 TEST(WindowOptions, AreReadFromTheCommandLine) {
