@@ -94,6 +94,26 @@ TEST_F(WindowLaunch, TakesAScreenshotAtTheTimeAskedAndExits) {
     EXPECT_NE(r.err.find("screenshot saved"), std::string::npos) << r.err;
 }
 
+// A script played in the window (--window) saves its screenshots; played headless it takes none
+// and still passes.
+TEST_F(WindowLaunch, AScriptInTheWindowTakesItsScreenshots) {
+    fs::path shot = dir / "scripted.png", script = dir / "shot.scn";
+    std::ofstream(script) << "wait 0.3\nexpect scene == sandbox\nscreenshot \"" << shot.string() << "\"\n";
+    Outcome headless = run("env", "--headless --scene sandbox --script " + quote(script.string()));
+    EXPECT_EQ(headless.code, kExitOk) << headless.err;
+    EXPECT_FALSE(fs::exists(shot));
+
+    if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=1", "--window --scene sandbox --script " + quote(script.string()));
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(shot.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(png, nullptr) << r.err;
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 720);
+    stbi_image_free(png);
+}
+
 // SIGTERM ends a window's run in order: exit code 0, the leak check (in sanitizer builds) clean.
 TEST_F(WindowLaunch, SigtermEndsTheWindowCleanly) {
     if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
