@@ -446,7 +446,13 @@ def interface():
         button("Menu", -300, 260, 280, 60, "Center", PET3, ["tomenu"], size=28,
                extra=[label("Icon", "\u2302", -300, 260, 280, 60, "Center", 36)]),
     ])
+    # The paused game dims behind a backdrop that holds the title and the buttons.
+    pause_dim = obj("Dim", components=[widget("UISprite", 0, 0, 1280, 720, "TopLeft", sprite="panel",
+                                              color="#0a0e18a0")])
+    pause_back = obj("Backdrop", components=[widget("UISprite", -200, -185, 400, 400, "Center", sprite="panel",
+                                                    color="#1b2440eb")])
     pause_menu = obj("Pause menu", active=False, children=[
+        pause_dim, pause_back,
         texts_at("Title", 0, -200, -160, 400, 60, "Center", 44),
         # Escape (and a gamepad's Start) pauses and resumes.
         button("Resume", -150, -60, 300, 70, "Center", PET3, ["pauza"], slot=1, size=28, hotkey="Escape"),
