@@ -296,7 +296,7 @@ def pet(m, cosmetic_refs):
 def shadow():
     # A dark disc on the ground under the pet: it shows where a jump will land and how high the pet
     # is, at every quality level.
-    return obj("Shadow", [0, 0.015, 0], scale=[0.26, 0.002, 0.4], components=[
+    return obj("Shadow", [0, 0.012, 0], scale=[0.22, 0.001, 0.36], components=[
         {"type": "MeshRenderer", "shape": "Cylinder", "color": "#675e55"},
         {"type": "BlobShadow", "target": "@../Pet"}])
 

@@ -14,7 +14,7 @@ public:
     Ref<GameObject> target;   // the character; none: the parent
     float start = 0.04f;      // how far above the target's origin (its feet) the ground is looked for
     float reach = 8;          // how far down
-    float lift = 0.015f;      // how far above the ground the disc lies (over a rug, say)
+    float lift = 0.012f;      // how far above the ground the disc lies (over a rug, say)
     float fadeHeight = 1.2f;  // the height above the ground at which the disc is smallest
     float smallest = 0.5f;    // its size there, a fraction of its full size
 
