@@ -79,6 +79,18 @@ protected:
         return o && o->activeSelf();
     }
     bool tl(int i) { return m->tlacitka[static_cast<size_t>(i)]->activeSelf(); }
+    // A button's click when `what` is its path, else the menu's operation of that name; "" does nothing.
+    ::testing::AssertionResult press(const std::string& what) {
+        if (what.empty()) return ::testing::AssertionSuccess();
+        if (!what.starts_with("/")) {
+            if (m->call(what)) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the menu has no operation " << what;
+        }
+        GameObject* b = at(what);
+        if (!b) return ::testing::AssertionFailure() << "no object " << what;
+        if (!b->getComponent<UIButton>()->click()) return ::testing::AssertionFailure() << what << " did not click";
+        return ::testing::AssertionSuccess();
+    }
     std::string label(const std::string& path) {
         GameObject* o = at(path);
         return o ? o->getComponent<UILabel>()->text : "(none)";
@@ -728,13 +740,7 @@ TEST_F(MenuTest, EveryScreenChangeShowsExactlyItsScreen) {
     int n = 0;
     for (const auto& step : steps) {
         const std::string what = std::to_string(n++) + " " + (*step.press ? step.press : "(wait)");
-        if (std::string(step.press).starts_with("/")) {
-            GameObject* b = at(step.press);
-            ASSERT_NE(b, nullptr) << what;
-            ASSERT_TRUE(b->getComponent<UIButton>()->click()) << what;
-        } else if (*step.press) {
-            ASSERT_TRUE(m->call(step.press)) << what;
-        }
+        ASSERT_TRUE(press(step.press)) << what;
         seconds(step.wait);
         std::set<std::string> expected;
         std::istringstream words(step.shown);
@@ -914,13 +920,7 @@ TEST_F(MenuTest, NoScreenPutsAButtonUnderTheTopBanner) {
     int n = 0;
     for (const auto& screen : screens) {
         const std::string what = std::to_string(n++) + " " + (*screen.press ? screen.press : "(start)");
-        if (std::string(screen.press).starts_with("/")) {
-            GameObject* b = at(screen.press);
-            ASSERT_NE(b, nullptr) << what;
-            ASSERT_TRUE(b->getComponent<UIButton>()->click()) << what;
-        } else if (*screen.press) {
-            ASSERT_TRUE(m->call(screen.press)) << what;
-        }
+        ASSERT_TRUE(press(screen.press)) << what;
         seconds(screen.wait);
         std::set<std::string> seen;
         for (GameObject* o : e->allObjects()) {
