@@ -552,6 +552,12 @@ void kockaskript::questStep(Quest q) {
     c = std::min(c, maximum(q));
 }
 
+void kockaskript::questEvent(Quest q, Refresh refresh) {
+    questStep(q);
+    pulseRow(row(q));
+    if (refresh == Refresh::InEveryMode || isSingle()) refreshRow(q);
+}
+
 void kockaskript::questDone(Quest q) {
     done(q) = true;
     setShown(middleGUI, 0, true);
