@@ -2,49 +2,17 @@
 
 #include "engine/core/GameObject.h"
 
-#include <array>
+#include <iterator>
 
 namespace pb {
 
 namespace {
 
-using enum PetContact;
 using enum ContactMatch;
 
-constexpr std::array<PetContactRow, 32> kRows{{
-    {Floor, Tag, "podlaha"},
-    {CarouselScoring, Name, "kolotoc_karusol"},
-    {SqueakyToy, Name, "Pisk1"},
-    {SqueakyToy, Name, "Pisk2"},
-    {WaterCooler, Name, "mesh_cooler_01"},
-    {Slide, Tag, "Skluzavka"},
-    {Printer, NamePrefix, "PREF_office_printer_02"},
-    {Spider, Name, "araneae_tenebrae"},
-    {Carousel, Tag, "karusel"},
-    {Meal, Tag, "meal"},
-    {Chicken, Tag, "chicken"},
-    {Carpet, NamePrefix, "carpet"},
-    {Till, Tag, "Pokladna"},
-    {Mouse, NamePrefix, "GIANT"},
-    {Armchair, NamePrefix, "arm"},
-    {Armchair, NamePrefix, "couch"},
-    {Armchair, NamePrefix, "chair"},
-    {Armchair, NamePrefix, "PREF_chair_03"},
-    {Person, NamePrefix, "M_"},
-    {Balloon, Tag, "Balonek"},
-    {BalloonBody, Name, "Balonek"},
-    {BalloonString, Name, "Provazek"},
-    {Ride, Tag, "Kolotoc"},
-    {Trampoline, Tag, "Trampolina"},
-    {CountedTrampoline, Name, "Arch27_066_21"},
-    {Skateboard, Tag, "skate1"},
-    {Skateboard, Tag, "skate2"},
-    {Skateboard, Tag, "skate3"},
-    {SkateboardThird, Tag, "skate3"},
-    {KnockedDown, Tag, "ObjectZem"},
-    {TrashCan, Tag, "trashCan"},
-    {Pole, Tag, "tyce"},
-}};
+constexpr PetContactRow kRows[] = {
+#include "level/PetContactRows.inc"
+};
 
 bool rowMatches(const PetContactRow& r, std::string_view tag, std::string_view name) {
     switch (r.match) {
@@ -57,7 +25,7 @@ bool rowMatches(const PetContactRow& r, std::string_view tag, std::string_view n
 
 }  // namespace
 
-std::span<const PetContactRow> petContacts() { return kRows; }
+std::span<const PetContactRow> petContacts() { return {std::begin(kRows), std::end(kRows)}; }
 
 bool isContact(PetContact c, std::string_view tag, std::string_view name) {
     for (const PetContactRow& r : kRows)

@@ -1,6 +1,7 @@
 #pragma once
 // What the pet's contacts match: every tag, name and name prefix the level's objects carry for
-// the pet, in one table. The events code asks it, and so do the level checks and the tests.
+// the pet, in one table. The table is data/pet_contacts.json, built in when the build is
+// configured; the events code asks it here, and the level tools read the file itself.
 // Matches are exact and case-sensitive; a prefix matches the start of the object's name.
 #include <span>
 #include <string_view>
