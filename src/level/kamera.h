@@ -2,7 +2,9 @@
 // The camera dolly, on a camera whose parent follows the pet. In the market, where shelves stand
 // close together, it slides the camera in along its placed offset so that it never ends up
 // behind a solid: a line from the parent to where the camera would rest finds the nearest one.
-// Outside the market it leaves the camera's offset as placed.
+// Outside the market it leaves the camera's offset as placed. The line starts at the parent, so
+// the rig places the parent clear of the floor (at the pet's head, say): a parent on the floor
+// finds the floor at once and keeps the camera at its minimum.
 //
 // In the market the dolly owns the camera: a CameraBoom on the same object is switched off at
 // start, so the two never both place the camera (elsewhere the boom keeps its job).

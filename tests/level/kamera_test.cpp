@@ -161,3 +161,20 @@ INSTANTIATE_TEST_SUITE_P(Cases, DollyAndBoom,
                          [](const auto& info) { return std::string(info.param.level); });
 
 }  // namespace
+
+namespace {
+
+// On the pet's own rig, raised above its feet, the line starts inside the pet: neither the pet
+// nor the floor it stands on is a wall.
+TEST_F(MarketDollyTest, ThePetItselfDoesNotPullTheCameraIn) {
+    floor();
+    GameObject* rig = engine->createObject("Cameras", body->parent());
+    rig->transform().setLocalPosition(Vec3(0, 0.35f, 0));
+    GameObject* cam = engine->createObject("Main", rig);
+    cam->transform().setLocalPosition(Vec3(0, 0.3f, -0.5f));
+    cam->addComponent<kamera>();
+    seconds(2);
+    EXPECT_NEAR(glm::length(cam->transform().localPosition()), 0.6f, 0.01f);
+}
+
+}  // namespace
