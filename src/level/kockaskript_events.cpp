@@ -309,7 +309,9 @@ void kockaskript::onTriggerExit(Collider& other) {
         kolidujiciObjekt = nullptr;
     };
     if (obj.compareTag("karusel")) carouselDismount();
-    if (obj.compareTag("skate1") || obj.compareTag("skate2") || obj.compareTag("skate3")) {
+    // A board hidden by the mount has not been left: the pet stands on it, and its dismount
+    // button stays.
+    if ((obj.compareTag("skate1") || obj.compareTag("skate2") || obj.compareTag("skate3")) && obj.activeInHierarchy()) {
         setShown(skateTlacitka, 0, false);
         setShown(skateTlacitka, 1, false);
     }
