@@ -80,6 +80,26 @@ TEST_F(BoardTest, SkateboardOfferedMountedAndLeftWhereThePetGotOff) {
     EXPECT_FALSE(dismountButton->activeSelf());
 }
 
+// Hiding the free board at the mount takes its volume away from under the pet: the contact ends,
+// but the pet has not left the board, and the dismount button must stay to get off again.
+TEST_F(BoardTest, TheMountHidingTheBoardKeepsTheDismountButton) {
+    makeLevel("dum1");
+    GameObject* mountButton = engine->createObject("Mount");
+    GameObject* dismountButton = engine->createObject("Dismount");
+    dismountButton->setActive(false);
+    pet->skateTlacitka = {Ref<GameObject>(mountButton), Ref<GameObject>(dismountButton)};
+    GameObject* board = thing("Skateboard", "skate1");
+    enter(board);
+    pet->nasednoutNaSkate();
+    ASSERT_FALSE(board->activeSelf());
+    leave(board);
+    EXPECT_TRUE(dismountButton->activeSelf());
+    pet->sesednoutZeSkate();
+    leave(board);  // walking off the board, now shown again
+    EXPECT_FALSE(dismountButton->activeSelf());
+    EXPECT_FALSE(mountButton->activeSelf());
+}
+
 TEST_F(BoardTest, RemoteMountWaitsForTheBoardsNameThenDismountPlacesTheBoard) {
     makeLevel("dum1", {.single = false});
     GameObject* underPet = engine->createObject("Board under the pet", body);
