@@ -85,7 +85,7 @@ def carousel():
     return obj("carousel", (-5, 0, 6), children=[
         visual("base", (0, 0.03, 0), (3.6, 0.06, 3.6), "#a0a0a8", "Cylinder"),
         obj("platform", components=[{"type": "Rotate"}], children=[
-            visual("disc", (0, 0.07, 0), (3.2, 0.02, 3.2), YELLOW, "Cylinder"),
+            visual("disc", (0, 0.08, 0), (3.2, 0.02, 3.2), YELLOW, "Cylinder"),
             visual("pole", (0, 1.0, 0), (0.12, 1.0, 0.12), RED, "Cylinder"),
             visual("roof", (0, 2.05, 0), (3.4, 0.6, 3.4), RED, "Cone"),
             seat,
