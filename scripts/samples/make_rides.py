@@ -9,6 +9,11 @@ Plan (metres; x to the east, z to the north; the pet starts at the origin facing
     z=3                  skateboard
     z=0                  pet                  carpet (east)
     z=-4  trampoline (west)     armchair     printer, till (east)
+    z=-8  a patrolling walker, a walker who stands at a post and wanders off, a spider on its path
+
+The people walk the navigation mesh baked from the playground's solid boxes. The walker at the
+post cheers or ducks when the pet comes up while it stands; the spider wakes when the pet is near
+and dies after a few bites.
 
 Everything is matched by the names and tags the pet's contacts know. The level's name is none of
 the special kinds, so the board is a house's and the water cooler, which only the offices offer,
@@ -144,6 +149,61 @@ def stations():
     ])
 
 
+def navigation():
+    return obj("Navigation", components=[{"type": "NavMeshSettings", "agentRadius": 0.3, "agentHeight": 1.7,
+                                          "agentClimb": 0.2}])
+
+
+def walker(name, pos, agent, extra=None, children=None):
+    """A person of the houses (its poses on its animator) given an agent that walks it."""
+    comps = [{"type": "NavMeshAgent", "speed": 1.4, "stoppingDistance": 0.1},
+             dict({"type": "AiAgent", "cheerPose": "Lookaround", "idlePose": "Standidle"}, **agent)] + (extra or [])
+    o = {"prefab": "person", "name": name, "tag": "male", "components": comps}
+    if pos is not None:
+        o["transform"] = {"position": r(pos)}
+    if children:
+        o["children"] = children
+    return o
+
+
+def people():
+    points = obj("patrol points", (-3, 0, -9), children=[
+        obj("p%d" % i, p) for i, p in enumerate([(0, 0, 0), (4, 0, 0), (4, 0, -3), (0, 0, -3)])])
+    patroller = walker("M_patroller", (-3, 0, -9), {"idleSeconds": 2},
+                       [{"type": "SetPatrolPoints", "patrolPoints": "@/people/patrol points"}])
+    # Stands at its post; after a while it wanders off, and the post's keeper brings it back.
+    post = obj("post", (3, 0, -8), children=[
+        walker("M_seeker", None, {"idleSeconds": 6, "wanders": True, "seekRadius": 4},
+               [{"type": "CurrentPosition"}])])
+    react = volume("reaction zone", (3, 0.5, -8), (3, 1, 3),
+                   components=[{"type": "SwichStateAi", "fsm": "@/people/post/M_seeker"}])
+    home = volume("place", (3, 0.5, -6.5), (1, 1, 1),
+                  components=[{"type": "CurrentPTrigger", "Currpos": "@/people/post/M_seeker"}])
+    return obj("people", children=[points, patroller, post, react, home])
+
+
+def spider():
+    """A spider that crawls a loop while the pet is in its zone, with its health shown then."""
+    loop = [(-8, 0.05, -8), (-6, 0.05, -7), (-5, 0.05, -9), (-7, 0.05, -10)]
+    dots = [visual("dot %d" % i, p, (0.08, 0.01, 0.08), "#303030", "Cylinder") for i, p in enumerate(loop)]
+    legs = [visual("leg %d" % i, (side * 0.13, 0.06, z), (0.2, 0.02, 0.02), "#202020", rotation=(0, side * 20, side * 25))
+            for i, (side, z) in enumerate([(s, z) for s in (-1, 1) for z in (-0.06, 0, 0.06)])]
+    body = obj("araneae_tenebrae", loop[0], [
+        box((0.4, 0.3, 0.4), trigger=True),
+        {"type": "Animation", "clip": "MOVE",
+         "clips": [{"name": "MOVE", "length": 1, "loop": True}, {"name": "deathNormal", "length": 1.5}]},
+        {"type": "SplineFollower", "points": [r(p) for p in loop], "speed": 0.8, "loop": True, "faceForward": True,
+         "path": "@/spider/spider path"},
+        {"type": "PavoukLife", "trigger": "@/spider/spider zone", "slider": "@/spider/spider health/bar"},
+    ], children=[visual("body", (0, 0.1, 0), (0.22, 0.14, 0.28), "#1a1a1a", "Sphere")] + legs)
+    health = obj("spider health", children=[obj("bar", components=[
+        {"type": "UISlider", "rect": [-150, 20, 300, 24], "anchor": "Top", "interactable": False, "value": 1}])])
+    zone = volume("spider zone", (-6.5, 0.5, -8.5), (6, 1, 5), components=[
+        {"type": "animationON_Off", "anim": "@/spider/araneae_tenebrae", "Spline": "@/spider/araneae_tenebrae",
+         "HealthBar": "@/spider/spider health"}])
+    return obj("spider", children=[obj("spider path", children=dots), body, health, zone])
+
+
 def level_kit():
     return {"prefab": "level_kit", "name": "LevelKit", "transform": {"position": [0, 0, 0]},
             "overrides": {"PetCarrier/Pet:kockaskript.gravity": GRAVITY}}
@@ -151,7 +211,7 @@ def level_kit():
 
 def main():
     scene = {"objects": [obj(f"level gravity {GRAVITY:g}"), ground(), skateboard(), carousel(), slide(),
-                         trampoline(), stations(), level_kit()]}
+                         trampoline(), stations(), navigation(), people(), spider(), level_kit()]}
     write(os.path.join(DATA, "scenes", "rides.json"), scene)
 
 
