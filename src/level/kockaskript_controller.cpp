@@ -21,6 +21,7 @@ constexpr float kMinCoefficient = 1, kMaxCoefficient = 2.7f;
 constexpr float kRunAnimScale = 0.8f, kRunAnimMax = 1.6f;
 constexpr float kCarouselTilt = -35;
 constexpr float kOnFootSpeed = 1.2f;
+constexpr double kFrontColliderEvery = 0.5;
 
 }  // namespace
 
@@ -80,6 +81,8 @@ void kockaskript::controllerStart() {
     if (SliderSkok) SliderSkok->setValue(silaSkoku);
     setForwardSpeed(kOnFootSpeed);
     engine().setTimeScale(1);
+    // The front collider is off near the online garden's slide: checked twice a second.
+    if (skluzavkaObjekt) invokeRepeating("predniCollider", kFrontColliderEvery, kFrontColliderEvery);
 }
 
 void kockaskript::setForwardSpeed(float factor) {

@@ -252,7 +252,9 @@ void kockaskript::onTriggerExit(Collider& other) {
         kolidujiciObjekt = nullptr;
     };
     if (isContact(PetContact::Carousel, obj)) carouselDismount();
-    if (isContact(PetContact::Skateboard, obj)) {
+    // A board hidden by the mount has not been left: the pet stands on it, and its dismount
+    // button stays.
+    if (isContact(PetContact::Skateboard, obj) && obj.activeInHierarchy()) {
         setShown(skateTlacitka, 0, false);
         setShown(skateTlacitka, 1, false);
     }
