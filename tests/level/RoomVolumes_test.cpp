@@ -9,11 +9,16 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
+#include "engine/scene/SceneManager.h"
 
+#include <unistd.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 using namespace pb;
 using namespace pbtest;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -250,6 +255,55 @@ TEST_F(RoomTest, PropsSimulateOnlyWhileThePetIsInTheirRoom) {
     petAt(-10);
     frames(3);
     for (Rigidbody* p : rooms["hall"].props) EXPECT_TRUE(p->isKinematic);
+}
+
+}  // namespace
+
+namespace {
+
+// The room shape the level generator writes, read from a scene file: the volume's references
+// resolve, and at the start the rooms are hidden and their props held.
+TEST(RoomSceneFile, TheGeneratedRoomShapeLoadsAndStartsHidden) {
+    QuietLog quiet;
+    const fs::path dir = fs::temp_directory_path() / ("pb_roomscene_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "scenes");
+    std::ofstream(dir / "scenes/catalogue.json") << R"({"scenes": ["rooms"]})";
+    auto room = [](const std::string& name, float x, const std::string& neighbour) {
+        const std::string box =
+            R"({"type": "BoxCollider", "isTrigger": true, "center": [0, 1.3, 0], "size": [5, 2.6, 5]})";
+        return R"({"name": "room )" + name + R"(", "transform": {"position": [)" + std::to_string(x) +
+               R"(, 0, 0]}, "components": [)" + box + R"(, {"type": "HideShowRender", "RendererOBject": "@/room )" +
+               name + R"(", "neighbours": ["@/room )" + neighbour + R"("]}],
+                 "children": [{"name": "floor", "tag": "podlaha", "components": [{"type": "MeshRenderer"}]},
+                              {"name": "room )" +
+               name + R"( props", "components": [)" + box + R"(, {"type": "Optimal"}],
+                               "children": [{"name": "cup", "tag": "ObjectZem", "transform": {"position": [0, 1, 0]},
+                                             "components": [{"type": "BoxCollider"}, {"type": "Rigidbody"},
+                                                            {"type": "MeshRenderer"}]}]}]})";
+    };
+    std::ofstream(dir / "scenes/rooms.json")
+        << R"({"objects": [)" << room("hall", 0, "kitchen") << "," << room("kitchen", 5, "hall") << "]}";
+    EngineConfig c;
+    c.dataDir = dir.string();
+    Engine engine(c);
+    ASSERT_TRUE(engine.scenes().loadCatalogue());
+    ASSERT_TRUE(engine.scenes().loadSceneNow("rooms")) << Log::instance().history();
+    engine.frame(1.0 / 60);
+    for (const char* name : {"room hall", "room kitchen"}) {
+        GameObject* r = engine.find(name);
+        ASSERT_NE(r, nullptr) << name;
+        auto* v = r->getComponent<HideShowRender>();
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_EQ(v->RendererOBject.get(), r);
+        ASSERT_EQ(v->neighbours.size(), 1u);
+        EXPECT_NE(v->neighbours[0].get(), nullptr) << name << ": its neighbour resolves";
+        EXPECT_NE(v->neighbours[0].get(), r);
+        EXPECT_EQ(v->renderers.size(), 2u) << name << ": the floor and the cup";
+        for (const Ref<Renderer>& m : v->renderers) EXPECT_FALSE(m->isVisible()) << name;
+        GameObject* cup = r->child(std::string(name) + " props")->child("cup");
+        EXPECT_TRUE(cup->getComponent<Rigidbody>()->isKinematic) << name;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace
