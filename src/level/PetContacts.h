@@ -36,7 +36,7 @@ enum class PetContact {
     SkateboardThird,    // of the skateboards: offered only while the pet rides none
     KnockedDown,        // (collision) a loose object knocked down
     TrashCan,           // (collision) a trash can knocked, while its quest is open
-    Pole,               // (collision) a pole knocked, while its quest is open
+    Pole,               // (collision) a pole knocked, while its quest is open; the last
 };
 
 enum class ContactMatch { Tag, Name, NamePrefix };

@@ -64,3 +64,16 @@ TEST(PetContactTable, EveryRowMatchesItsOwnText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The data file gives every contact the pet checks at least one row.
+TEST(PetContactTable, EveryContactHasARow) {
+    for (int c = 0; c <= static_cast<int>(PetContact::Pole); ++c) {
+        int rows = 0;
+        for (const PetContactRow& r : petContacts()) rows += static_cast<int>(r.contact) == c;
+        EXPECT_GT(rows, 0) << "contact " << c;
+    }
+}
+
+}  // namespace
