@@ -13,9 +13,11 @@ nothing and fails when a committed file differs from what it would write.
 """
 import math
 import os
+import sys
 
-from leveldata import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write
-from poses import graph, hold, ramp, state, track, wave  # noqa: E402 (leveldata puts scripts/lib on the path)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from scenefile import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write  # noqa: E402
+from poses import graph, hold, ramp, state, track, wave  # noqa: E402
 
 PREFABS = os.path.join(DATA, "prefabs")
 
