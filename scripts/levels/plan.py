@@ -96,7 +96,8 @@ class Level:
     gravity: float
     tap: float
     full: float
-    tuned_for: list
+    tap_clears: float     # the heights the gravity was tuned for: what a tap clears,
+    full_reaches: float   # and the highest surface a full charge lands on
     palette: dict
     wall: float
     height: float
@@ -168,8 +169,8 @@ def load(path):
     name = os.path.splitext(os.path.basename(path))[0]
     g = t.get("gravity")
     if not isinstance(g, dict):
-        rd.fail("gravity", "missing [gravity] with value, tap, full and tuned_for")
-    rd.only(g, "gravity", {"value", "tap", "full", "tuned_for"})
+        rd.fail("gravity", "missing [gravity] with value, tap, full, tap_clears and full_reaches")
+    rd.only(g, "gravity", {"value", "tap", "full", "tap_clears", "full_reaches"})
     cam = t.get("camera", {})
     rd.only(cam, "camera", {"offset", "tilt"})
     plan = t.get("plan", {})
@@ -186,13 +187,19 @@ def load(path):
         file=rd.file, name=name, note=rd.get(t, "note", "", "string"), kind=rd.get(t, "kind", "", "string"),
         gravity=float(rd.get(g, "value", "gravity", "number")), tap=float(rd.get(g, "tap", "gravity", "number")),
         full=float(rd.get(g, "full", "gravity", "number")),
-        tuned_for=[str(s) for s in rd.get(g, "tuned_for", "gravity", "list")],
+        tap_clears=float(rd.get(g, "tap_clears", "gravity", "number")),
+        full_reaches=float(rd.get(g, "full_reaches", "gravity", "number")),
         palette=palette, wall=float(rd.get(plan, "wall", "plan", "number", 0.15)),
         height=float(rd.get(plan, "height", "plan", "number", 2.6)),
         door_top=float(rd.get(plan, "door_top", "plan", "number", 2.1)),
         camera_offset=tuple(rd.get(cam, "offset", "camera", "triple", [0.0, 1.3, -1.85])),
         camera_tilt=float(rd.get(cam, "tilt", "camera", "number", 22.0)),
         spawn=None, rooms=[], openings=[], stairs=[], spawn_points=[], food_points=[])
+    if not level.tap > level.tap_clears:
+        rd.fail("gravity", f"a tap rises {level.tap:g} m, not over the {level.tap_clears:g} m it is tuned to clear")
+    # The pet lands on a surface its feet clear by a good margin, a third of its height.
+    if not level.full >= level.full_reaches + 0.15:
+        rd.fail("gravity", f"a full charge rises {level.full:g} m, too little to land on {level.full_reaches:g} m")
     rooms(rd, level, t.get("room", []))
     openings(rd, level, t.get("door", []), "door")
     openings(rd, level, t.get("window", []), "window")
@@ -387,6 +394,8 @@ def things(rd, level, room):
                 thing.loose = piece in LOOSE_PROPS and thing.tag != "static"
                 if piece == "trash_can" and thing.tag:
                     thing.quest = None
+            if thing.quest and thing.pos[1] - base > level.full_reaches + EPS:
+                rd.fail(entry, f"{thing.pos[1] - base:g} m up, over the {level.full_reaches:g} m a full charge reaches")
             if not room.contains(at[0], at[1]):
                 inside = [r.name for r in level.rooms if r.storey == room.storey and r.contains(at[0], at[1])]
                 where = f"in room \"{inside[0]}\", not in this one" if inside else "outside every room"
@@ -668,8 +677,9 @@ def svg(level):
                 if t.quest:
                     c = QUEST_COLOURS[t.quest]
                     if t.quest == "carpets":
-                        out.append(f'<rect x="{X(t.pos[0]) - 14:.1f}" y="{Z(t.pos[2]) - 10:.1f}" width="28" height="20" '
-                                   f'fill="none" stroke="{c}" stroke-width="3"/>')
+                        cw, cd = (1.4, 2.0) if round(t.yaw) % 180 == 90 else (2.0, 1.4)
+                        out.append(f'<rect x="{X(t.pos[0] - cw / 2):.1f}" y="{Z(t.pos[2] + cd / 2):.1f}" '
+                                   f'width="{cw * s:.1f}" height="{cd * s:.1f}" fill="none" stroke="{c}" stroke-width="3"/>')
                     else:
                         out.append(f'<circle cx="{X(t.pos[0]):.1f}" cy="{Z(t.pos[2]):.1f}" r="5" fill="{c}" '
                                    f'stroke="#000" stroke-width="0.8"/>')
