@@ -26,16 +26,50 @@ def main():
     names = [a for a in sys.argv[1:] if not a.startswith("--")]
     if not names:
         names = sorted(f[:-5] for f in os.listdir(LEVELS) if f.endswith(".toml"))
+    every = not [a for a in sys.argv[1:] if not a.startswith("--")]
+    levels = []
     try:
         for name in names:
             level = planmod.load(os.path.join(LEVELS, name + ".toml"))
+            levels.append(level)
             scene = build(level)
             write(os.path.join(DATA, "scenes", name + ".json"), scene)
             write_text(os.path.join(ROOT, "docs", "levels", name + ".svg"), planmod.svg(level))
     except planmod.LevelError as e:
         print(e, file=sys.stderr)
         sys.exit(1)
+    if every:
+        write_table(levels)
     finish("scripts/levels/make_levels.py")
+
+
+TABLE_START = "<!-- the levels' table: written by scripts/levels/make_levels.py -->"
+TABLE_END = "<!-- end of the levels' table -->"
+
+
+def write_table(levels):
+    """The table of docs/levels.md between its markers: each level's plan, rooms, storeys and
+    how many of each quest object it holds."""
+    path = os.path.join(ROOT, "docs", "levels.md")
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    a, b = text.find(TABLE_START), text.find(TABLE_END)
+    if a < 0 or b < a:
+        print(f"{os.path.relpath(path, ROOT)}: the markers of the levels' table are missing", file=sys.stderr)
+        sys.exit(1)
+    rows = ["| level | plan | rooms | storeys | " + " | ".join(planmod.QUESTS) + " |",
+            "|---|---|---|---|" + "---|" * len(planmod.QUESTS)]
+    for level in levels:
+        counts = {q: 0 for q in planmod.QUESTS}
+        for room in level.rooms:
+            for t in room.furniture + room.props:
+                if t.quest:
+                    counts[t.quest] += 1
+        storeys = len({r.storey for r in level.rooms})
+        rows.append(f"| {level.name} | ![{level.name}](levels/{level.name}.svg) | {len(level.rooms)} | {storeys} | "
+                    + " | ".join(str(counts[q]) for q in planmod.QUESTS) + " |")
+    text = text[:a] + TABLE_START + "\n\n" + "\n".join(rows) + "\n\n" + text[b:]
+    write_text(path, text)
 
 
 def build(level):

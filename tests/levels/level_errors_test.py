@@ -2,6 +2,7 @@
 """A faulty level description stops the generator with one line that names the file and the
 entry. Each case is a small house with one fault."""
 import os
+import re
 import sys
 import tempfile
 import unittest
@@ -82,6 +83,27 @@ class LevelErrors(unittest.TestCase):
                     line = str(e.exception)
                     self.assertEqual(line, os.path.relpath(path, plan.ROOT) + ": " + expected)
                     self.assertNotIn("\n", line)
+
+
+class WorkedExample(unittest.TestCase):
+    def test_the_example_of_the_format_page_builds_as_it_says(self):
+        with open(os.path.join(plan.ROOT, "docs", "levels.md"), encoding="utf-8") as f:
+            example = re.search(r"```toml\n(.*?)```", f.read(), re.S).group(1)
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "cottage.toml")
+            with open(path, "w") as f:
+                f.write(example)
+            level = plan.load(path)
+        self.assertEqual(level.neighbours["kitchen"], ["living room", "yard"])
+        yard = level.room("yard")
+        walls = [o["name"] for o in plan.room_shell(level, yard) if "wall" in o["name"]]
+        # The fence on the yard's three open sides, the house's wall along the rooms.
+        heights = {n: o["transform"]["scale"][1] for n, o in
+                   ((o["name"], o) for o in plan.room_shell(level, yard)) if n in walls}
+        self.assertEqual(heights["yard north wall"], plan.FENCE)
+        self.assertEqual(heights["yard south wall 1"], level.height)
+        vase = level.room("kitchen").props[0]
+        self.assertEqual(vase.pos[1], 0.9)
 
 
 if __name__ == "__main__":
