@@ -588,10 +588,15 @@ def door_panels(level, room):
         if owner is not room:
             continue
         w = o.width
+        # Swung back to the west or south of the doorway, or the other way where the wall is short.
+        lo = owner.x0 if o.along_x else owner.z0
+        at = (o.x if o.along_x else o.z) - w / 2 - 0.5
+        if at - w / 2 < lo + level.wall / 2:
+            at = (o.x if o.along_x else o.z) + w / 2 + 0.5
         if o.along_x:
-            pos, size = (o.x - w / 2 - 0.5, base + t / 2, o.z + side * 0.1), (w - 0.05, t - 0.05, 0.04)
+            pos, size = (at, base + t / 2, o.z + side * 0.1), (w - 0.05, t - 0.05, 0.04)
         else:
-            pos, size = (o.x + side * 0.1, base + t / 2, o.z - w / 2 - 0.5), (0.04, t - 0.05, w - 0.05)
+            pos, size = (o.x + side * 0.1, base + t / 2, at), (0.04, t - 0.05, w - 0.05)
         out.append(solid(f"{room.name} door" + (f" {len(out) + 1}" if out else ""), pos, size, level.palette["door"]))
     return out
 
