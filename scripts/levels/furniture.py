@@ -106,6 +106,7 @@ PIECES = {p.name: p for p in [
     block("floor_lamp", 0.25, 1.6, 0.25, "lamp"),
     block("bench", 1.4, 0.45, 0.4, "wood"),
     block("planter", 0.5, 0.4, 0.5, "wood_dark"),
+    block("deck", 1.6, 0.3, 1.6, "wood"),
     stairs_rail(),
 ]}
 
