@@ -111,6 +111,7 @@ class Level:
     spawn_points: list
     food_points: list
     neighbours: dict = field(default_factory=dict)
+    loop: list = field(default_factory=list)
 
     @property
     def storey_height(self):
@@ -165,7 +166,7 @@ def load(path):
     except tomllib.TOMLDecodeError as e:
         rd.fail("", f"not valid TOML: {e}")
     rd.only(t, "", {"note", "kind", "spawn", "gravity", "camera", "palette", "plan", "room", "door", "window",
-                    "stairs", "spawn_points", "food_points"})
+                    "stairs", "spawn_points", "food_points", "bench"})
     name = os.path.splitext(os.path.basename(path))[0]
     g = t.get("gravity")
     if not isinstance(g, dict):
@@ -212,7 +213,35 @@ def load(path):
     for r in level.rooms:
         things(rd, level, r)
     level.neighbours = neighbours(level)
+    bench = t.get("bench", {})
+    rd.only(bench, "bench", {"loop"})
+    level.loop = bench_loop(rd, level, bench.get("loop", []))
     return level
+
+
+def bench_loop(rd, level, points):
+    """The benchmark's walk: ground-floor points the pet is steered to in turn, round and back to
+    the first; a leg from one room into another must pass through a doorway between them."""
+    loop = []
+    for k, p in enumerate(points, 1):
+        loop.append(point(rd, level, p, f"bench loop[{k}]"))
+    for k, (a, b) in enumerate(zip(loop, loop[1:] + loop[:1]), 1):
+        ra = {r.name for r in level.rooms if r.storey == 0 and r.contains(a[0], a[2])}
+        rb = {r.name for r in level.rooms if r.storey == 0 and r.contains(b[0], b[2])}
+        if ra & rb:
+            continue
+        through = False
+        for o in level.openings:
+            if o.storey != 0 or o.kind == "window":
+                continue
+            half = o.width / 2
+            seg = ((o.x - half, o.z), (o.x + half, o.z)) if o.along_x else ((o.x, o.z - half), (o.x, o.z + half))
+            p, q = (a[0], a[2]), (b[0], b[2])
+            if _crosses(p, q, seg) and _crosses(seg[0], seg[1], (p, q)):
+                through = True
+        if not through:
+            rd.fail(f"bench loop[{k}]", f"the leg from ({a[0]:g}, {a[2]:g}) to ({b[0]:g}, {b[2]:g}) goes through a wall")
+    return loop
 
 
 def point(rd, level, p, entry):

@@ -55,6 +55,8 @@ CASES = [
      'room "hall" props "vase hall": (5, 1) is in room "kitchen", not in this one'),
     ("door in no wall", '[[door]]\nat = [2.0, 2.0]\n', "", 4.0, "door 1 at [2, 2]: in no wall of storey 0"),
     ("door past the wall's end", '[[door]]\nat = [0.2, 0.0]\n', "", 4.0, "door 1 at [0.2, 0]: runs past the end of its wall"),
+    ("benchmark walk through a wall", '[bench]\nloop = [[1.0, 1.0], [5.0, 1.0]]\n', "", 4.0,
+     "bench loop[1]: the leg from (1, 1) to (5, 1) goes through a wall"),
     ("rooms overlapping", "", "", 3.0, 'room "kitchen": overlaps room "hall" on storey 0'),
     ("quest object out of reach", "",
      'furniture = [{ piece = "wardrobe", name = "wardrobe", at = [1.0, 1.0] }]\n'
