@@ -103,6 +103,7 @@ PIECES = {p.name: p for p in [
     block("bench", 1.4, 0.45, 0.4, "wood"),
     block("planter", 0.5, 0.4, 0.5, "wood_dark"),
     block("deck", 1.6, 0.3, 1.6, "wood"),
+    block("ottoman", 1.2, 0.35, 1.2, "fabric"),
 ]}
 
 
