@@ -22,9 +22,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // A data folder beside the shipped one whose scenes are dum1 tiled `copies` times: every room
-// group of dum1 (all objects but the level kit and the first, the level's own settings) again at
-// 20 m steps along x, then z. The rest of the data is linked from the shipped folder. The folder
-// is this process's own (other checkouts may run the benchmark at the same time) and goes with it.
+// of dum1 (each object with children that is no prefab instance: not the level kit, nor the empty
+// spawn and food points) again at 20 m steps along x, then z. The rest of the data is linked from
+// the shipped folder. The folder is this process's own (other checkouts may run the benchmark at
+// the same time) and goes with it.
 struct TiledData {
     fs::path dir;
     explicit TiledData(int copies);
