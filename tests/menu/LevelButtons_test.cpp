@@ -63,8 +63,7 @@ const std::string& dataDir() {
         for (const auto& [scene, build] : extraScenes()) {
             if (std::find(list.begin(), list.end(), scene) == list.end()) list.push_back(scene);
             const fs::path file = root / "scenes" / (scene + ".json");
-            if (build == Build::Small)
-                std::ofstream(file) << R"({"objects": [{"name": "Level )" << scene << R"("}]})";
+            if (build == Build::Small) std::ofstream(file) << R"({"objects": [{"name": "Level )" << scene << R"("}]})";
             if (build == Build::Broken) std::ofstream(file) << R"({"objects": [)";
             if (build == Build::Listed) fs::remove(file);
         }
