@@ -35,6 +35,23 @@ struct TiledData {
     }
 };
 
+// References from one room to another ("@/room hall/...") are paths from the scene's root: in
+// a copy they name the room of the same copy.
+void rehome(nlohmann::json& node, const nlohmann::json& rooms, const std::string& tile) {
+    if (node.is_string()) {
+        const std::string& ref = node.get_ref<const std::string&>();
+        if (ref.rfind("@/", 0) != 0) return;
+        const std::string first = ref.substr(2, ref.find('/', 2) - 2);
+        for (const nlohmann::json& room : rooms)
+            if (room.value("name", "") == first) {
+                node = "@/" + tile + "/" + ref.substr(2);
+                return;
+            }
+    } else if (node.is_structured()) {
+        for (nlohmann::json& child : node) rehome(child, rooms, tile);
+    }
+}
+
 TiledData::TiledData(int copies)
     : dir(fs::temp_directory_path() /
           ("pawbrook-dum1x" + std::to_string(copies) + "-" + std::to_string(static_cast<long>(::getpid())))) {
@@ -56,6 +73,7 @@ TiledData::TiledData(int copies)
         tile["name"] = "tile " + std::to_string(i);
         tile["transform"]["position"] = {20.0 * (i % 4), 0.0, 20.0 * (i / 4)};
         tile["children"] = rooms;
+        rehome(tile["children"], rooms, "tile " + std::to_string(i));
         out.push_back(tile);
     }
     scene["objects"] = out;
