@@ -382,7 +382,9 @@ void PhysicsWorld::addBodyToBullet(Rigidbody& b) {
     else body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     bt_->world.addRigidBody(&body);
     body.setGravity(btVector3(0, s.gravity && !s.kinematic ? kGravity : 0, 0));
-    body.forceActivationState(s.kinematic ? DISABLE_DEACTIVATION : ACTIVE_TAG);
+    // A kinematic body sleeps like any other once it has stood still for a while (a room's frozen
+    // props cost nothing); moving its object wakes it, so that what it pushes is woken with it.
+    body.forceActivationState(ACTIVE_TAG);
     body.setDeactivationTime(0);
     s.inWorld = true;
     wakeAround(body);
@@ -424,7 +426,10 @@ void PhysicsWorld::applyBodyMotion(Rigidbody& b) {
         // Bullet derives the kinematic velocity from the pose change over the step.
         if (!moved) return;
         const btTransform pose = toBt(t.position(), t.rotation());
-        if (!(pose == body.getWorldTransform())) body.setWorldTransform(pose);
+        if (!(pose == body.getWorldTransform())) {
+            body.setWorldTransform(pose);
+            body.activate(true);
+        }
         return;
     }
     const Vec3 pos = moved ? t.position() : s.writtenPosition;
