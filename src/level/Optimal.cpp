@@ -24,8 +24,7 @@ void Optimal::simulate(bool on) {
     for (Transform* child : transform().children()) {
         auto* body = child->gameObject().getComponent<Rigidbody>();
         if (!body) continue;
-        body->isKinematic = !on;
-        if (on) body->wakeUp();
+        body->isKinematic = !on;  // a resting prop stays asleep until something touches it
     }
 }
 

@@ -349,6 +349,14 @@ void PhysicsWorld::addBodyToBullet(Rigidbody& b) {
     btRigidBody& body = *s.body;
     Transform& t = b.transform();
     const float mass = std::max(b.mass, 1e-4f);
+    // Holding a resting body still and letting it go again keep it asleep: a room's props are
+    // held and released each time the pet leaves and enters, and must not all wake for it.
+    const bool asleep = s.inWorld && body.getActivationState() == ISLAND_SLEEPING;
+    const bool holding = s.inWorld && !s.kinematic && b.isKinematic;
+    const bool releasing = s.inWorld && s.kinematic && !b.isKinematic;
+    if (holding) s.heldAsleep = asleep;
+    const bool inPlace = t.position() == s.writtenPosition && t.rotation() == s.writtenRotation;
+    const bool stayAsleep = asleep && inPlace && (holding || (releasing && s.heldAsleep));
     if (s.inWorld) bt_->world.removeRigidBody(&body);
     s.kinematic = b.isKinematic;
     s.mass = mass;
@@ -384,10 +392,10 @@ void PhysicsWorld::addBodyToBullet(Rigidbody& b) {
     body.setGravity(btVector3(0, s.gravity && !s.kinematic ? kGravity : 0, 0));
     // A kinematic body sleeps like any other once it has stood still for a while (a room's frozen
     // props cost nothing); moving its object wakes it, so that what it pushes is woken with it.
-    body.forceActivationState(ACTIVE_TAG);
+    body.forceActivationState(stayAsleep ? ISLAND_SLEEPING : ACTIVE_TAG);
     body.setDeactivationTime(0);
     s.inWorld = true;
-    wakeAround(body);
+    if (!stayAsleep) wakeAround(body);
 }
 
 // Field writes that need no re-add: rolling friction, sleep thresholds, drag.
@@ -429,6 +437,7 @@ void PhysicsWorld::applyBodyMotion(Rigidbody& b) {
         if (!(pose == body.getWorldTransform())) {
             body.setWorldTransform(pose);
             body.activate(true);
+            s.heldAsleep = false;  // moved while held: it is no longer where it came to rest
         }
         return;
     }

@@ -187,6 +187,82 @@ TEST_F(RestingTest, ASleepingPairEndsWhenItsBodyWakesAndLeaves) {
     EXPECT_EQ(engine.module<PhysicsWorld>().pairCount(), 0u);
 }
 
+// ---- held still and let go ----------------------------------------------------------------
+
+TEST_F(RestingTest, AKinematicBodyStandingStillSleepsAndWakesWhenMoved) {
+    floor(engine);
+    GameObject* k = box(engine, "Held", Vec3(0, 3, 0));
+    Rigidbody* rb = body(k, 1, true);
+    steps(engine, 300);
+    EXPECT_TRUE(rb->isSleeping()) << "nothing moves it";
+    k->transform().setPosition(Vec3(1, 3, 0));
+    steps(engine, 1);
+    EXPECT_FALSE(rb->isSleeping()) << "moving its object wakes it";
+}
+
+TEST_F(RestingTest, ARestingBodyHeldAndLetGoStaysAsleepUntilTouched) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    rb->isKinematic = true;
+    steps(engine, 5);
+    EXPECT_TRUE(rb->isSleeping()) << "held while asleep";
+    rb->isKinematic = false;
+    steps(engine, 5);
+    EXPECT_TRUE(rb->isSleeping()) << "let go while asleep";
+    EXPECT_NEAR(y(b), 0.5f, 0.02f);
+    GameObject* hit = box(engine, "Hit", Vec3(0, 2, 0));
+    body(hit);
+    steps(engine, 60);
+    EXPECT_NEAR(y(hit), 1.5f, 0.05f) << "what falls on it lands on it";
+    EXPECT_NEAR(y(b), 0.5f, 0.02f);
+}
+
+TEST_F(RestingTest, ARestingBodyMovedWhileHeldFallsWhenLetGo) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    rb->isKinematic = true;
+    steps(engine, 2);
+    b->transform().setPosition(Vec3(0, 3, 0));
+    steps(engine, 300);  // long enough to fall asleep again where it was put
+    rb->isKinematic = false;
+    steps(engine, 200);
+    EXPECT_NEAR(y(b), 0.5f, 0.05f) << "put in the air while held, it falls when let go";
+}
+
+TEST_F(RestingTest, ARestingBodyMovedAsItIsLetGoFalls) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 300);
+    rb->isKinematic = true;
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    rb->isKinematic = false;
+    b->transform().setPosition(Vec3(0, 3, 0));  // before the world hears of either
+    steps(engine, 200);
+    EXPECT_NEAR(y(b), 0.5f, 0.05f);
+}
+
+TEST_F(RestingTest, AFallingBodyHeldAndLetGoFallsOn) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 5, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 10);
+    rb->isKinematic = true;
+    steps(engine, 200);
+    const float heldAt = y(b);
+    EXPECT_GT(heldAt, 4.0f) << "held in the air";
+    rb->isKinematic = false;
+    steps(engine, 200);
+    EXPECT_NEAR(y(b), 0.5f, 0.05f) << "it was falling when held, so it falls on when let go";
+}
+
 // A food plate's smell: a trigger on a child of a body, wider than the plate, so that it overlaps
 // the floor the plate rests on.
 struct Plate {
