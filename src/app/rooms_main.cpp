@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
                    "a connection that has not said hello by then is dropped")
         ->capture_default_str()
         ->check(CLI::Range(1, 600000));
+    app.add_option("--quiet-room-ms", config.quietRoomMs,
+                   "a room none of whose players was heard from for this long holds no place of --max-rooms")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 600000));
     app.add_option("--max-rate", config.maxRate, "messages per second per connection, sustained")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
