@@ -85,6 +85,9 @@ int main(int argc, char** argv) {
     app.add_option("--max-unsent-bytes", config.maxUnsentBytes, "reliable data queued for one client")
         ->capture_default_str()
         ->check(CLI::Range(size_t{65536}, size_t{1} << 30));
+    app.add_option("--tick", config.tick, "under load, seconds between sends (0: after every receive)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 0.1));
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);

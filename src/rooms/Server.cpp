@@ -983,6 +983,7 @@ void Server::service(int timeoutMs) {
     Impl& s = *impl_;
     if (!s.host) return;
     ENetEvent e;
+    uint32_t received = s.host->totalReceivedPackets;
     int got = enet_host_service(s.host, &e, static_cast<uint32_t>(std::max(timeoutMs, 0)));
     if (got > 0 && config_.tick > 0) {
         // Under load the server sends once a tick: what arrives meanwhile waits in the socket and
@@ -991,23 +992,26 @@ void Server::service(int timeoutMs) {
         if (wait > 0) {
             s.event(e);
             std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            received = s.host->totalReceivedPackets;
             got = enet_host_service(s.host, &e, 0);
         }
     }
-    // A receive takes up to 256 datagrams, but stops at a new connection (ENet hands that event
-    // over at once) and a send pass at a timed-out one: receive again after those, and while
-    // receives come back full, within the budget; every receive walks the peer table twice.
-    const double budget = s.now() + std::max(config_.tick, 0.001) * 2;
+    // A receive takes up to 256 datagrams, but stops early at a new connection (ENet hands that
+    // event over at once) and a send pass at a timed-out one: receive again after those, and
+    // while receives come back full, within the budget.
+    const double budget = s.now() + std::max(config_.tick, 0.001) * 4;
     while (got > 0) {
-        int events = 0;
         bool cut = false;
         while (got > 0) {
             cut = cut || e.type == ENET_EVENT_TYPE_CONNECT || e.type == ENET_EVENT_TYPE_DISCONNECT;
             s.event(e);
-            ++events;
             got = enet_host_check_events(s.host, &e);
         }
-        if ((cut || events >= 200) && s.now() < budget) got = enet_host_service(s.host, &e, 0);
+        const bool full = s.host->totalReceivedPackets - received >= 256;
+        if ((cut || full) && s.now() < budget) {
+            received = s.host->totalReceivedPackets;
+            got = enet_host_service(s.host, &e, 0);
+        }
     }
     s.expire();
     s.dropSilent();
