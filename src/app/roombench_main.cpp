@@ -258,7 +258,7 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
         double t = now();
         if (ep < 0 || t >= nextSweep) {  // ENet's own timers: acknowledgements, resends, pings
             for (size_t i = begin; i < end; ++i) pumpOne(sims[i]);
-            nextSweep = t + 0.01;
+            nextSweep = t + 0.05;  // arrivals are pumped as they come; this is for timers only
             if (ep < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         if (phase != 1) continue;
