@@ -727,3 +727,41 @@ INSTANTIATE_TEST_SUITE_P(Rooms, QuietRooms,
                          [](const ::testing::TestParamInfo<QuietCase>& i) { return std::string(i.param.name); });
 
 }  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig crowdConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxPeers = 1000;
+    c.maxPeersPerAddress = 1000;
+    return c;
+}
+
+class Crowd : public RoomsTest {
+protected:
+    Crowd() : RoomsTest(crowdConfig()) {}
+};
+
+}  // namespace
+
+// The part of ENet's peer table the server walks follows the load: it starts small, and a crowd
+// connecting at once past that size is still taken in whole, and a player after it too.
+TEST_F(Crowd, ConnectionsPastTheFirstTableSizeAreTakenIn) {
+    RawPeers crowd;
+    for (int i = 0; i < 400; ++i) crowd.push_back(std::make_unique<RawPeer>("127.0.0.2", kit.server().port()));
+    EXPECT_TRUE(kit.until(
+        [&] {
+            pumpAll(crowd);
+            return kit.server().stats().peers == 400;
+        },
+        20000))
+        << kit.server().stats().peers;
+    EXPECT_TRUE(std::all_of(crowd.begin(), crowd.end(), [](const auto& p) { return p->up; }));
+    TestClient& player = kit.connect("player");
+    EXPECT_TRUE(player.client.connected());
+    EXPECT_EQ(kit.server().stats().silent, 400);
+}
+
+}  // namespace pbtest
