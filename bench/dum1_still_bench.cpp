@@ -12,6 +12,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 using namespace pb;
 using namespace pb::bench;
 
@@ -21,16 +23,43 @@ namespace fs = std::filesystem;
 
 // A data folder beside the shipped one whose scenes are dum1 tiled `copies` times: every room
 // of dum1 (each object with children that is no prefab instance: not the level kit, nor the empty
-// spawn and food points) again at 20 m steps along x, then z. The rest of the data is linked from the shipped folder.
-std::string tiledDataDir(int copies) {
-    const fs::path shipped(PB_DATA_DIR);
-    const fs::path dir = fs::temp_directory_path() / ("pawbrook-dum1x" + std::to_string(copies));
-    fs::create_directories(dir / "scenes");
-    for (const auto& entry : fs::directory_iterator(shipped)) {
-        if (entry.path().filename() == "scenes") continue;
-        const fs::path link = dir / entry.path().filename();
-        if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(entry.path(), link);
+// spawn and food points) again at 20 m steps along x, then z. The rest of the data is linked from
+// the shipped folder. The folder is this process's own (other checkouts may run the benchmark at
+// the same time) and goes with it.
+struct TiledData {
+    fs::path dir;
+    explicit TiledData(int copies);
+    ~TiledData() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
     }
+};
+
+// References from one room to another ("@/room hall/...") are paths from the scene's root: in
+// a copy they name the room of the same copy.
+void rehome(nlohmann::json& node, const nlohmann::json& rooms, const std::string& tile) {
+    if (node.is_string()) {
+        const std::string& ref = node.get_ref<const std::string&>();
+        if (ref.rfind("@/", 0) != 0) return;
+        const std::string first = ref.substr(2, ref.find('/', 2) - 2);
+        for (const nlohmann::json& room : rooms)
+            if (room.value("name", "") == first) {
+                node = "@/" + tile + "/" + ref.substr(2);
+                return;
+            }
+    } else if (node.is_structured()) {
+        for (nlohmann::json& child : node) rehome(child, rooms, tile);
+    }
+}
+
+TiledData::TiledData(int copies)
+    : dir(fs::temp_directory_path() /
+          ("pawbrook-dum1x" + std::to_string(copies) + "-" + std::to_string(static_cast<long>(::getpid())))) {
+    const fs::path shipped(PB_DATA_DIR);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "scenes");
+    for (const auto& entry : fs::directory_iterator(shipped))
+        if (entry.path().filename() != "scenes") fs::create_symlink(entry.path(), dir / entry.path().filename());
     std::ifstream in(shipped / "scenes" / "dum1.json");
     nlohmann::json scene = nlohmann::json::parse(in);
     nlohmann::json out = nlohmann::json::array();
@@ -44,12 +73,12 @@ std::string tiledDataDir(int copies) {
         tile["name"] = "tile " + std::to_string(i);
         tile["transform"]["position"] = {20.0 * (i % 4), 0.0, 20.0 * (i / 4)};
         tile["children"] = rooms;
+        rehome(tile["children"], rooms, "tile " + std::to_string(i));
         out.push_back(tile);
     }
     scene["objects"] = out;
     std::ofstream(dir / "scenes" / "dum1.json") << scene.dump();
     std::ofstream(dir / "scenes" / "catalogue.json") << R"({"scenes": ["dum1"]})";
-    return dir.string();
 }
 
 struct Still : SceneBench {
@@ -97,7 +126,8 @@ BENCHMARK_CAPTURE(BM_Dum1Still, afterJump, true)->Unit(benchmark::kMicrosecond);
 
 // Tiled copies of dum1, after the pet's first jump.
 static void BM_Dum1Tiled(benchmark::State& state) {
-    Still still(tiledDataDir(static_cast<int>(state.range(0))), true);
+    const TiledData data(static_cast<int>(state.range(0)));
+    Still still(data.dir.string(), true);
     run(state, still);
 }
 BENCHMARK(BM_Dum1Tiled)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMicrosecond);

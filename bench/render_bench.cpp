@@ -116,6 +116,23 @@ void BM_WindowFrame2000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrame2000Objects)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Whole frames of the first house at rest in the window: the CPU time of the process per frame
+// (the game's frame, the scene's and the GUI's draw calls, the driver's share of them). On Mesa's
+// no-op driver (GALLIUM_NOOP=1) the driver's share is only the checking of the calls, so the
+// time less BM_Dum1Still's headless frame is the window's own cost.
+void BM_WindowFrameDum1(benchmark::State& state) {
+    Window w;
+    if (!w.front) return state.SkipWithError(w.error.c_str());
+    if (!w.engine->scenes().loadSceneNow("dum1")) return state.SkipWithError("dum1 did not load");
+    for (int i = 0; i < 120; ++i) {
+        w.front->pumpEvents();
+        w.engine->frame(1.0 / 60.0);
+    }
+    glFinish();
+    frames(state, w);
+}
+BENCHMARK(BM_WindowFrameDum1)->Unit(benchmark::kMicrosecond)->MeasureProcessCPUTime();
+
 // The game's side of the submission without any GL: reading 2,000 renderers into batches.
 void BM_GatherScene2000Objects(benchmark::State& state) {
     Log::instance().setEcho(false);

@@ -47,6 +47,7 @@ FrontEnd::~FrontEnd() {
     scene_.reset();
     if (imgui_) {
         ImGui_ImplOpenGL3_Shutdown();
+        if (fontTexture_) glDeleteTextures(1, &fontTexture_);
         ImGui_ImplSDL2_Shutdown();
         ImGui::DestroyContext();
     }
@@ -73,6 +74,7 @@ bool FrontEnd::open(const FrontEndOptions& o, std::string& error) {
     const std::string userFolder = PrefStore::userFolder();
     fonts_->load(Fonts::defaultFolder(),
                  userFolder.empty() ? std::string() : (std::filesystem::path(userFolder) / "font-atlas.bin").string());
+    uploadFontTexture();
 
     scene_ = std::make_unique<SceneRenderer>(engine_);
     widgets_ = std::make_unique<WidgetPainter>(engine_, *fonts_);
@@ -92,6 +94,38 @@ bool FrontEnd::open(const FrontEndOptions& o, std::string& error) {
         if (auto s = slot.lock(); s && *s) (*s)->drawFrame();
     });
     return true;
+}
+
+// The GUI's backend would widen the atlas to four channels of white and coverage (four times the
+// memory, converted and sent on the first frame); one channel read as (1, 1, 1, coverage) draws
+// the same. The backend's own texture, made now, is a single pixel.
+void FrontEnd::uploadFontTexture() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (!atlas.TexPixelsAlpha8 || atlas.TexWidth <= 0 || atlas.TexHeight <= 0) return;
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.TexWidth, atlas.TexHeight, 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.TexPixelsAlpha8);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    // The backend's device objects with a one-pixel stand-in for its texture; the glyphs' places
+    // in the atlas were fixed when it was built and do not depend on the size it reports.
+    const int width = atlas.TexWidth, height = atlas.TexHeight;
+    IM_FREE(atlas.TexPixelsRGBA32);
+    atlas.TexPixelsRGBA32 = static_cast<unsigned int*>(IM_ALLOC(sizeof(unsigned int)));
+    *atlas.TexPixelsRGBA32 = IM_COL32_WHITE;
+    atlas.TexWidth = atlas.TexHeight = 1;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    atlas.TexWidth = width;
+    atlas.TexHeight = height;
+    IM_FREE(atlas.TexPixelsRGBA32);
+    atlas.TexPixelsRGBA32 = nullptr;
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture_)));
 }
 
 Canvas FrontEnd::canvas() const {

@@ -60,6 +60,7 @@ private:
     void drawFrame();
     void paintLoading(const Canvas& canvas);
     void writeScreenshots();
+    void uploadFontTexture();
 
     Engine& engine_;
     Window window_;
@@ -73,6 +74,7 @@ private:
     std::unique_ptr<SoundPlayer> sound_;
     std::shared_ptr<FrontEnd*> self_;  // the engine's drawing hook reaches this through it
     bool imgui_ = false;
+    unsigned fontTexture_ = 0;  // the GUI's font atlas, one channel
     bool keepFrames_ = false;
     bool keepAwake_ = false, screenSleepSet_ = false;
     Image lastFrame_;

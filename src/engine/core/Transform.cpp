@@ -10,11 +10,25 @@ namespace pb {
 namespace {
 // Engines may run on several threads; the stamps only need to grow.
 std::atomic<uint64_t> changeClock_{0};
+// The latest clock any reader has taken: a stamp above it reads as changed to every reader.
+std::atomic<uint64_t> lookedAt_{0};
 }  // namespace
 
-uint64_t Transform::changeClock() { return changeClock_.load(std::memory_order_relaxed); }
+uint64_t Transform::changeClock() {
+    const uint64_t now = changeClock_.load(std::memory_order_relaxed);
+    uint64_t seen = lookedAt_.load(std::memory_order_relaxed);
+    while (seen < now && !lookedAt_.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {}
+    return now;
+}
 
-void Transform::touch() { stampSubtree(changeClock_.fetch_add(1, std::memory_order_relaxed) + 1); }
+void Transform::touch() {
+    // Written again before anyone looked: the subtree's stamps (none older than this one's) still
+    // read as changed, so an animated object with a large subtree pays for one pass per look.
+    if (changed_ > lookedAt_.load(std::memory_order_relaxed)) return;
+    restamp();
+}
+
+void Transform::restamp() { stampSubtree(changeClock_.fetch_add(1, std::memory_order_relaxed) + 1); }
 
 void Transform::stampSubtree(uint64_t stamp) {
     changed_ = stamp;
@@ -94,7 +108,8 @@ bool Transform::setParent(Transform* newParent, bool keepWorld) {
         auto safeDiv = [](float a, float s) { return s == 0.0f ? 0.0f : a / s; };
         localScale_ = {safeDiv(ws.x, ps.x), safeDiv(ws.y, ps.y), safeDiv(ws.z, ps.z)};
     }
-    touch();
+    // A fresh stamp for the whole subtree: none may be older than its new parent's.
+    restamp();
     owner_.onParentChanged();
     return true;
 }

@@ -70,21 +70,24 @@ public:
     int siblingIndex() const;
 
     // A change counter: the stamp of the last write to this transform or to any of its
-    // ancestors (a write stamps the whole subtree). Whoever keeps changeClock() from when it last
-    // looked knows nothing here moved while changeStamp() is not above it.
+    // ancestors (a write stamps the whole subtree, unless it already carries a stamp newer than
+    // any taken from changeClock()). Whoever keeps changeClock() from when it last looked knows
+    // nothing here moved while changeStamp() is not above it. A child's stamp is never older
+    // than its parent's.
     uint64_t changeStamp() const { return changed_; }
     static uint64_t changeClock();
 
 private:
     GameObject& owner_;
+    uint64_t changed_ = 0;  // first, so that a look at the stamp reads the object's first cache line
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    uint64_t changed_ = 0;
 
     void touch();
+    void restamp();
     void stampSubtree(uint64_t stamp);
 };
 

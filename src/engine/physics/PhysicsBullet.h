@@ -24,9 +24,30 @@ struct PhysicsPairCounter : btOverlappingPairCallback {
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
 };
 
+// Bullet's world, but a step spends nothing on sleeping bodies: it neither damps nor predicts
+// them (at rest their velocities are zero and nothing reads their predicted pose), and it saves
+// the state of kinematic bodies from the list of bodies rather than from every object.
+class PhysicsDynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+
+protected:
+    void predictUnconstraintMotion(btScalar timeStep) override;
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 struct PhysicsWorld::Bullet {
     PhysicsPairFilter filter;
-    btDefaultCollisionConfiguration config;
+    // Bullet lays out pools of contact manifolds and pair algorithms up front and writes every
+    // page of them; 4,096 of each (its default) cost start-up milliseconds. A house keeps a few
+    // hundred; past the pools Bullet takes them from the heap.
+    static btDefaultCollisionConstructionInfo poolSizes() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+    btDefaultCollisionConfiguration config{poolSizes()};
     // A sphere against a box in closed form, not by the general convex search.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
     btCollisionDispatcher dispatcher{&config};
@@ -34,7 +55,7 @@ struct PhysicsWorld::Bullet {
     btHashedOverlappingPairCache pairs;  // outlives the broadphase, which only uses it
     btDbvtBroadphase broadphase{&pairs};
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PhysicsDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     Bullet();
 };

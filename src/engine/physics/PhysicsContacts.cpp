@@ -101,11 +101,10 @@ void PhysicsWorld::matchPairs(std::vector<Pair>& gone) {
             } else {
                 if (old != pairs_.end()) {
                     gone.push_back(old->second);
-                    pairs_.erase(old);
+                    erasePair(old);
                 }
-                Pair p{f.a,  f.b,   trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point),
-                       true, f.key, f.a,     f.b};
-                pairs_.emplace(f.key, std::move(p));
+                addPair({f.a, f.b, trigger, velocityAt(*f.a, f.point.point) - velocityAt(*f.b, f.point.point), true,
+                         f.key, f.a, f.b});
                 events_.push_back({f.key, ContactPhase::Enter, i, j});
             }
         }
@@ -113,16 +112,44 @@ void PhysicsWorld::matchPairs(std::vector<Pair>& gone) {
     }
 }
 
+void PhysicsWorld::addPair(Pair p) {
+    p.inWorldA->state_->pairKeys.push_back(p.key);
+    p.inWorldB->state_->pairKeys.push_back(p.key);
+    const PairKey key = p.key;
+    pairs_.emplace(key, std::move(p));
+}
+
+std::map<PhysicsWorld::PairKey, PhysicsWorld::Pair>::iterator PhysicsWorld::erasePair(
+    std::map<PairKey, Pair>::iterator it) {
+    std::erase(it->second.inWorldA->state_->pairKeys, it->first);
+    std::erase(it->second.inWorldB->state_->pairKeys, it->first);
+    return pairs_.erase(it);
+}
+
 void PhysicsWorld::dropUnseenPairs(std::vector<Pair>& gone) {
-    for (auto it = pairs_.begin(); it != pairs_.end();) {
-        if (it->second.seen || asleep(it->second)) {
-            it->second.seen = false;  // for the next pass
-            ++it;
-            continue;
-        }
+    // A pair between two sleeping or static objects holds unseen, so only the pairs of what is
+    // awake need a look: the colliders of the bodies awake after the step, the triggers riding
+    // on bodies that are awake and the controllers, which never sleep.
+    candidates_.clear();
+    auto take = [this](const Collider& c) {
+        for (const PairKey& key : c.state_->pairKeys) candidates_.push_back(key);
+    };
+    for (const Rigidbody* b : awakeBodies_)
+        for (const Collider* c : b->state_->children) take(*c);
+    for (const Collider* c : riders_)
+        if (c->state_->object->isActive()) take(*c);
+    for (const Collider* c : controllers_) take(*c);
+    std::sort(candidates_.begin(), candidates_.end());
+    candidates_.erase(std::unique(candidates_.begin(), candidates_.end()), candidates_.end());
+    for (const PairKey& key : candidates_) {
+        auto it = pairs_.find(key);
+        if (it == pairs_.end() || it->second.seen || asleep(it->second)) continue;
         gone.push_back(it->second);
-        it = pairs_.erase(it);
+        erasePair(it);
     }
+    // Whatever touched in this step was heard as an enter or a stay; it starts the next unseen.
+    for (const Event& e : events_)
+        if (auto it = pairs_.find(e.key); it != pairs_.end()) it->second.seen = false;
     std::sort(gone.begin(), gone.end(), [](const Pair& x, const Pair& y) { return x.key < y.key; });
 }
 

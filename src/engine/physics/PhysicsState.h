@@ -46,14 +46,20 @@ struct HierarchyLevel {
 };
 
 struct ColliderState {
+    // What each step's look at an untouched collider reads, together in its first two cache
+    // lines (which the sync fetches ahead): when it was last looked at, whether it is placed,
+    // and the fields its placement was made from.
+    uint64_t syncedStamp = 0;                   // Transform::changeClock() when it was last looked at
+    std::unique_ptr<btCollisionObject> object;  // standalone placement
+    Rigidbody* compoundOf = nullptr;            // the body whose compound holds its shape (or uses it alone)
+    Vec3 placedCenter{0};
+    bool placedTrigger = false;
+    ShapeKey shapeKey{};
     uint64_t serial = 0;            // creation order: pairs and callbacks are sorted by it
     PhysicsWorld* world = nullptr;  // set while the collider is in the world
     std::unique_ptr<btCollisionShape> shape;
-    ShapeKey shapeKey{};
-    std::unique_ptr<btCollisionObject> object;  // standalone placement
     PhysicsTag tag;
-    Rigidbody* owner = nullptr;       // the body it belongs to (found up the hierarchy)
-    Rigidbody* compoundOf = nullptr;  // the body whose compound holds its shape (or uses it alone)
+    Rigidbody* owner = nullptr;  // the body it belongs to (found up the hierarchy)
     // What the placement was made from: while these hold, the collider needs no work, and while
     // the hierarchy holds, its owner is the same.
     // Kept inline for the usual shallow hierarchies: the per-step check reads no further memory.
@@ -63,9 +69,8 @@ struct ColliderState {
     const HierarchyLevel* levels() const {
         return levelCount <= shallowLevels.size() ? shallowLevels.data() : deepLevels.data();
     }
-    uint64_t syncedStamp = 0;  // Transform::changeClock() when it was last looked at
-    Vec3 placedCenter{0};
-    bool placedTrigger = false;
+    // The keys of the contact pairs it is part of (see PhysicsWorld::addPair).
+    std::vector<std::pair<uint64_t, uint64_t>> pairKeys;
     Vec3 placedPosition{0};  // world pose (standalone) or pose in the body (compound)
     Quat placedRotation{1, 0, 0, 0};
 };

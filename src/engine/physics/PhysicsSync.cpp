@@ -24,6 +24,8 @@ bool samePlacement(const Vec3& p, const Quat& q, const Vec3& p0, const Quat& q0)
     return glm::length(p - p0) < 1e-5f && std::abs(glm::dot(q, q0)) > 1 - 1e-6f;
 }
 
+bool isStaticRole(PhysicsRole role) { return role == PhysicsRole::Static || role == PhysicsRole::StaticTrigger; }
+
 // Bullet's damping factor for a per-second drag applied as v *= 1 - drag * dt each step.
 float dampingFor(float drag, float dt) {
     if (drag <= 0 || dt <= 0) return 0;
@@ -51,8 +53,10 @@ void PhysicsWorld::sync() {
         if (i + 8 < n) __builtin_prefetch(colliders_[i + 8]);
         if (i + 4 < n) {
             const Collider* ahead = colliders_[i + 4];
-            __builtin_prefetch(ahead->state_.get());
-            __builtin_prefetch(&ahead->transform());
+            const char* state = reinterpret_cast<const char*>(ahead->state_.get());
+            __builtin_prefetch(state);
+            __builtin_prefetch(state + 64);
+            __builtin_prefetch(&ahead->transform());  // its change stamp
         }
         syncCollider(*colliders_[i], joinedOrLeft);
     }
@@ -158,9 +162,24 @@ void PhysicsWorld::placeCollider(Collider& c, bool lookUpOwner) {
     const bool reshape = !s.shape || key != s.shapeKey;
 
     if (s.compoundOf && (s.compoundOf != owner || !inCompound || reshape)) detachFromCompound(c);
-    if (s.object && (inCompound || reshape || s.tag.role != role || s.tag.body != owner)) removeStandalone(c);
-    if (reshape) {
-        s.shape = c.makeShape(scale);
+    std::unique_ptr<btCollisionShape> fresh = reshape ? c.makeShape(scale) : nullptr;
+    // A static collider that only changes its size (an animated scale) keeps its Bullet object and
+    // its pairs: the new shape of the same kind takes the old one's place. Any other change takes
+    // the object out, and it is made again.
+    const bool sameObject = s.object && !inCompound && s.tag.role == role && s.tag.body == owner;
+    const bool swapShape = sameObject && reshape && isStaticRole(role) &&
+                           fresh->getShapeType() == s.object->getCollisionShape()->getShapeType();
+    if (s.object && !sameObject) removeStandalone(c);
+    else if (s.object && reshape && !swapShape) removeStandalone(c);
+    if (swapShape) {
+        wakeAround(*s.object);  // what rests on the old shape, and then on the new one
+        s.object->setCollisionShape(fresh.get());
+        s.shape = std::move(fresh);
+        s.shapeKey = key;
+        bt_->world.updateSingleAabb(s.object.get());
+        wakeAround(*s.object);
+    } else if (reshape) {
+        s.shape = std::move(fresh);
         s.shapeKey = key;
     }
     s.owner = owner;

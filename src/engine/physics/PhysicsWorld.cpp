@@ -77,6 +77,23 @@ void* PhysicsPairCounter::removeOverlappingPair(btBroadphaseProxy* p0, btBroadph
     return nullptr;
 }
 
+void PhysicsDynamicsWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->isStaticOrKinematicObject() || !body->isActive()) continue;
+        body->applyDamping(timeStep);
+        body->predictIntegratedTransform(timeStep, body->getInterpolationWorldTransform());
+    }
+}
+
+void PhysicsDynamicsWorld::saveKinematicState(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* body = m_nonStaticRigidBodies[i];
+        if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
+            body->saveKinematicState(timeStep);
+    }
+}
+
 PhysicsWorld::Bullet::Bullet() {
     boxSphere.m_swapped = true;
     dispatcher.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
@@ -150,7 +167,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         if (it->second.a.get() == &c || it->second.b.get() == &c) {
             gone.push_back(it->second);
-            it = pairs_.erase(it);
+            it = erasePair(it);
         } else {
             ++it;
         }
@@ -172,13 +189,14 @@ void PhysicsWorld::removeBody(Rigidbody& b) {
     BodyState& s = *b.state_;
     if (s.world != this) return;
     bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &b));
+    std::erase(awakeBodies_, &b);
     std::vector<Pair> gone;
     for (auto it = pairs_.begin(); it != pairs_.end();) {
         Collider* x = it->second.a.get();
         Collider* y = it->second.b.get();
         if ((x && x->state_->owner == &b) || (y && y->state_->owner == &b)) {
             gone.push_back(it->second);
-            it = pairs_.erase(it);
+            it = erasePair(it);
         } else {
             ++it;
         }
@@ -234,9 +252,11 @@ void PhysicsWorld::step(float dt) {
 }
 
 void PhysicsWorld::writeBack() {
+    awakeBodies_.clear();
     for (Rigidbody* b : bodies_) {
         BodyState& s = *b->state_;
         btRigidBody& body = *s.body;
+        if (body.isActive()) awakeBodies_.push_back(b);
         if (!s.kinematic && body.isActive()) {
             Transform& t = b->transform();
             const btTransform& pose = body.getWorldTransform();

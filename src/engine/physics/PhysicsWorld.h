@@ -120,6 +120,10 @@ private:
     void matchPairs(std::vector<Pair>& gone);
     void dropUnseenPairs(std::vector<Pair>& gone);
     void sendExits(const std::vector<Pair>& gone);
+    // Pairs are listed by key and, on each of their colliders, by collider.
+    void addPair(Pair p);
+    std::map<std::pair<uint64_t, uint64_t>, Pair>::iterator erasePair(
+        std::map<std::pair<uint64_t, uint64_t>, Pair>::iterator it);
     // The Bullet object a collider is part of, and whether both of a pair's are asleep or static.
     static const btCollisionObject* bulletObjectOf(const Collider& c);
     static bool asleep(const Pair& p);
@@ -132,8 +136,10 @@ private:
     std::vector<Collider*> riders_;       // the triggers riding on bodies among them
     std::vector<Rigidbody*> bodies_;      // in the world, by serial
     std::map<PairKey, Pair> pairs_;
+    std::vector<Rigidbody*> awakeBodies_;  // the bodies awake after the last step, kinematic ones too
     std::vector<Found> found_;
     std::vector<Event> events_;
+    std::vector<PairKey> candidates_;  // the pairs of what is awake, looked at after a step
     Collision scratchA_, scratchB_;
     bool changed_ = true;
 };

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
 using namespace pb;
 using namespace pbtest;
 
@@ -148,6 +153,70 @@ INSTANTIATE_TEST_SUITE_P(
                       StampCase{"Rotate", [](Transform& t) { t.rotate(Vec3(0, 5, 0)); }},
                       StampCase{"LookAt", [](Transform& t) { t.lookAt(Vec3(5, 0, 5)); }},
                       StampCase{"Reparent", [](Transform& t) { t.setParent(nullptr); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Writes and looks in turn: each look must find changed exactly what was written (or had an
+// ancestor written) since the look before, however many writes came in between.
+struct LookCase {
+    const char* name;
+    std::vector<std::string> steps;                 // "write X", "move X under Y", or "look": then `changed` is checked
+    std::vector<std::vector<std::string>> changed;  // at each look, what reads as changed
+};
+
+class StampLookTest : public ::testing::TestWithParam<LookCase> {
+protected:
+    QuietLog quiet_;
+    Engine engine;
+};
+
+TEST_P(StampLookTest, EachLookSeesWhatMovedSinceThePreviousOne) {
+    std::map<std::string, GameObject*> objects;
+    objects["Root"] = engine.createObject("Root");
+    objects["Mid"] = engine.createObject("Mid", objects["Root"]);
+    objects["Leaf"] = engine.createObject("Leaf", objects["Mid"]);
+    objects["Other"] = engine.createObject("Other");
+    uint64_t last = Transform::changeClock();
+    size_t looks = 0;
+    float x = 0;
+    for (const std::string& step : GetParam().steps) {
+        if (step.rfind("write ", 0) == 0) {
+            objects.at(step.substr(6))->transform().setLocalPosition(Vec3(x += 1, 0, 0));
+        } else if (step.rfind("move ", 0) == 0) {
+            const size_t under = step.find(" under ");
+            objects.at(step.substr(5, under - 5))
+                ->transform()
+                .setParent(&objects.at(step.substr(under + 7))->transform());
+        } else {
+            ASSERT_LT(looks, GetParam().changed.size());
+            const std::vector<std::string>& want = GetParam().changed[looks++];
+            for (const auto& [name, g] : objects) {
+                const bool expected = std::find(want.begin(), want.end(), name) != want.end();
+                EXPECT_EQ(g->transform().changeStamp() > last, expected) << name << " at look " << looks;
+            }
+            last = Transform::changeClock();
+        }
+    }
+    EXPECT_EQ(looks, GetParam().changed.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, StampLookTest,
+    ::testing::Values(LookCase{"WrittenTwiceBetweenLooks",
+                               {"write Mid", "write Mid", "look", "write Mid", "look", "look"},
+                               {{"Mid", "Leaf"}, {"Mid", "Leaf"}, {}}},
+                      LookCase{"ChildThenParent",
+                               {"write Leaf", "write Root", "look", "write Root", "look"},
+                               {{"Root", "Mid", "Leaf"}, {"Root", "Mid", "Leaf"}}},
+                      LookCase{"ParentThenChild",
+                               {"write Root", "write Leaf", "look", "write Leaf", "look"},
+                               {{"Root", "Mid", "Leaf"}, {"Leaf"}}},
+                      LookCase{"MovedUnderAWrittenParent",
+                               {"write Other", "look", "write Leaf", "write Other", "move Leaf under Other", "look",
+                                "write Other", "look"},
+                               {{"Other"}, {"Other", "Leaf"}, {"Other", "Leaf"}}},
+                      LookCase{"MovedThenItsNewParentWritten",
+                               {"move Other under Mid", "look", "write Mid", "look", "write Root", "look"},
+                               {{"Other"}, {"Mid", "Leaf", "Other"}, {"Root", "Mid", "Leaf", "Other"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace pb;
@@ -115,6 +116,45 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"ItsParent", [](GameObject*, GameObject* h) { h->transform().setPosition(Vec3(20, 0, 0)); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---- static colliders resized by game code -------------------------------------------------
+
+struct ResizeCase {
+    const char* name;
+    float boxX;                                   // where the box rests on the shelf
+    std::function<void(Transform&, int)> resize;  // the shelf's transform, at each step after resting
+    int steps;
+    bool staysOnTheShelf;
+};
+
+class StaticResizeTest : public RestingTest, public ::testing::WithParamInterface<ResizeCase> {};
+
+TEST_P(StaticResizeTest, WhatRestsOnAResizedStaticColliderFollowsItsNewSize) {
+    floor(engine);
+    GameObject* shelf = box(engine, "Shelf", Vec3(0, 5, 0), Vec3(4, 1, 4));
+    GameObject* b = box(engine, "Box", Vec3(GetParam().boxX, 5.51f, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    for (int i = 0; i < GetParam().steps; ++i) {
+        GetParam().resize(shelf->transform(), i);
+        steps(engine, 1);
+    }
+    steps(engine, 100);
+    if (GetParam().staysOnTheShelf) EXPECT_NEAR(y(b), 6.0f, 0.1f);
+    else EXPECT_NEAR(y(b), 0.5f, 0.05f) << "it lies on the floor";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resizes, StaticResizeTest,
+    ::testing::Values(
+        // Shrunk from under a box near its edge: only the old size reaches the box to wake it.
+        ResizeCase{"ShrunkFromUnderIt", 1.5f, [](Transform& t, int) { t.setLocalScale(Vec3(0.125f, 1, 1)); }, 1, false},
+        // Breathing, as an animated figure's parts do: resized at every step, it keeps the box up.
+        ResizeCase{"ResizedEveryStep", 0.0f,
+                   [](Transform& t, int i) { t.setLocalScale(Vec3(1, 1 + 0.02f * static_cast<float>(i % 2), 1)); }, 120,
+                   true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- sleeping pairs and stays --------------------------------------------------------------
 
 TEST_F(RestingTest, ASleepingPairHoldsWithoutStaysAndCarriesOnWhenWoken) {
@@ -131,6 +171,84 @@ TEST_F(RestingTest, ASleepingPairHoldsWithoutStaysAndCarriesOnWhenWoken) {
     rb->wakeUp();
     steps(engine, 3);
     EXPECT_EQ(heard(), Lines(3, "Box collision-stay Floor")) << "no second enter";
+}
+
+TEST_F(RestingTest, ASleepingPairEndsWhenItsBodyWakesAndLeaves) {
+    floor(engine);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    record(b);
+    steps(engine, 300);
+    ASSERT_TRUE(rb->isSleeping());
+    heard().clear();
+    rb->velocity = Vec3(0, 6, 0);  // thrown up: awake, and off the floor in a few steps
+    steps(engine, 10);
+    EXPECT_EQ(heard(), Lines(1, "Box collision-exit Floor"));
+    EXPECT_EQ(engine.module<PhysicsWorld>().pairCount(), 0u);
+}
+
+// A food plate's smell: a trigger on a child of a body, wider than the plate, so that it overlaps
+// the floor the plate rests on.
+struct Plate {
+    GameObject* plate;
+    Rigidbody* rb;
+    PhContactRecorder* smell;
+};
+
+Plate plateWithSmell(Engine& engine) {
+    floor(engine);
+    GameObject* plate = box(engine, "Plate", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(plate);
+    GameObject* smell = box(engine, "Smell", Vec3(0, 0.51f, 0), Vec3(2), plate);
+    smell->getComponent<BoxCollider>()->isTrigger = true;
+    PhContactRecorder* rec = record(smell);
+    rec->stays = true;
+    return {plate, rb, rec};
+}
+
+TEST_F(RestingTest, ATriggerRidingOnABodySleepsAndWakesWithIt) {
+    Plate p = plateWithSmell(engine);
+    steps(engine, 3);
+    EXPECT_EQ(heard(), (Lines{"Smell trigger-enter Floor", "Smell trigger-stay Floor", "Smell trigger-stay Floor"}));
+    steps(engine, 300);
+    ASSERT_TRUE(p.rb->isSleeping());
+    const size_t pairs = engine.module<PhysicsWorld>().pairCount();
+    heard().clear();
+    steps(engine, 10);
+    EXPECT_TRUE(heard().empty()) << "no stays while its body sleeps";
+    EXPECT_EQ(engine.module<PhysicsWorld>().pairCount(), pairs) << "its pairs hold meanwhile";
+    p.rb->wakeUp();
+    steps(engine, 3);
+    EXPECT_EQ(heard(), Lines(3, "Smell trigger-stay Floor")) << "stays again once woken, and no second enter";
+}
+
+TEST_F(RestingTest, ATriggerOnASleepingBodyStillHearsWhatComesIntoIt) {
+    Plate p = plateWithSmell(engine);
+    GameObject* mover = box(engine, "Mover", Vec3(6, 0.5f, 0));
+    body(mover, 1, true);
+    steps(engine, 300);
+    ASSERT_TRUE(p.rb->isSleeping());
+    heard().clear();
+    mover->transform().setPosition(Vec3(1.2f, 0.5f, 0));  // into the smell, clear of the plate
+    steps(engine, 2);
+    ASSERT_FALSE(heard().empty());
+    EXPECT_EQ(heard().front(), "Smell trigger-enter Mover");
+    heard().clear();
+    mover->transform().setPosition(Vec3(6, 0.5f, 0));
+    steps(engine, 2);
+    EXPECT_NE(std::find(heard().begin(), heard().end(), "Smell trigger-exit Mover"), heard().end());
+}
+
+TEST_F(RestingTest, ATriggerRidingOnABodyLeavesWithItWhenItWakesAndMoves) {
+    Plate p = plateWithSmell(engine);
+    box(engine, "Post", Vec3(0.9f, 1.8f, 0), Vec3(0.2f, 1, 0.2f));  // reaching into the smell, over the plate
+    steps(engine, 300);
+    ASSERT_TRUE(p.rb->isSleeping());
+    heard().clear();
+    p.rb->velocity = Vec3(-8, 0, 0);  // pushed away along the floor, well out of the post's reach
+    steps(engine, 30);
+    EXPECT_NE(std::find(heard().begin(), heard().end(), "Smell trigger-exit Post"), heard().end());
+    EXPECT_LT(p.plate->transform().position().x, -1.5f);
 }
 
 // Hears stays through the override it inherits.
