@@ -13,7 +13,10 @@
 #include <fmt/format.h>
 #include <CLI/CLI.hpp>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/epoll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -41,7 +44,8 @@ struct Options {
     int threads = std::clamp(static_cast<int>(std::thread::hardware_concurrency()) / 4, 2, 8);
     bool echo = false;
     bool compare = false;
-    std::string attack;  // silent, squat or lobby: hostile clients instead of the measured run
+    std::string attack;                 // silent, squat or lobby: hostile clients instead of the measured run
+    double tick = ServerConfig{}.tick;  // the child server's
 };
 
 // ---- the server under test, in a child process ----------------------------------------------------
@@ -56,7 +60,7 @@ struct Child {
 
 // Forks a child that serves (the room server, or the echo) on a free loopback port and reports
 // the port through a pipe. Called before any thread starts.
-Child startChild(bool echo, int maxPeers, double maxRate) {
+Child startChild(bool echo, int maxPeers, double maxRate, double tick) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     Child c;
@@ -76,6 +80,7 @@ Child startChild(bool echo, int maxPeers, double maxRate) {
             config.maxRate = maxRate;
             config.rateBurst = maxRate * 2;
             config.statsInterval = 0;
+            config.tick = tick;
             Server server(config, [](const std::string&) {});
             std::string error;
             if (server.start(error)) port = server.port();
@@ -253,7 +258,7 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
         double t = now();
         if (ep < 0 || t >= nextSweep) {  // ENet's own timers: acknowledgements, resends, pings
             for (size_t i = begin; i < end; ++i) pumpOne(sims[i]);
-            nextSweep = t + 0.01;
+            nextSweep = t + 0.05;  // arrivals are pumped as they come; this is for timers only
             if (ep < 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         if (phase != 1) continue;
@@ -495,6 +500,61 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
     return r;
 }
 
+// The floor under any relay: the CPU one bare loopback UDP send of a relayed datagram's size
+// costs, sent as ENet sends (sendmsg to an address), with a thread taking them in at the other
+// end. Five rounds: their median and range, in microseconds.
+struct Floor {
+    double median = 0, lo = 0, hi = 0;
+};
+double threadCpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+Floor udpSendFloor(size_t bytes) {
+    Floor f;
+    const int rx = socket(AF_INET, SOCK_DGRAM, 0), tx = socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof to;
+    if (rx < 0 || tx < 0 || bind(rx, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0 ||
+        getsockname(rx, reinterpret_cast<sockaddr*>(&to), &len) != 0) {
+        if (rx >= 0) ::close(rx);
+        if (tx >= 0) ::close(tx);
+        return f;
+    }
+    timeval tv{0, 100000};
+    setsockopt(rx, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    std::atomic<bool> done{false};
+    std::thread drain([&] {
+        char buf[2048];
+        while (!done.load()) (void)recv(rx, buf, sizeof buf, 0);
+    });
+    std::vector<char> payload(bytes, 'x');
+    std::vector<double> rounds;
+    for (int round = 0; round < 5; ++round) {
+        constexpr int kSends = 20000;
+        const double c0 = threadCpu();
+        for (int i = 0; i < kSends; ++i) {
+            iovec io{payload.data(), payload.size()};
+            msghdr m{};
+            m.msg_name = &to;
+            m.msg_namelen = sizeof to;
+            m.msg_iov = &io;
+            m.msg_iovlen = 1;
+            (void)sendmsg(tx, &m, MSG_NOSIGNAL);
+        }
+        rounds.push_back((threadCpu() - c0) / kSends * 1e6);
+    }
+    done = true;
+    drain.join();
+    ::close(rx);
+    ::close(tx);
+    std::sort(rounds.begin(), rounds.end());
+    return {rounds[rounds.size() / 2], rounds.front(), rounds.back()};
+}
+
 void report(const char* mode, const Options& o, const Result& r) {
     fmt::print("{}: max_ms={:.3f}{}\n", mode, r.max,
                r.haveServer ? fmt::format(" cpu_us_per_msg={:.3f}", r.cpuPerMessageUs)
@@ -596,6 +656,9 @@ int main(int argc, char** argv) {
     app.add_option("--threads", o.threads, "client threads")->capture_default_str()->check(CLI::Range(1, 64));
     app.add_flag("--echo", o.echo, "a bare ENet echo server and clients instead of the room server");
     app.add_flag("--compare", o.compare, "the room server, then the echo, and the ratio of their costs per message");
+    app.add_option("--tick", o.tick, "seconds between the child server's sends under load (0: after every receive)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 0.1));
     app.add_option("--attack", o.attack, "silent|squat|lobby: hostile clients on --server for --seconds");
     CLI11_PARSE(app, argc, argv);
     if (o.rooms > o.clients) o.rooms = o.clients;
@@ -615,9 +678,11 @@ int main(int argc, char** argv) {
     const int maxPeers = std::min(4095, o.clients + 16);
     const double maxRate = std::max(400.0, o.hz * 4);
 
+    // A relayed stream update as it goes out: the message, ENet's header and send command.
+    const Floor floor = udpSendFloor(encode(msg::StreamEvent{1, 1001, state(1, 1)}).size() + 16);
     Result relay, echo;
     if (o.echo || o.compare) {
-        Child c = startChild(true, maxPeers, maxRate);
+        Child c = startChild(true, maxPeers, maxRate, o.tick);
         if (!c.port) return 1;
         Options e = o;
         e.echo = true;
@@ -639,7 +704,7 @@ int main(int argc, char** argv) {
         relay = runRooms(o, o.server.substr(0, colon), static_cast<uint16_t>(std::stoi(o.server.substr(colon + 1))),
                          nullptr);
     } else {
-        Child c = startChild(false, maxPeers, maxRate);
+        Child c = startChild(false, maxPeers, maxRate, o.tick);
         if (!c.port) {
             fmt::print(stderr, "roombench: the server did not start\n");
             return 1;
@@ -650,6 +715,9 @@ int main(int argc, char** argv) {
     report("rooms", o, relay);
     if (o.compare && echo.cpuPerMessageUs > 0)
         fmt::print("relay_cost_over_echo={:.2f}\n", relay.cpuPerMessageUs / echo.cpuPerMessageUs);
+    if (relay.haveServer && floor.median > 0)
+        fmt::print("relay_us_per_msg={:.3f} udp_send_us={:.3f} (range {:.3f}-{:.3f}) relay_over_udp={:.2f}\n",
+                   relay.cpuPerMessageUs, floor.median, floor.lo, floor.hi, relay.cpuPerMessageUs / floor.median);
     fmt::print("{}\n", line(o, relay));
     return 0;
 }

@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
                    "a connection that has not said hello by then is dropped")
         ->capture_default_str()
         ->check(CLI::Range(1, 600000));
+    app.add_option("--quiet-room-ms", config.quietRoomMs,
+                   "a room none of whose players was heard from for this long holds no place of --max-rooms")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 600000));
     app.add_option("--max-rate", config.maxRate, "messages per second per connection, sustained")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
@@ -81,6 +85,9 @@ int main(int argc, char** argv) {
     app.add_option("--max-unsent-bytes", config.maxUnsentBytes, "reliable data queued for one client")
         ->capture_default_str()
         ->check(CLI::Range(size_t{65536}, size_t{1} << 30));
+    app.add_option("--tick", config.tick, "under load, seconds between sends (0: after every receive)")
+        ->capture_default_str()
+        ->check(CLI::Range(0.0, 0.1));
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);

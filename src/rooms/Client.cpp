@@ -255,6 +255,21 @@ void Client::on(msg::Lobby& m, ClientListener& l) {
     l.onLobby();
 }
 
+// The server sends the whole list once and then what changed; the list here stays whole.
+void Client::on(msg::LobbyChanges& m, ClientListener& l) {
+    for (const std::string& name : m.removed)
+        std::erase_if(roomList_, [&](const RoomListing& r) { return r.name == name; });
+    for (RoomListing& room : m.rooms) {
+        auto it =
+            std::find_if(roomList_.begin(), roomList_.end(), [&](const RoomListing& r) { return r.name == room.name; });
+        if (it != roomList_.end()) *it = std::move(room);
+        else roomList_.push_back(std::move(room));
+    }
+    playersOnline_ = m.playersOnline;
+    roomCount_ = m.roomCount;
+    l.onLobby();
+}
+
 void Client::on(msg::Refused& m, ClientListener& l) {
     if (state_ == ClientState::Joining) state_ = ClientState::InLobby;
     // Only an actor whose lost connection the server has not noticed yet may be taken back

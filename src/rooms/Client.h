@@ -57,7 +57,7 @@ public:
     virtual void onConnected() {}              // welcomed by the server
     virtual void onConnectFailed(int code) {}  // the transport never connected
     virtual void onDisconnected(Code code, const std::string& reason) {}
-    virtual void onLobby() {}  // the room list or counts changed
+    virtual void onLobby() {}  // the room list or counts changed (the list is whole again each time)
     virtual void onJoined(bool created) {}
     virtual void onRefused(MsgType op, Code code, const std::string& text) {}
     virtual void onLeft() {}
@@ -188,6 +188,7 @@ private:
     void on(msg::NickChanged& m, ClientListener& l);
     void on(msg::Goodbye& m, ClientListener& l);
     void on(msg::ActorActive& m, ClientListener& l);
+    void on(msg::LobbyChanges& m, ClientListener& l);
     void sampleClock(const msg::Pong& m);
     void begin(MsgType op, ClientState s);  // an operation sent, its answer due by the deadline
     void timeOut();

@@ -34,7 +34,7 @@ const char* const kNames[] = {
     "SetPlayerProps", "Call",      "Instantiate", "Destroy",     "Stream",     "Ping",        "SetLevel",
     "Rejoin",         "Welcome",   "Refused",     "Lobby",       "Joined",     "ActorJoined", "ActorLeft",
     "MasterChanged",  "RoomProps", "PlayerProps", "CallEvent",   "Created",    "Destroyed",   "StreamEvent",
-    "Pong",           "Level",     "Left",        "NickChanged", "Goodbye",    "ActorActive",
+    "Pong",           "Level",     "Left",        "NickChanged", "Goodbye",    "ActorActive", "LobbyChanges",
 };
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 
@@ -129,6 +129,7 @@ void packField(msgpack::sbuffer&, Packer& p, const RoomOptions& o) { packOptions
 void packField(msgpack::sbuffer& buf, Packer& p, const Table& t) { packTable(buf, p, t); }
 void packField(msgpack::sbuffer& buf, Packer& p, const Values& vs) { packValues(buf, p, vs); }
 void packField(msgpack::sbuffer&, Packer& p, const std::vector<int32_t>& ids) { p.pack(ids); }
+void packField(msgpack::sbuffer&, Packer& p, const std::vector<std::string>& names) { p.pack(names); }
 void packField(msgpack::sbuffer& buf, Packer& p, const std::vector<ActorInfo>& actors) {
     p.pack_array(static_cast<uint32_t>(actors.size()));
     for (const ActorInfo& a : actors) {
@@ -289,6 +290,11 @@ public:
         const auto& a = array(o, limits_.maxViewIds, "view ids");
         out.clear();
         for (uint32_t i = 0; i < a.size; ++i) out.push_back(i32(a.ptr[i], "view id"));
+    }
+    void field(const msgpack::object& o, const char*, std::vector<std::string>& out) const {
+        const auto& a = array(o, limits_.maxRooms, "names");
+        out.clear();
+        for (uint32_t i = 0; i < a.size; ++i) out.push_back(str(a.ptr[i], limits_.maxString, "room name"));
     }
     void field(const msgpack::object& o, const char*, std::vector<ActorInfo>& out) const {
         const auto& a = array(o, limits_.maxActors, "actors");

@@ -57,6 +57,7 @@ enum class MsgType : uint8_t {
     NickChanged,
     Goodbye,
     ActorActive,
+    LobbyChanges,
 };
 const char* typeName(MsgType t);
 bool fromClient(MsgType t);  // a type a client may send
@@ -208,6 +209,20 @@ struct Lobby {
                           Field{"count", &Lobby::roomCount}};
     }
 };
+// What changed in the room list since the last Lobby or LobbyChanges: the names in `removed`
+// leave the list first, then each entry of `rooms` replaces the entry of its name, or is added at
+// the end when the list has none.
+struct LobbyChanges {
+    static constexpr MsgType kType = MsgType::LobbyChanges;
+    std::vector<std::string> removed;
+    std::vector<RoomListing> rooms;  // added or changed
+    int32_t playersOnline = 0;
+    int32_t roomCount = 0;
+    static constexpr auto fields() {
+        return std::tuple{Field{"names", &LobbyChanges::removed}, Field{"rooms", &LobbyChanges::rooms},
+                          Field{"count", &LobbyChanges::playersOnline}, Field{"count", &LobbyChanges::roomCount}};
+    }
+};
 struct Joined {
     static constexpr MsgType kType = MsgType::Joined;
     std::string room;
@@ -353,7 +368,8 @@ using Message =
                  msg::SetPlayerProps, msg::Call, msg::Instantiate, msg::Destroy, msg::Stream, msg::Ping, msg::SetLevel,
                  msg::Rejoin, msg::Welcome, msg::Refused, msg::Lobby, msg::Joined, msg::ActorJoined, msg::ActorLeft,
                  msg::MasterChanged, msg::RoomProps, msg::PlayerProps, msg::CallEvent, msg::Created, msg::Destroyed,
-                 msg::StreamEvent, msg::Pong, msg::Level, msg::Left, msg::NickChanged, msg::Goodbye, msg::ActorActive>;
+                 msg::StreamEvent, msg::Pong, msg::Level, msg::Left, msg::NickChanged, msg::Goodbye, msg::ActorActive,
+                 msg::LobbyChanges>;
 
 MsgType typeOf(const Message& m);
 // Whether a payload type is one a client sends (else the server sends it).

@@ -1,6 +1,7 @@
 #include "rooms/Server.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <fmt/format.h>
 #include <pthread.h>
 #include <sys/random.h>
@@ -14,6 +15,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -79,7 +81,9 @@ struct Server::Peer {
     double tokens = 0;
     double lastRefill = 0;
     double connectedAt = 0;
-    std::string address;  // the IP address it connects from
+    std::string address;   // the IP address it connects from
+    double lastHeard = 0;  // server time of its last message
+    bool listed = false;   // has the lobby's whole list, so is sent what changes in it
     std::string label() const {
         return nickname.empty() ? fmt::format("peer {}", id) : fmt::format("peer {} ({})", id, nickname);
     }
@@ -125,6 +129,14 @@ struct Server::Room {
     std::set<int32_t> expired;   // actors whose time-to-live ran out, to say so to a late rejoin
 };
 
+// A version's lobby as its clients were last told it.
+struct LobbyView {
+    std::map<uint64_t, RoomListing> rooms;  // the visible ones, by creation order
+    int online = 0;
+    int roomCount = 0;
+    ENetPacket* snapshot = nullptr;  // the whole of it as one message, once someone needed it
+};
+
 struct Server::Impl {
     Server& self;
     ENetHost* host = nullptr;
@@ -138,7 +150,10 @@ struct Server::Impl {
     int peerCount = 0;
     int greeted = 0;  // peers that said hello
     double lastSilentSweep = 0;
+    double lastFlush = -1e9;
     bool lobbyDirty = true;
+    std::map<std::string, LobbyView> lobbies;  // by version
+    std::map<std::string, int> online;         // greeted connections by version, kicked ones not
     double lastLobby = -1e9;
     double lastStats = 0;
     uint64_t statsIn = 0, statsOut = 0;
@@ -195,6 +210,60 @@ struct Server::Impl {
         if (packet->referenceCount == 0) enet_packet_destroy(packet);
         return receivers;
     }
+    // Stream updates go out at the end of the tick, all at once: ENet puts the commands queued
+    // for one peer before a flush in one datagram, so a client gets one datagram per tick with
+    // every update due to it. Reliable messages keep their order among themselves and go at once.
+    struct Due {
+        ENetPeer* peer;
+        uint32_t id;  // the connection it was meant for, should the slot be reused meanwhile
+        const Room* room;
+        ENetPacket* packet;
+    };
+    std::vector<Due> due;
+    std::vector<ENetPacket*> held;  // one reference each until sent
+    int relayAtTickEnd(Room& r, const Bytes& b, int32_t except) {
+        ENetPacket* packet = packetOf(b, false);
+        ++packet->referenceCount;
+        held.push_back(packet);
+        int receivers = 0;
+        for (auto& [actor, m] : r.members)
+            if (actor != except && m.active()) {
+                due.push_back({m.peer->peer, m.peer->id, &r, packet});
+                ++receivers;
+            }
+        return receivers;
+    }
+    void sendDue() {
+        for (const Due& d : due) {
+            auto* p = static_cast<Peer*>(d.peer->data);
+            if (p && p->id == d.id && p->room == d.room && !p->kicked) sendPacket(*p, d.packet, kStreamChannel);
+        }
+        due.clear();
+        for (ENetPacket* packet : held)
+            if (--packet->referenceCount == 0) enet_packet_destroy(packet);
+        held.clear();
+    }
+
+    // ENet walks its peer table on every pass that sends; only the part the load needs is walked.
+    // A new connection takes the lowest free slot of that part, so it grows well ahead of the
+    // connections, and shrinks when its upper part has long been free.
+    size_t slots = 0;  // the table as allocated
+    double lastFit = -1e9;
+    void fitPeerTable(bool force = false) {
+        const double t = now();
+        if (!force && t - lastFit < 0.01) return;
+        lastFit = t;
+        size_t used = 0, top = 0;
+        for (size_t i = 0; i < host->peerCount; ++i)
+            if (host->peers[i].state != ENET_PEER_STATE_DISCONNECTED) {
+                ++used;
+                top = i + 1;
+            }
+        const size_t want = std::min(slots, std::max<size_t>(used + used / 2 + 64, 256));
+        if (want > host->peerCount) host->peerCount = want;
+        else if (want * 2 < host->peerCount) host->peerCount = std::max(want, top);
+    }
+
     void refuse(Peer& p, MsgType op, Code code, const std::string& why) {
         ++stats.refusals;
         log(fmt::format("refused {} from {}: {}", typeName(op), p.label(), why));
@@ -204,6 +273,7 @@ struct Server::Impl {
         if (p.kicked) return;
         ++stats.kicks;
         log(fmt::format("disconnecting {}: {}", p.label(), why));
+        if (p.hello && !p.kicked) --online[p.version];
         p.kicked = true;
         send(p, msg::Goodbye{code, why});
         leaveRoom(p, false);
@@ -252,6 +322,7 @@ struct Server::Impl {
         const int32_t actor = r.nextActor++;
         p.room = &r;
         p.actor = actor;
+        p.listed = false;
         Room::Member& m = r.members[actor];
         m.peer = &p;
         m.nickname = p.nickname;
@@ -316,9 +387,12 @@ struct Server::Impl {
         const int32_t actor = p.actor;
         p.room = nullptr;
         p.actor = 0;
-        if (tell) send(p, msg::Left{});
         log(fmt::format("{} left room '{}'", p.label(), r->name));
         removeActor(*r, actor);
+        if (tell) {
+            send(p, msg::Left{});
+            sendSnapshot(p);  // back in the lobby: the list as its clients know it, then what changes
+        }
     }
 
     // The actor goes for good: its objects and buffered calls with it (clean-up on), the master
@@ -373,6 +447,7 @@ struct Server::Impl {
         p.nickname = m.nickname;  // the actor's, as the room knows it
         p.room = &r;
         p.actor = actor;
+        p.listed = false;
         if (r.master == 0) r.master = actor;
         sendRoom(p, r, false);
         sendToRoom(r, encode(msg::ActorActive{actor, true, r.master}), actor);
@@ -399,48 +474,105 @@ struct Server::Impl {
         }
     }
 
-    // The lobby's list for every version, or for `only` alone.
-    void sendLobby(const std::string* only = nullptr, Peer* to = nullptr) {
-        std::map<std::string, msg::Lobby> byVersion;
-        std::map<std::string, int> online;
-        for (size_t i = 0; i < host->peerCount; ++i) {
-            auto* p = static_cast<Peer*>(host->peers[i].data);
-            if (p && p->hello && !p->kicked) ++online[p->version];
-        }
-        std::vector<Room*> ordered;
-        for (auto& [k, r] : rooms) ordered.push_back(r.get());
-        std::sort(ordered.begin(), ordered.end(), [](Room* a, Room* b) { return a->order < b->order; });
-        for (Room* r : ordered) {
-            if (only && r->version != *only) continue;
-            msg::Lobby& m = byVersion[r->version];
-            ++m.roomCount;
-            if (!r->options.visible) continue;
-            RoomListing l{r->name, {}, static_cast<int32_t>(r->members.size()), capacity(*r), r->options.open};
-            size_t bytes = 0;
-            for (const std::string& k : r->options.lobbyKeys)
-                if (auto it = r->props.find(k); it != r->props.end()) {
-                    const auto* text = std::get_if<std::string>(&it->second);
-                    bytes += k.size() + (text ? text->size() : 16);
-                    if (bytes > cfg().maxLobbyBytes) break;
-                    l.props.emplace(k, it->second);
-                }
-            m.rooms.push_back(std::move(l));
-        }
-        // One packet per version, shared by every lobby client of it.
-        std::map<std::string, ENetPacket*> packets;
-        for (size_t i = 0; i < host->peerCount; ++i) {
-            auto* p = static_cast<Peer*>(host->peers[i].data);
-            if (!p || !p->hello || p->kicked || p->room || (to && p != to)) continue;
-            ENetPacket*& packet = packets[p->version];
-            if (!packet) {
-                msg::Lobby& m = byVersion[p->version];
-                m.playersOnline = online[p->version];
-                packet = packetOf(encode(m), true);
+    // ---- the lobby ----
+    // A room as the lobby shows it: its lobby-visible properties, in the order its options give
+    // them, up to the byte cap.
+    RoomListing listing(const Room& r) const {
+        RoomListing l{r.name, {}, static_cast<int32_t>(r.members.size()), capacity(r), r.options.open};
+        size_t bytes = 0;
+        for (const std::string& k : r.options.lobbyKeys)
+            if (auto it = r.props.find(k); it != r.props.end()) {
+                const auto* text = std::get_if<std::string>(&it->second);
+                bytes += k.size() + (text ? text->size() : 16);
+                if (bytes > cfg().maxLobbyBytes) break;
+                l.props.emplace(k, it->second);
             }
-            if (keepsUp(*p, packet->dataLength)) sendPacket(*p, packet, kReliableChannel);
+        return l;
+    }
+    // Every version's lobby as it stands: its visible rooms by creation order and its counts.
+    std::map<std::string, LobbyView> currentLobbies() const {
+        std::map<std::string, LobbyView> out;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            const auto* p = static_cast<const Peer*>(host->peers[i].data);
+            if (p && p->hello && !p->kicked) ++out[p->version].online;
         }
-        for (auto& [version, packet] : packets)
+        for (const auto& [k, r] : rooms) {
+            LobbyView& v = out[r->version];
+            ++v.roomCount;
+            if (r->options.visible) v.rooms.emplace(r->order, listing(*r));
+        }
+        return out;
+    }
+
+    // The whole list as lobby clients of `version` were last told it, one packet for all who
+    // need it until the list changes again.
+    ENetPacket* snapshotPacket(const std::string& version) {
+        LobbyView& v = lobbies[version];
+        if (!v.snapshot) {
+            msg::Lobby m;
+            for (const auto& [order, l] : v.rooms) m.rooms.push_back(l);
+            m.playersOnline = v.online;
+            m.roomCount = v.roomCount;
+            v.snapshot = packetOf(encode(m), true);
+            ++v.snapshot->referenceCount;  // held here too, so that ENet does not free it when sent
+        }
+        return v.snapshot;
+    }
+    static void dropSnapshot(LobbyView& v) {
+        if (v.snapshot && --v.snapshot->referenceCount == 0) enet_packet_destroy(v.snapshot);
+        v.snapshot = nullptr;
+    }
+    // A client coming to the lobby gets the whole list once; what changes after it comes as changes.
+    // Its counts as they are now follow, when they differ: the newcomer counts itself.
+    void sendSnapshot(Peer& p) {
+        ENetPacket* packet = snapshotPacket(p.version);
+        if (!keepsUp(p, packet->dataLength)) return;
+        sendPacket(p, packet, kReliableChannel);
+        p.listed = true;
+        const LobbyView& told = lobbies[p.version];
+        int roomCount = 0;
+        for (const auto& [k, r] : rooms) roomCount += r->version == p.version ? 1 : 0;
+        if (online[p.version] != told.online || roomCount != told.roomCount)
+            send(p, msg::LobbyChanges{{}, {}, online[p.version], roomCount});
+    }
+
+    // What changed in each version's lobby since it was last told, one shared packet per version
+    // for its lobby clients: rooms gone, rooms added or changed, the counts.
+    void publishLobbies() {
+        std::map<std::string, LobbyView> fresh = currentLobbies();
+        for (auto& [version, v] : lobbies) fresh.try_emplace(version);
+        std::map<std::string, std::vector<Peer*>> listeners;
+        for (size_t i = 0; i < host->peerCount; ++i) {
+            auto* p = static_cast<Peer*>(host->peers[i].data);
+            if (p && p->listed && !p->room && !p->kicked) listeners[p->version].push_back(p);
+        }
+        for (auto& [version, now] : fresh) {
+            LobbyView& told = lobbies[version];
+            msg::LobbyChanges m{{}, {}, now.online, now.roomCount};
+            for (const auto& [order, l] : told.rooms)
+                if (!now.rooms.count(order)) m.removed.push_back(l.name);
+            for (const auto& [order, l] : now.rooms) {
+                auto was = told.rooms.find(order);
+                if (was == told.rooms.end() || !(was->second == l)) m.rooms.push_back(l);
+            }
+            if (m.removed.empty() && m.rooms.empty() && now.online == told.online && now.roomCount == told.roomCount)
+                continue;
+            dropSnapshot(told);
+            told.rooms = std::move(now.rooms);
+            told.online = now.online;
+            told.roomCount = now.roomCount;
+            auto to = listeners.find(version);
+            if (to == listeners.end()) continue;
+            ENetPacket* packet = packetOf(encode(m), true);
+            for (Peer* p : to->second)
+                if (keepsUp(*p, packet->dataLength)) sendPacket(*p, packet, kReliableChannel);
             if (packet->referenceCount == 0) enet_packet_destroy(packet);
+        }
+        for (auto it = lobbies.begin(); it != lobbies.end();) {
+            const LobbyView& v = it->second;
+            const bool empty = v.rooms.empty() && v.online == 0 && v.roomCount == 0 && !v.snapshot;
+            it = empty ? lobbies.erase(it) : std::next(it);
+        }
     }
 
     // ---- a peer's messages ----
@@ -455,6 +587,7 @@ struct Server::Impl {
 
     void receive(Peer& p, const ENetPacket& packet) {
         ++stats.messagesIn;
+        p.lastHeard = now();
         if (p.kicked) return;
         if (!withinRate(p))
             return kick(p, Code::RateLimit, fmt::format("more than {} messages per second", cfg().maxRate));
@@ -488,9 +621,10 @@ struct Server::Impl {
         p.nickname = cleanName(m.nickname, kMaxNickname);
         p.hello = true;
         ++greeted;
+        ++online[p.version];
         send(p, msg::Welcome{now()});
         log(fmt::format("{} says hello, version {}", p.label(), quoted(p.version)));
-        sendLobby(&p.version, &p);  // the newcomer's list at once; the others' counts in time
+        sendSnapshot(p);  // the newcomer's list at once; the others' counts in time
         lobbyDirty = true;
     }
 
@@ -525,11 +659,24 @@ struct Server::Impl {
         enterRoom(p, ref, true);
     }
 
-    // Rooms whose players are all lost hold no place of the room limit: a creator that went away
-    // does not keep others from playing while its players' time-to-live runs.
+    // Whether anything came from the peer within `ms`: a message, or an acknowledgement of what
+    // the server sent (ENet pings a peer it has not heard from, so a live one answers).
+    bool heardWithin(const Peer& p, int ms) const {
+        const enet_uint32 t = enet_time_get();
+        const bool acked = ENET_TIME_DIFFERENCE(t, p.peer->lastReceiveTime) <= static_cast<enet_uint32>(ms);
+        return acked || (now() - p.lastHeard) * 1000 <= ms;
+    }
+    // Only rooms with a player connected and heard from lately hold a place of the room limit: a
+    // creator that went away without a word, or whose players are all lost while their
+    // time-to-live runs, does not keep others from playing. Nothing is closed for it.
+    bool holdsPlace(const Room& r) const {
+        for (const auto& [actor, m] : r.members)
+            if (m.active() && heardWithin(*m.peer, cfg().quietRoomMs)) return true;
+        return false;
+    }
     int roomsInUse() const {
         int n = 0;
-        for (const auto& [k, r] : rooms) n += lowestActive(*r) != 0 ? 1 : 0;
+        for (const auto& [k, r] : rooms) n += holdsPlace(*r) ? 1 : 0;
         return n;
     }
     int roomsFrom(const std::string& address) const {
@@ -657,7 +804,7 @@ struct Server::Impl {
         if (own && !r.viewsInUse.count(m.viewId))
             return refuse(p, m.kType, Code::Unknown, fmt::format("no view {}", m.viewId));
         Bytes b = encode(msg::StreamEvent{p.actor, m.viewId, std::move(m.values)});
-        stats.streamsRelayed += sendToRoom(r, b, p.actor, false);
+        stats.streamsRelayed += relayAtTickEnd(r, b, p.actor);
         keepStream(r, m.viewId, std::move(b));
     }
 
@@ -691,6 +838,7 @@ struct Server::Impl {
         auto* p = static_cast<Peer*>(peer->data);
         if (!p) return;
         if (p->hello) --greeted;
+        if (p->hello && !p->kicked) --online[p->version];
         delete p;
         peer->data = nullptr;
         --peerCount;
@@ -744,12 +892,15 @@ struct Server::Impl {
                 // unreliable packets whenever the round trip wobbles.
                 enet_peer_throttle_configure(e.peer, ENET_PEER_PACKET_THROTTLE_INTERVAL,
                                              ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+                // A lost peer shows only once a reliable packet goes unanswered, and a live one
+                // must be heard within the quiet time: ping often enough for both.
+                uint32_t ping = static_cast<uint32_t>(std::max(cfg().quietRoomMs / 3, 1));
                 if (cfg().peerTimeoutMs > 0) {
-                    // A lost peer shows only once a reliable packet goes unanswered: ping often enough.
                     const auto t = static_cast<uint32_t>(cfg().peerTimeoutMs);
                     enet_peer_timeout(e.peer, 0, t, t);
-                    enet_peer_ping_interval(e.peer, std::clamp<uint32_t>(t / 2, 1, ENET_PEER_PING_INTERVAL));
+                    ping = std::min(ping, t / 2);
                 }
+                enet_peer_ping_interval(e.peer, std::clamp<uint32_t>(ping, 1, ENET_PEER_PING_INTERVAL));
                 replaceOlder(e.peer);
                 auto* p = new Peer;
                 p->peer = e.peer;
@@ -757,6 +908,7 @@ struct Server::Impl {
                 p->tokens = cfg().rateBurst;
                 p->lastRefill = now();
                 p->connectedAt = p->lastRefill;
+                p->lastHeard = p->lastRefill;
                 e.peer->data = p;
                 ++peerCount;
                 char ip[64] = "?";
@@ -809,6 +961,12 @@ bool Server::start(std::string& error) {
         return false;
     }
     impl_->host->duplicatePeers = static_cast<size_t>(std::max(config_.maxPeersPerAddress, 1));
+    impl_->slots = impl_->host->peerCount;
+    impl_->fitPeerTable(true);
+    // Room for a burst of datagrams (many clients connecting at once, a tick's updates) beside
+    // ENet's 256 KiB; the system caps what it grants.
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_RCVBUF, 4 << 20);
+    enet_socket_set_option(impl_->host->socket, ENET_SOCKOPT_SNDBUF, 4 << 20);
     // A client's message is at most the message limit. A packet a little over it still arrives,
     // so that its sender is told why it goes; a far bigger one is refused by ENet at its first
     // fragment, before the whole of it is allocated.
@@ -824,23 +982,49 @@ double Server::now() const { return impl_->now(); }
 void Server::service(int timeoutMs) {
     Impl& s = *impl_;
     if (!s.host) return;
-    // One receive per call, then only what it queued: each enet_host_service sweeps every peer,
-    // so calling it per message would cost a sweep per message.
     ENetEvent e;
+    uint32_t received = s.host->totalReceivedPackets;
     int got = enet_host_service(s.host, &e, static_cast<uint32_t>(std::max(timeoutMs, 0)));
+    if (got > 0 && config_.tick > 0) {
+        // Under load the server sends once a tick: what arrives meanwhile waits in the socket and
+        // is taken in with one receive. Each receive and each send walks every peer.
+        const double wait = s.lastFlush + config_.tick - s.now();
+        if (wait > 0) {
+            s.event(e);
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+            received = s.host->totalReceivedPackets;
+            got = enet_host_service(s.host, &e, 0);
+        }
+    }
+    // A receive takes up to 256 datagrams, but stops early at a new connection (ENet hands that
+    // event over at once) and a send pass at a timed-out one: receive again after those, and
+    // while receives come back full, within the budget.
+    const double budget = s.now() + std::max(config_.tick, 0.001) * 4;
     while (got > 0) {
-        s.event(e);
-        got = enet_host_check_events(s.host, &e);
+        bool cut = false;
+        while (got > 0) {
+            cut = cut || e.type == ENET_EVENT_TYPE_CONNECT || e.type == ENET_EVENT_TYPE_DISCONNECT;
+            s.event(e);
+            got = enet_host_check_events(s.host, &e);
+        }
+        const bool full = s.host->totalReceivedPackets - received >= 256;
+        if ((cut || full) && s.now() < budget) {
+            received = s.host->totalReceivedPackets;
+            got = enet_host_service(s.host, &e, 0);
+        }
     }
     s.expire();
     s.dropSilent();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
-        s.sendLobby();
+        s.publishLobbies();
         s.lobbyDirty = false;
         s.lastLobby = t;
     }
+    s.sendDue();
+    s.fitPeerTable();
     enet_host_flush(s.host);
+    s.lastFlush = s.now();
     if (config_.statsInterval > 0 && t - s.lastStats >= config_.statsInterval) s.log(statsLine());
 }
 
@@ -866,6 +1050,10 @@ void Server::shutdown(int graceMs) {
         delete static_cast<Peer*>(s.host->peers[i].data);
         s.host->peers[i].data = nullptr;
     }
+    for (auto& [version, v] : s.lobbies) Impl::dropSnapshot(v);
+    s.lobbies.clear();
+    s.sendDue();
+    s.host->peerCount = s.slots;  // ENet resets and frees the whole table
     enet_host_destroy(s.host);
     s.host = nullptr;
     s.rooms.clear();
@@ -880,6 +1068,18 @@ ServerStats Server::stats() const {
     for (const auto& [k, r] : impl_->rooms) st.stateBytes += r->bufferedBytes + r->streamBytes;
     st.rooms = static_cast<int>(impl_->rooms.size());
     return st;
+}
+
+msg::Lobby Server::lobby(const std::string& version) const {
+    msg::Lobby m;
+    if (!impl_->host) return m;
+    auto all = impl_->currentLobbies();
+    auto it = all.find(version);
+    if (it == all.end()) return m;
+    for (auto& [order, l] : it->second.rooms) m.rooms.push_back(std::move(l));
+    m.playersOnline = it->second.online;
+    m.roomCount = it->second.roomCount;
+    return m;
 }
 
 std::string Server::statsLine() {

@@ -25,23 +25,28 @@ LogSink stderrSink();
 struct ServerConfig {
     std::string host = "0.0.0.0";  // the address to listen on
     uint16_t port = 7797;          // 0: any free port (port() tells which)
-    int maxRooms = 1000;           // rooms with an active player; rooms whose players are all lost do not count
+    int maxRooms = 1000;           // rooms with a player connected and heard from (see quietRoomMs)
     int maxRoomsPerAddress = 16;   // rooms at once created from one IP address
     int maxPlayersPerRoom = 16;
     int maxPeers = 4000;
     int maxPeersPerAddress = 32;  // connections from one IP address; more are not answered
     int helloTimeoutMs = 5000;    // a connection that has not said hello by then is dropped
-    Limits limits;                // on everything a client sends
-    double maxRate = 400;         // messages per second per peer, sustained
-    double rateBurst = 800;       // and in one burst
+    // A room none of whose players has been heard from for this long (its creator gone without a
+    // word, not yet timed out) holds no place of the room limit; nor does one whose players are
+    // all lost. A connected client is heard at least twice a second (its acknowledgements).
+    int quietRoomMs = 3000;
+    Limits limits;                                                     // on everything a client sends
+    double maxRate = 400;                                              // messages per second per peer, sustained
+    double rateBurst = 800;                                            // and in one burst
     std::vector<std::string> networkPrefabs = kDefaultNetworkPrefabs;  // the only ones a client may create
     int maxObjectsPerActor = kMaxObjectsPerActor;                      // created objects one actor has at once
     int maxBuffered = 2000;                                            // buffered calls and created objects per room
     size_t maxBufferedBytes = 1 << 20;                   // and the bytes they and the last stream states take
     std::vector<std::string> masterOnlyKeys{"RefTime"};  // room properties only the master writes
     int maxPlayerTtlMs = 300000;                         // caps a room's player time-to-live
-    int peerTimeoutMs = 10000;         // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
-    double lobbyInterval = 0.25;       // seconds between room-list updates to the lobby
+    int peerTimeoutMs = 10000;    // a silent connection counts as lost after this; 0: ENet's own (5 to 30 s)
+    double lobbyInterval = 0.25;  // seconds between room-list updates to the lobby
+    double tick = 0.001;  // under load, seconds between sends (what arrives meanwhile goes out together); 0: none
     size_t maxLobbyBytes = 1024;       // lobby-visible property bytes of one room in the list; later keys are left out
     size_t maxUnsentBytes = 4u << 20;  // reliable data queued for one client; beyond it the client is disconnected
     double statsInterval = 60;         // seconds between stats lines; 0: none
@@ -80,6 +85,8 @@ public:
 
     double now() const;  // the shared clock: seconds since start
     ServerStats stats() const;
+    // The lobby of `version` as it stands now (its clients are told within the lobby interval).
+    msg::Lobby lobby(const std::string& version) const;
     // "stats peers=3 silent=0 rooms=1 in/s=12.0 out/s=30.5" over the time since the last line.
     std::string statsLine();
 

@@ -52,6 +52,7 @@ struct RoomListing {
     int32_t players = 0;
     int32_t maxPlayers = 0;
     bool open = true;
+    bool operator==(const RoomListing&) const = default;
 };
 
 struct ActorInfo {

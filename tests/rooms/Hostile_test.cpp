@@ -8,6 +8,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 
 namespace pbtest {
@@ -42,6 +43,7 @@ public:
             if (e.type == ENET_EVENT_TYPE_CONNECT) up = true;
             if (e.type == ENET_EVENT_TYPE_DISCONNECT) down = true;
             if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+                bytesIn += e.packet->dataLength;
                 Message m;
                 std::string error;
                 if (decode(e.packet->data, e.packet->dataLength, Limits::fromServer(), m, error))
@@ -67,6 +69,7 @@ public:
     bool up = false;
     bool down = false;
     std::vector<Message> received;
+    size_t bytesIn = 0;  // message bytes received
 
 private:
     ENetHost* host_ = nullptr;
@@ -494,9 +497,10 @@ TEST_F(LobbyBomb, TheListIsBoundedAndAStalledClientIsLetGo) {
             ASSERT_TRUE(bombers.back()->client.setRoomProps(part)) << bombers.back()->client.lastReason();
         }
     }
-    for (int round = 0; round < 10 && !kit.logged("(stalled): cannot keep up"); ++round)
+    // Each change costs the stalled client only the changed room's entry, so it takes a while.
+    for (int round = 0; round < 400 && !kit.logged("(stalled): cannot keep up"); ++round)
         for (TestClient* b : bombers) {
-            big["key00"] = std::string(500, static_cast<char>('0' + round));
+            big["key00"] = std::string(500, static_cast<char>('0' + round % 64));
             ASSERT_TRUE(b->client.setRoomProps({{"key00", big["key00"]}}));
             kit.settle(2);
         }
@@ -510,5 +514,216 @@ TEST_F(LobbyBomb, TheListIsBoundedAndAStalledClientIsLetGo) {
         EXPECT_FALSE(l.props.empty()) << l.name;
     }
 }
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+// Counts the lobby messages a raw lobby client holds, of one type.
+template <class M>
+size_t countOf(const RawPeer& peer) {
+    return static_cast<size_t>(std::count_if(peer.received.begin(), peer.received.end(),
+                                             [](const Message& m) { return std::holds_alternative<M>(m); }));
+}
+
+ServerConfig manyRoomsConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxRoomsPerAddress = 1000;  // every owner connects from here
+    c.maxPeersPerAddress = 64;
+    return c;
+}
+
+class LobbyCost : public RoomsTest, public ::testing::WithParamInterface<int> {
+protected:
+    LobbyCost() : RoomsTest(manyRoomsConfig()) {}
+};
+
+}  // namespace
+
+// A lobby client that watches many rooms: it gets the whole list once, and then a change to one
+// room costs it that room's entry, however many rooms there are.
+TEST_P(LobbyCost, AChangeCostsTheChangedRoomNotTheWholeList) {
+    const int rooms = GetParam();
+    RoomOptions o;
+    o.lobbyKeys = {"Map"};
+    std::vector<TestClient*> owners;
+    for (int i = 0; i < rooms; ++i) {
+        owners.push_back(&kit.connect(fmt::format("owner {}", i)));
+        create(*owners.back(), fmt::format("room {}", i), o, {{"Map", std::string(200, 'a')}});
+    }
+    RawPeer watcher("127.0.0.2", kit.server().port());
+    ASSERT_TRUE(until(kit, watcher, [&] { return watcher.up; }));
+    watcher.send(msg::Hello{"1.0", "watcher"});
+    ASSERT_TRUE(until(kit, watcher, [&] { return countOf<msg::Lobby>(watcher) == 1; }));
+    kit.settle();
+    for (int k = 0; k < 40; ++k) watcher.pump();
+    const auto* whole = std::get_if<msg::Lobby>(&watcher.received[1]);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(static_cast<int>(whole->rooms.size()), rooms);
+    const size_t listBytes = encode(*whole).size();
+    EXPECT_GT(listBytes, static_cast<size_t>(rooms) * 200);  // what every change used to cost
+
+    const size_t before = watcher.bytesIn;
+    const size_t messages = watcher.received.size();
+    ASSERT_TRUE(owners[0]->client.setRoomProps({{"Map", std::string(200, 'b')}}));
+    ASSERT_TRUE(until(kit, watcher, [&] { return countOf<msg::LobbyChanges>(watcher) > 0; }));
+    kit.settle();
+    for (int k = 0; k < 40; ++k) watcher.pump();
+    ASSERT_EQ(watcher.received.size(), messages + 1);
+    const auto* change = std::get_if<msg::LobbyChanges>(&watcher.received.back());
+    ASSERT_NE(change, nullptr);
+    EXPECT_TRUE(change->removed.empty());
+    ASSERT_EQ(change->rooms.size(), 1u);
+    EXPECT_EQ(change->rooms[0].name, "room 0");
+    EXPECT_EQ(change->rooms[0].props.at("Map"), Value(std::string(200, 'b')));
+    // The changed entry and a few bytes of framing and counts.
+    EXPECT_LT(watcher.bytesIn - before, 200u + 64u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, LobbyCost, ::testing::Values(2, 30),
+                         [](const ::testing::TestParamInfo<int>& i) { return fmt::format("rooms{}", i.param); });
+
+namespace {
+
+ServerConfig churnConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.lobbyInterval = 0.02;  // several changes, a room's end and a new room of its name, in one update
+    return c;
+}
+
+class LobbyChurn : public RoomsTest {
+protected:
+    LobbyChurn() : RoomsTest(churnConfig()) {}
+    // The client's list and counts as the server has them now, or what differs.
+    ::testing::AssertionResult sameAsServer(const Client& c) {
+        const msg::Lobby s = kit.server().lobby("1.0");
+        if (c.roomList() == s.rooms && c.playersOnline() == s.playersOnline && c.roomCount() == s.roomCount)
+            return ::testing::AssertionSuccess();
+        std::string names;
+        for (const RoomListing& l : c.roomList()) names += l.name + "(" + std::to_string(l.players) + ") ";
+        names += "| server: ";
+        for (const RoomListing& l : s.rooms) names += l.name + "(" + std::to_string(l.players) + ") ";
+        return ::testing::AssertionFailure() << names << " online " << c.playersOnline() << "/" << s.playersOnline
+                                             << " rooms " << c.roomCount() << "/" << s.roomCount;
+    }
+};
+
+}  // namespace
+
+// Rooms come, change and go at random, several at a time; a lobby client's list, kept from the
+// whole list and the changes after it, is the server's list each time things settle, and so is
+// that of a client that went into a room and came back.
+TEST_F(LobbyChurn, AClientsListStaysTheServers) {
+    TestClient& watcher = kit.connect("watcher");
+    TestClient& rover = kit.connect("rover");
+    std::vector<TestClient*> players;
+    for (int i = 0; i < 8; ++i) players.push_back(&kit.connect(fmt::format("player {}", i)));
+    std::mt19937 rng(18);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    const char* maps[] = {"market", "dum1", "dum2", "garden"};
+    int changes = 0;
+    for (int step = 0; step < 120; ++step) {
+        const int ops = 1 + pick(4);
+        for (int k = 0; k < ops; ++k) {
+            Client& c = players[static_cast<size_t>(pick(8))]->client;
+            const std::string name = fmt::format("r{}", pick(6));  // few names: a name comes back
+            if (c.state() == ClientState::InLobby) {
+                if (pick(3) == 0 && !c.roomList().empty()) {
+                    changes +=
+                        c.joinRoom(c.roomList()[static_cast<size_t>(pick(static_cast<int>(c.roomList().size())))].name);
+                } else {
+                    RoomOptions o;
+                    o.visible = pick(5) != 0;
+                    o.maxPlayers = 2 + pick(3);
+                    o.lobbyKeys = {"Map", "Mode"};
+                    changes += c.createRoom(name, o, {{"Map", std::string(maps[pick(4)])}, {"Secret", int32_t{7}}});
+                }
+            } else if (c.inRoom()) {
+                switch (pick(4)) {
+                    case 0: changes += c.leaveRoom(); break;
+                    case 1: changes += c.setRoomProps({{"Map", std::string(maps[pick(4)])}}); break;
+                    case 2:
+                        changes += c.setRoomProps({{"Mode", int32_t{pick(3)}}, {"Secret", int32_t{pick(9)}}});
+                        break;
+                    default: changes += c.setRoomProps({{"Mode", std::monostate{}}}); break;
+                }
+            }
+        }
+        if (step % 10 == 5 && rover.client.state() == ClientState::InLobby) rover.client.createRoom("", {});
+        if (step % 10 == 8 && rover.client.inRoom()) rover.client.leaveRoom();
+        kit.settle(4);
+        if (step % 6 == 0) {
+            ASSERT_TRUE(kit.until([&] { return sameAsServer(watcher.client); }, 400))
+                << "step " << step << ": " << sameAsServer(watcher.client);
+            if (rover.client.state() == ClientState::InLobby) {
+                ASSERT_TRUE(kit.until([&] { return sameAsServer(rover.client); }, 400)) << "step " << step;
+            }
+        }
+    }
+    EXPECT_GT(changes, 100);
+    EXPECT_TRUE(kit.until([&] { return sameAsServer(watcher.client); }, 400)) << sameAsServer(watcher.client);
+}
+
+namespace {
+
+ServerConfig quietConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxRooms = 3;
+    c.maxRoomsPerAddress = 1000;  // every squatter from one address, its cap lifted
+    c.maxPeersPerAddress = 1000;
+    c.quietRoomMs = 300;  // the peer timeout stays at its 10 s: the vanished are still connected
+    return c;
+}
+
+struct QuietCase {
+    const char* name;
+    bool vanish;      // the squatters go without a word after creating, or stay connected
+    bool realServed;  // whether a real create gets through while they hold the limit's rooms
+};
+
+class QuietRooms : public RoomsTest, public ::testing::WithParamInterface<QuietCase> {
+protected:
+    QuietRooms() : RoomsTest(quietConfig()) {}
+};
+
+}  // namespace
+
+// Squatters fill the room limit from one address and vanish: the server still holds their
+// connections until they time out, yet their rooms, unheard from, hold no place, so a real
+// create gets through. Squatters that are there keep their places.
+TEST_P(QuietRooms, RoomsOfVanishedCreatorsHoldNoPlace) {
+    const QuietCase& c = GetParam();
+    RawPeers squatters;
+    for (int i = 0; i < 3; ++i) {
+        squatters.push_back(std::make_unique<RawPeer>("127.0.0.2", kit.server().port()));
+        ASSERT_TRUE(greetAndCreate(kit, *squatters.back(), fmt::format("squat {}", i)));
+        ASSERT_FALSE(refused(*squatters.back(), "too many rooms"));
+    }
+    if (c.vanish)
+        for (auto& s : squatters) s->vanish();
+    // Twice the quiet time, the live ones answering all the while.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < until) {
+        kit.round();
+        pumpAll(squatters);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(kit.server().stats().rooms, 3);
+    ASSERT_GE(kit.server().stats().peers, 3);  // none of them seen lost yet
+    EXPECT_FALSE(kit.logged("inactive for"));
+    TestClient& player = kit.connect("player");
+    ASSERT_TRUE(player.client.createRoom("real", {}));
+    const char* expected = c.realServed ? "joined created" : "refused Create 9 too many rooms";
+    EXPECT_TRUE(kit.until([&] {
+        pumpAll(squatters);
+        return player.rec.saw(expected);
+    })) << ::testing::PrintToString(player.rec.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, QuietRooms,
+                         ::testing::Values(QuietCase{"vanished", true, true}, QuietCase{"present", false, false}),
+                         [](const ::testing::TestParamInfo<QuietCase>& i) { return std::string(i.param.name); });
 
 }  // namespace pbtest

@@ -41,6 +41,7 @@ void fill(Values& vs) {
           Quat{0, 0, 0, 1}, std::monostate{}};
 }
 void fill(std::vector<int32_t>& ids) { ids = {3001, 3002}; }
+void fill(std::vector<std::string>& names) { names = {"dum1MP 7", "market"}; }
 void fill(std::vector<ActorInfo>& actors) {
     actors = {{1, "DOG 1", {{"Kills", int32_t{4}}}, true}, {3, "DOG 3", {}, false}};
 }
