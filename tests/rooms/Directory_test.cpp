@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 
 #ifdef PAWBROOK_HAVE_HIREDIS
 #include <hiredis/hiredis.h>
@@ -385,11 +384,7 @@ TEST_F(DirectoryTest, ACreateOnAFullServerGoesToTheLeastLoaded) {
     create(first, "one");
     connect(0, "busy");  // A has a player more than B
     TestClient& second = connect(2, "second");
-    ASSERT_TRUE(until([&] {
-        for (auto& s : servers)
-            if (s.server->stats().peers == 0) return false;
-        return true;
-    }));
+    ASSERT_TRUE(until([&] { return servers[0].server->stats().peers == 1 && servers[2].server->stats().peers == 2; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // C hears the others' loads
     round();
     ASSERT_TRUE(second.client.createRoom("two", RoomOptions{3, 0, true, true, true, {}}));
@@ -496,12 +491,12 @@ public:
         proc = std::make_unique<ChildProcess>(argv);
     }
     uint16_t waitPort() {
-        static const std::regex listening("listening on 127\\.0\\.0\\.1:([0-9]+)");
+        const std::string listening = "listening on 127.0.0.1:";
         for (int i = 0; i < 1000; ++i) {
-            std::smatch m;
             const std::string out = proc->output();
-            if (std::regex_search(out, m, listening) && out.find("directory: registered") != std::string::npos)
-                return static_cast<uint16_t>(std::stoi(m[1]));
+            const size_t at = out.find(listening);
+            if (at != std::string::npos && out.find("directory: registered") != std::string::npos)
+                return static_cast<uint16_t>(std::atoi(out.c_str() + at + listening.size()));
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return 0;
@@ -551,7 +546,9 @@ TEST_F(DirectoryTest, ADrainingServerSendsCreatesElsewhereAndStopsWhenEmpty) {
     EXPECT_EQ(draining.proc->waitExit(200), -1);
     EXPECT_TRUE(stayer.client.inRoom());
     ASSERT_TRUE(stayer.client.leaveRoom());
-    EXPECT_EQ(draining.proc->waitExit(5000), 0) << draining.proc->output();
+    int status = -1;
+    EXPECT_TRUE(until([&] { return (status = draining.proc->waitExit(1)) != -1; })) << draining.proc->output();
+    EXPECT_EQ(status, 0) << draining.proc->output();
     EXPECT_NE(draining.proc->output().find("drained"), std::string::npos);
 }
 
