@@ -384,9 +384,8 @@ TEST_F(DirectoryTest, ACreateOnAFullServerGoesToTheLeastLoaded) {
     create(first, "one");
     connect(0, "busy");  // A has a player more than B
     TestClient& second = connect(2, "second");
-    ASSERT_TRUE(until([&] { return servers[0].server->stats().peers == 1 && servers[2].server->stats().peers == 2; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // C hears the others' loads
-    round();
+    // C has heard A's load: its lobby counts A's player beside its own two.
+    ASSERT_TRUE(until([&] { return second.client.playersOnline() == 3; }));
     ASSERT_TRUE(second.client.createRoom("two", RoomOptions{3, 0, true, true, true, {}}));
     ASSERT_TRUE(until([&] { return second.client.inRoom(); })) << second.client.lastReason();
     EXPECT_EQ(second.client.address(), portOf(1));
