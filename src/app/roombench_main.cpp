@@ -4,7 +4,10 @@
 // receiver, one clock in one process), drops, and the server's CPU and memory when it runs the
 // server itself (in a child process, so the figures are the server's alone). --echo runs a bare
 // ENet echo server and clients with the same traffic instead; --compare runs both, one after the
-// other, and prints the relay's cost per message over the echo's. The last line is always
+// other, and prints the relay's cost per message over the echo's. --servers spreads the clients
+// over several running servers of one directory: room r lives on server r mod N and its other
+// members connect to the next server, so that each of them joins by name through a redirect; the
+// same run measures one server alone with an N-th of the load first. The last line is always
 //   clients=… rooms=… relayed/s=… p50_ms=… p99_ms=… drops=…
 #include "rooms/Client.h"
 #include "rooms/Server.h"
@@ -37,6 +40,8 @@ double now() { return std::chrono::duration<double>(Clock::now() - kEpoch).count
 
 struct Options {
     std::string server;
+    std::vector<std::string> servers;  // HOST:PORT of several servers sharing a directory
+    std::string tag = "bench";         // room names are "TAG R"
     int clients = 1000;
     int rooms = 200;
     double hz = 10;
@@ -160,7 +165,8 @@ struct Tally {
     std::vector<double> latencies;  // seconds
     uint64_t received = 0;          // streams and calls heard
     uint64_t streamsHeard = 0;
-    uint64_t streamsExpected = 0;  // each stream sent, times the room's other members
+    uint64_t streamsExpected = 0;    // each stream sent, times the room's other members
+    std::vector<double> crossJoins;  // seconds from a join by name to its room on another server
 };
 
 struct Sim : ClientListener {
@@ -168,6 +174,8 @@ struct Sim : ClientListener {
     int index = 0;
     int room = 0;
     double nextStream = 0, nextCall = 0, nextProp = 0, nextTry = 0;
+    double joinSent = 0;       // the last join by name
+    std::string firstAddress;  // the server it connected to first
     Tally* tally = nullptr;
     bool measuring = false;
     void heard(double sent) {
@@ -193,7 +201,7 @@ Values state(double t, int i) {
     return {Vec3{std::sin(a), 0, std::cos(a)}, a * 10, int32_t{i % 4}, true, 1.5f, t};
 }
 
-std::string roomName(int r) { return fmt::format("bench {}", r); }
+std::string roomName(const Options& o, int r) { return fmt::format("{} {}", o.tag, r); }
 
 struct Phases {
     std::atomic<int> phase{0};  // 0 join, 1 run, 2 drain, 3 stop
@@ -225,15 +233,18 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
                 pumpOne(s);
                 if (s.client.state() == ClientState::InLobby && t >= s.nextTry) {
                     s.nextTry = t + 0.2;  // a refused join is tried again, not at once
-                    const std::string name = roomName(s.room);
+                    const std::string name = roomName(o, s.room);
                     const auto& list = s.client.roomList();
                     if (s.index < o.rooms) s.client.createRoom(name, {o.clients, 0, true, true, true, {}});
                     else if (std::any_of(list.begin(), list.end(),
-                                         [&](const RoomListing& l) { return l.name == name; }))
-                        s.client.joinRoom(name);
+                                         [&](const RoomListing& l) { return l.name == name; }) &&
+                             s.client.joinRoom(name))
+                        s.joinSent = t;
                 }
                 if (s.client.inRoom() && !counted[i - begin]) {
                     counted[i - begin] = true;
+                    if (s.index >= o.rooms && s.client.address() != s.firstAddress)
+                        tally.crossJoins.push_back(now() - s.joinSent);
                     // The pet whose state the stream carries.
                     s.client.instantiate("BenchPet", {}, {}, 0, {s.client.localActor() * kViewsPerActor + 1});
                     ++ph.joined;
@@ -296,6 +307,7 @@ struct Result {
     uint64_t received = 0, drops = 0;
     double cpuPerMessageUs = 0;  // server CPU per message it sent out
     bool haveServer = false;
+    std::vector<double> crossJoins;  // milliseconds
 };
 
 double percentile(std::vector<double>& v, double p) {
@@ -316,6 +328,7 @@ Result summarise(const std::vector<Tally>& tallies, double seconds, uint64_t Tal
         r.received += t.received;
         got += t.*heard;
         expected += t.streamsExpected;
+        for (const double j : t.crossJoins) r.crossJoins.push_back(j * 1000);
     }
     r.relayedPerSecond = static_cast<double>(r.received) / seconds;
     r.p50 = percentile(all, 0.5) * 1000;
@@ -325,13 +338,21 @@ Result summarise(const std::vector<Tally>& tallies, double seconds, uint64_t Tal
     return r;
 }
 
-Result runRooms(const Options& o, const std::string& host, uint16_t port, const Child* child) {
+struct Endpoint {
+    std::string host;
+    uint16_t port = 0;
+};
+
+// Room r's creator connects to server r mod N, its other members to the next one.
+Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Child* child) {
     std::vector<Sim> sims(static_cast<size_t>(o.clients));
     for (int i = 0; i < o.clients; ++i) {
         Sim& s = sims[static_cast<size_t>(i)];
         s.index = i;
         s.room = i % o.rooms;
-        s.client.connect(host, port, "roombench", fmt::format("sim {}", i));
+        const Endpoint& e = servers[static_cast<size_t>(s.room + (i >= o.rooms ? 1 : 0)) % servers.size()];
+        s.client.connect(e.host, e.port, "roombench", fmt::format("sim {}", i));
+        s.firstAddress = fmt::format("{}:{}", e.host, e.port);
     }
     const long rssBefore = child ? rssKbOf(child->pid) : 0;
     // Everyone connected and idle in the lobby, before any room exists: the memory a connection costs.
@@ -634,6 +655,18 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
     return 0;
 }
 
+bool parseEndpoint(const std::string& text, Endpoint& e) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || colon + 1 == text.size() ||
+        text.find_first_not_of("0123456789", colon + 1) != std::string::npos || text.size() - colon > 6)
+        return false;
+    const int port = std::stoi(text.substr(colon + 1));
+    if (port < 1 || port > 65535) return false;
+    e.host = text.substr(0, colon);
+    e.port = static_cast<uint16_t>(port);
+    return true;
+}
+
 std::string line(const Options& o, const Result& r) {
     return fmt::format("clients={} rooms={} relayed/s={:.0f} p50_ms={:.3f} p99_ms={:.3f} drops={}", o.clients,
                        o.echo ? 0 : o.rooms, r.relayedPerSecond, r.p50, r.p99, r.drops);
@@ -660,6 +693,7 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(0.0, 0.1));
     app.add_option("--attack", o.attack, "silent|squat|lobby: hostile clients on --server for --seconds");
+    app.add_option("--servers", o.servers, "HOST:PORT,... of running servers sharing a directory")->delimiter(',');
     CLI11_PARSE(app, argc, argv);
     if (o.rooms > o.clients) o.rooms = o.clients;
     if ((o.echo || o.compare) && !o.server.empty()) {
@@ -695,21 +729,50 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (!o.server.empty()) {
-        const size_t colon = o.server.rfind(':');
-        if (colon == std::string::npos) {
+    if (!o.servers.empty()) {
+        if (o.echo || o.compare || !o.server.empty()) {
+            fmt::print(stderr, "roombench: --servers goes alone, without --server, --echo or --compare\n");
+            return 2;
+        }
+        std::vector<Endpoint> all;
+        for (const std::string& text : o.servers) {
+            Endpoint e;
+            if (!parseEndpoint(text, e)) {
+                fmt::print(stderr, "roombench: --servers takes HOST:PORT,...: {}\n", text);
+                return 2;
+            }
+            all.push_back(e);
+        }
+        const int n = static_cast<int>(all.size());
+        // One server with an N-th of the load, then all of them with the whole of it.
+        Options one = o;
+        one.clients = std::max(1, o.clients / n);
+        one.rooms = std::max(1, o.rooms / n);
+        one.tag = "single";
+        const Result alone = runRooms(one, {all.front()}, nullptr);
+        fmt::print("one server: {}\n", line(one, alone));
+        Options spread = o;
+        spread.tag = "spread";
+        relay = runRooms(spread, all, nullptr);
+        std::vector<double> joins = relay.crossJoins;
+        const double jmax = joins.empty() ? 0 : *std::max_element(joins.begin(), joins.end());
+        fmt::print("servers={} cross_server_joins={} join_p50_ms={:.2f} join_p99_ms={:.2f} join_max_ms={:.2f}\n", n,
+                   joins.size(), percentile(joins, 0.5), percentile(joins, 0.99), jmax);
+        if (alone.p99 > 0) fmt::print("p99_over_one_server={:.2f}\n", relay.p99 / alone.p99);
+    } else if (!o.server.empty()) {
+        Endpoint e;
+        if (!parseEndpoint(o.server, e)) {
             fmt::print(stderr, "roombench: --server is HOST:PORT\n");
             return 2;
         }
-        relay = runRooms(o, o.server.substr(0, colon), static_cast<uint16_t>(std::stoi(o.server.substr(colon + 1))),
-                         nullptr);
+        relay = runRooms(o, {e}, nullptr);
     } else {
         Child c = startChild(false, maxPeers, maxRate, o.tick);
         if (!c.port) {
             fmt::print(stderr, "roombench: the server did not start\n");
             return 1;
         }
-        relay = runRooms(o, "127.0.0.1", c.port, &c);
+        relay = runRooms(o, {Endpoint{"127.0.0.1", c.port}}, &c);
         stopChild(c);
     }
     report("rooms", o, relay);

@@ -8,12 +8,35 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace {
 std::atomic<bool> stopRequested{false};
 std::atomic<bool> statsRequested{false};
+std::atomic<bool> drainRequested{false};
 extern "C" void onStop(int) { stopRequested = true; }
 extern "C" void onStats(int) { statsRequested = true; }
+extern "C" void onDrain(int) { drainRequested = true; }
+
+// The directory's password: from PAWBROOK_REDIS_PASSWORD, or the first line of the file named by
+// --redis-password-file; never from the command line, where every user of the machine sees it.
+bool readPassword(const std::string& file, std::string& password, std::string& error) {
+    if (!file.empty()) {
+        std::ifstream in(file);
+        if (!in) {
+            error = "--redis-password-file: cannot read " + file;
+            return false;
+        }
+        std::getline(in, password);
+        if (!password.empty() && password.back() == '\r') password.pop_back();
+        return true;
+    }
+    if (const char* env = std::getenv("PAWBROOK_REDIS_PASSWORD")) password = env;
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +114,32 @@ int main(int argc, char** argv) {
     app.add_option("--stats-interval", config.statsInterval, "seconds between stats lines (0: none)")
         ->capture_default_str()
         ->check(CLI::NonNegativeNumber);
+    std::string passwordFile;
+    std::vector<std::string> allow;
+    app.add_option("--directory", config.directory.url,
+                   "share a room directory with other servers in Redis: redis://HOST:PORT[/DB]");
+    app.add_option("--public-address", config.directory.publicAddress,
+                   "HOST:PORT other servers send clients to (default: the listening address)");
+    app.add_option("--allow-redirect", allow,
+                   "a network (CIDR) a redirect may name (repeatable; default: loopback and this machine's networks)");
+    app.add_option("--redis-password-file", passwordFile,
+                   "a file whose first line is the directory's password (else PAWBROOK_REDIS_PASSWORD)");
     CLI11_PARSE(app, argc, argv);
+    if (!config.directory.url.empty()) {
+        std::string error;
+        if (!readPassword(passwordFile, config.directory.password, error)) {
+            std::fprintf(stderr, "pawbrook-rooms: %s\n", error.c_str());
+            return 1;
+        }
+        for (const std::string& a : allow) {
+            auto cidr = pb::rooms::Cidr::parse(a);
+            if (!cidr) {
+                std::fprintf(stderr, "pawbrook-rooms: --allow-redirect: not a network: %s\n", a.c_str());
+                return 1;
+            }
+            config.directory.allow.push_back(*cidr);
+        }
+    }
 
     pb::rooms::Server server(config);
     std::string error;
@@ -102,6 +150,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onStop);
     std::signal(SIGINT, onStop);
     std::signal(SIGUSR1, onStats);
-    server.run(stopRequested, &statsRequested);
+    std::signal(SIGUSR2, onDrain);
+    server.run(stopRequested, &statsRequested, &drainRequested);
     return 0;
 }

@@ -133,8 +133,22 @@ void Client::pump() {
                     sampleClock(*pong);
                     break;
                 }
+                if (const auto* redirect = std::get_if<msg::Redirect>(&in.msg)) {
+                    if (!follow(*redirect)) {
+                        const std::string why =
+                            fmt::format("{} sent to {}: not followed", typeName(static_cast<MsgType>(redirect->op)),
+                                        redirect->address);
+                        inbox_.push_back({Inbound::Msg, msg::Refused{redirect->op, Code::Unknown, why}, 0});
+                    }
+                    break;
+                }
                 if (const auto* welcome = std::get_if<msg::Welcome>(&in.msg)) {
                     if (!clockKnown_) clockOffset_ = welcome->serverTime - localTime();
+                    if (afterWelcome_) {  // the server an operation was sent on to: only its answer counts
+                        sendMessage(*afterWelcome_);
+                        afterWelcome_.reset();
+                        break;
+                    }
                     // At once, not when deliveries resume: the time-to-live does not wait for the game.
                     if (rejoinOnWelcome_ && !sendRejoin()) rejoinOnWelcome_ = false;
                 }
@@ -154,6 +168,14 @@ void Client::pump() {
                 break;
             }
             case ENET_EVENT_TYPE_DISCONNECT: {
+                if (afterWelcome_) {
+                    afterWelcome_.reset();
+                    inbox_.push_back(
+                        {Inbound::Msg,
+                         msg::Refused{static_cast<int32_t>(pendingOp_), Code::Unknown,
+                                      fmt::format("the server it was sent to ({}) did not answer", address_)},
+                         0});
+                }
                 const bool never = state_ == ClientState::Connecting;
                 inbox_.push_back({never ? Inbound::ConnectFailed : Inbound::Disconnected, {}, e.data});
                 peer_ = nullptr;
@@ -179,6 +201,7 @@ void Client::pump() {
 
 void Client::begin(MsgType op, ClientState s) {
     state_ = s;
+    redirects_ = 0;
     pendingOp_ = op;
     opDeadline_ = localTime() + opTimeout_;
 }
@@ -378,6 +401,49 @@ void Client::on(msg::Level& m, ClientListener& l) {
     l.onLevel(level_);
 }
 
+// Taken in pump(): a redirect is followed at once.
+void Client::on(msg::Redirect&, ClientListener&) {}
+
+bool Client::follow(const msg::Redirect& m) {
+    constexpr int kMaxRedirects = 2;
+    const auto op = static_cast<MsgType>(m.op);
+    if (state_ != ClientState::Joining || op != pendingOp_ || redirects_ >= kMaxRedirects) return false;
+    if (op != MsgType::Create && op != MsgType::Join && op != MsgType::JoinRandom) return false;
+    const size_t colon = m.address.rfind(':');
+    if (colon == std::string::npos) return false;
+    const std::string host = m.address.substr(0, colon);
+    const std::string portText = m.address.substr(colon + 1);
+    if (portText.empty() || portText.size() > 5 || portText.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int port = std::stoi(portText);
+    if (port < 1 || port > 65535) return false;
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host.c_str()) != 0) return false;
+    address.port = static_cast<uint16_t>(port);
+    Message next = msg::Join{m.room};
+    if (op == MsgType::Create) next = msg::Create{m.room, lastCreate_.options, lastCreate_.props};
+    // The old connection ends here; the new server's welcome sends the operation again.
+    enet_peer_disconnect_now(peer_, 0);
+    peer_ = nullptr;
+    enet_host_destroy(host_);
+    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    if (!host_) return false;
+    peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
+    if (!peer_) return false;
+    enet_peer_timeout(peer_, 0, connectTimeoutMs_, connectTimeoutMs_ * 2);
+    address_ = m.address;
+    serverHost_ = host;
+    serverPort_ = address.port;
+    afterWelcome_ = std::move(next);
+    ++redirects_;
+    // Each server keeps its own clock.
+    clockKnown_ = false;
+    bestRtt_ = 1e9;
+    pingsSent_ = 0;
+    opDeadline_ = localTime() + opTimeout_;
+    return true;
+}
+
 // Taken in pump(): the clock sample never waits in the inbox.
 void Client::on(msg::Pong&, ClientListener&) {}
 
@@ -421,6 +487,7 @@ bool Client::setNickname(const std::string& nickname) {
 bool Client::createRoom(const std::string& name, const RoomOptions& options, const Table& props) {
     if (state_ != ClientState::InLobby) return false;
     if (!sendMessage(msg::Create{cleanName(name, kMaxRoomName), options, props})) return false;
+    lastCreate_ = msg::Create{cleanName(name, kMaxRoomName), options, props};
     begin(MsgType::Create, ClientState::Joining);
     return true;
 }

@@ -189,6 +189,10 @@ private:
     void on(msg::Goodbye& m, ClientListener& l);
     void on(msg::ActorActive& m, ClientListener& l);
     void on(msg::LobbyChanges& m, ClientListener& l);
+    void on(msg::Redirect& m, ClientListener& l);
+    // A create, join or join-random another server of the directory takes: the client moves its
+    // connection there and sends the operation again, so that the game sees one answer.
+    bool follow(const msg::Redirect& m);
     void sampleClock(const msg::Pong& m);
     void begin(MsgType op, ClientState s);  // an operation sent, its answer due by the deadline
     void timeOut();
@@ -205,6 +209,9 @@ private:
     uint16_t serverPort_ = 0;
     std::optional<RejoinTicket> ticket_;
     bool rejoinOnWelcome_ = false;
+    std::optional<Message> afterWelcome_;  // the redirected operation, for the next server's welcome
+    msg::Create lastCreate_;               // to create it elsewhere when redirected
+    int redirects_ = 0;                    // followed for the current operation
     MsgType pendingOp_ = MsgType::Join;
     double opTimeout_ = 10;
     double opDeadline_ = 0;

@@ -30,11 +30,12 @@ int indexOf(int tag) {
 }
 
 const char* const kNames[] = {
-    "Hello",          "SetNick",   "Create",      "Join",        "JoinRandom", "Leave",       "SetRoomProps",
-    "SetPlayerProps", "Call",      "Instantiate", "Destroy",     "Stream",     "Ping",        "SetLevel",
-    "Rejoin",         "Welcome",   "Refused",     "Lobby",       "Joined",     "ActorJoined", "ActorLeft",
-    "MasterChanged",  "RoomProps", "PlayerProps", "CallEvent",   "Created",    "Destroyed",   "StreamEvent",
-    "Pong",           "Level",     "Left",        "NickChanged", "Goodbye",    "ActorActive", "LobbyChanges",
+    "Hello",        "SetNick",        "Create",    "Join",          "JoinRandom",   "Leave",
+    "SetRoomProps", "SetPlayerProps", "Call",      "Instantiate",   "Destroy",      "Stream",
+    "Ping",         "SetLevel",       "Rejoin",    "Welcome",       "Refused",      "Lobby",
+    "Joined",       "ActorJoined",    "ActorLeft", "MasterChanged", "RoomProps",    "PlayerProps",
+    "CallEvent",    "Created",        "Destroyed", "StreamEvent",   "Pong",         "Level",
+    "Left",         "NickChanged",    "Goodbye",   "ActorActive",   "LobbyChanges", "Redirect",
 };
 static_assert(std::size(kNames) == std::variant_size_v<Message>);
 

@@ -58,6 +58,7 @@ enum class MsgType : uint8_t {
     Goodbye,
     ActorActive,
     LobbyChanges,
+    Redirect,
 };
 const char* typeName(MsgType t);
 bool fromClient(MsgType t);  // a type a client may send
@@ -360,6 +361,19 @@ struct ActorActive {
     }
 };
 
+// The operation goes to another server of the same directory: the client connects there, says
+// hello and sends it again (a join-random as a join of the room named here), by itself.
+struct Redirect {
+    static constexpr MsgType kType = MsgType::Redirect;
+    int32_t op = 0;       // the type redirected: Create, Join or JoinRandom
+    std::string address;  // "host:port" of the server to go to
+    std::string room;     // the room to join there (a create's own name for a create)
+    static constexpr auto fields() {
+        return std::tuple{Field{"op", &Redirect::op}, Field{"address", &Redirect::address},
+                          Field{"name", &Redirect::room}};
+    }
+};
+
 }  // namespace msg
 
 // One message of any type. The alternatives follow MsgType's order.
@@ -369,7 +383,7 @@ using Message =
                  msg::Rejoin, msg::Welcome, msg::Refused, msg::Lobby, msg::Joined, msg::ActorJoined, msg::ActorLeft,
                  msg::MasterChanged, msg::RoomProps, msg::PlayerProps, msg::CallEvent, msg::Created, msg::Destroyed,
                  msg::StreamEvent, msg::Pong, msg::Level, msg::Left, msg::NickChanged, msg::Goodbye, msg::ActorActive,
-                 msg::LobbyChanges>;
+                 msg::LobbyChanges, msg::Redirect>;
 
 MsgType typeOf(const Message& m);
 // Whether a payload type is one a client sends (else the server sends it).

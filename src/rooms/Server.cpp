@@ -13,6 +13,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <random>
 #include <set>
 #include <thread>
@@ -159,6 +160,17 @@ struct Server::Impl {
     uint64_t statsIn = 0, statsOut = 0;
     ServerStats stats;
     uint64_t randomState = 0x9e3779b97f4a7c15ull;
+    // The directory shared with other servers (none by default), and what it said last.
+    std::unique_ptr<Directory> dir;
+    std::shared_ptr<const DirectoryView> dirView = std::make_shared<DirectoryView>();
+    uint64_t dirGeneration = 0;
+    double lastPublish = -1e9;
+    std::map<std::string, uint64_t> remoteOrder;  // other servers' rooms by key: their place after ours
+    uint64_t nextRemoteOrder = uint64_t{1} << 62;
+    std::mutex dirLogMutex;
+    std::vector<std::string> dirLog;  // the directory thread's lines, logged from the server's
+    bool draining = false;
+    uint64_t statsRedirects = 0, statsCommands = 0;
 
     explicit Impl(Server& s) : self(s) {}
     const ServerConfig& cfg() const { return self.config_; }
@@ -282,10 +294,6 @@ struct Server::Impl {
 
     // ---- rooms ----
     static std::string key(const std::string& version, const std::string& name) { return version + '\n' + name; }
-    Room* findRoom(const std::string& version, const std::string& name) {
-        auto it = rooms.find(key(version, name));
-        return it == rooms.end() ? nullptr : it->second.get();
-    }
     int capacity(const Room& r) const {
         return r.options.maxPlayers > 0 ? std::min(r.options.maxPlayers, cfg().maxPlayersPerRoom)
                                         : cfg().maxPlayersPerRoom;
@@ -402,6 +410,7 @@ struct Server::Impl {
         lobbyDirty = true;
         if (r.members.empty()) {
             log(fmt::format("room '{}' closed", r.name));
+            if (dir) dir->release(key(r.version, r.name));
             rooms.erase(key(r.version, r.name));
             return;
         }
@@ -501,6 +510,7 @@ struct Server::Impl {
             ++v.roomCount;
             if (r->options.visible) v.rooms.emplace(r->order, listing(*r));
         }
+        addRemote(out);
         return out;
     }
 
@@ -530,10 +540,11 @@ struct Server::Impl {
         sendPacket(p, packet, kReliableChannel);
         p.listed = true;
         const LobbyView& told = lobbies[p.version];
-        int roomCount = 0;
+        int roomCount = 0, players = online[p.version];
         for (const auto& [k, r] : rooms) roomCount += r->version == p.version ? 1 : 0;
-        if (online[p.version] != told.online || roomCount != told.roomCount)
-            send(p, msg::LobbyChanges{{}, {}, online[p.version], roomCount});
+        remoteCounts(p.version, players, roomCount);
+        if (players != told.online || roomCount != told.roomCount)
+            send(p, msg::LobbyChanges{{}, {}, players, roomCount});
     }
 
     // What changed in each version's lobby since it was last told, one shared packet per version
@@ -573,6 +584,135 @@ struct Server::Impl {
             const bool empty = v.rooms.empty() && v.online == 0 && v.roomCount == 0 && !v.snapshot;
             it = empty ? lobbies.erase(it) : std::next(it);
         }
+    }
+
+    // ---- the directory ----
+    // The room of that name another server of the directory holds, with that server.
+    const DirectoryEntry* remoteRoom(const std::string& version, const std::string& name,
+                                     const RoomListing** room = nullptr) const {
+        for (const DirectoryEntry& e : dirView->others) {
+            auto l = e.lobbies.find(version);
+            if (l == e.lobbies.end()) continue;
+            for (const RoomListing& r : l->second.rooms)
+                if (r.name == name) {
+                    if (room) *room = &r;
+                    return &e;
+                }
+        }
+        return nullptr;
+    }
+    std::vector<std::pair<const DirectoryEntry*, const RoomListing*>> remoteOpenRooms(
+        const std::string& version) const {
+        std::vector<std::pair<const DirectoryEntry*, const RoomListing*>> out;
+        for (const DirectoryEntry& e : dirView->others) {
+            auto l = e.lobbies.find(version);
+            if (l == e.lobbies.end()) continue;
+            auto hidden = e.hidden.find(version);
+            for (const RoomListing& r : l->second.rooms)
+                if (r.open && r.players < r.maxPlayers && (hidden == e.hidden.end() || !hidden->second.count(r.name)) &&
+                    !findRoom(version, r.name))
+                    out.emplace_back(&e, &r);
+        }
+        return out;
+    }
+    Room* findRoom(const std::string& version, const std::string& name) const {
+        auto it = rooms.find(key(version, name));
+        return it == rooms.end() ? nullptr : it->second.get();
+    }
+    void redirect(Peer& p, MsgType op, const std::string& address, const std::string& room) {
+        ++stats.redirects;
+        log(fmt::format("{} sent to {} for {} '{}'", p.label(), address, typeName(op), room));
+        send(p, msg::Redirect{static_cast<int32_t>(op), address, room});
+    }
+    // A join of a room another server holds goes there; false when none holds it.
+    bool redirectJoin(Peer& p, MsgType op, const std::string& name) {
+        const RoomListing* room = nullptr;
+        const DirectoryEntry* e = remoteRoom(p.version, name, &room);
+        if (!e) return false;
+        if (!room->open) refuse(p, op, Code::Closed, "closed");
+        else if (room->players >= room->maxPlayers) refuse(p, op, Code::Full, "full");
+        else redirect(p, op, e->address, name);
+        return true;
+    }
+    // A create this server does not take goes to the least-loaded server with room for it.
+    bool redirectCreate(Peer& p, const std::string& name) {
+        const DirectoryEntry* best = nullptr;
+        for (const DirectoryEntry& e : dirView->others) {
+            if (e.draining || e.roomsInUse >= e.maxRooms) continue;
+            if (!best || e.players < best->players || (e.players == best->players && e.roomsInUse < best->roomsInUse))
+                best = &e;
+        }
+        if (!best) return false;
+        redirect(p, MsgType::Create, best->address, name);
+        return true;
+    }
+    // Other servers' players and rooms in a version's counts.
+    void remoteCounts(const std::string& version, int& players, int& roomCount) const {
+        for (const DirectoryEntry& e : dirView->others)
+            if (auto l = e.lobbies.find(version); l != e.lobbies.end()) {
+                players += l->second.playersOnline;
+                roomCount += l->second.roomCount;
+            }
+    }
+    // Other servers' visible rooms join each lobby after ours, in the order they were first seen.
+    void addRemote(std::map<std::string, LobbyView>& out) const {
+        for (const DirectoryEntry& e : dirView->others)
+            for (const auto& [version, lobby] : e.lobbies) {
+                LobbyView& v = out[version];
+                v.online += lobby.playersOnline;
+                v.roomCount += lobby.roomCount;
+                auto hidden = e.hidden.find(version);
+                for (const RoomListing& r : lobby.rooms) {
+                    if (hidden != e.hidden.end() && hidden->second.count(r.name)) continue;
+                    if (rooms.count(key(version, r.name))) continue;  // ours wins a clash
+                    auto order = remoteOrder.find(key(version, r.name));
+                    if (order != remoteOrder.end()) v.rooms.emplace(order->second, r);
+                }
+            }
+    }
+    void serviceDirectory() {
+        {
+            std::lock_guard lock(dirLogMutex);
+            for (const std::string& line : dirLog) log(line);
+            dirLog.clear();
+        }
+        const double t = now();
+        if (t - lastPublish >= 0.1) {
+            lastPublish = t;
+            DirectoryEntry e;
+            e.draining = draining;
+            e.players = peerCount;
+            e.roomsInUse = roomsInUse();
+            e.maxRooms = cfg().maxRooms;
+            std::set<std::string> keys;
+            std::vector<const Room*> ordered;
+            for (const auto& [k, r] : rooms) ordered.push_back(r.get());
+            std::sort(ordered.begin(), ordered.end(), [](const Room* a, const Room* b) { return a->order < b->order; });
+            for (const Room* r : ordered) {
+                msg::Lobby& l = e.lobbies[r->version];
+                l.rooms.push_back(listing(*r));
+                ++l.roomCount;
+                if (!r->options.visible) e.hidden[r->version].insert(r->name);
+                keys.insert(key(r->version, r->name));
+            }
+            for (const auto& [version, n] : online)
+                if (n > 0) e.lobbies[version].playersOnline = n;
+            dir->publish(std::move(e), std::move(keys));
+        }
+        auto v = dir->view();
+        if (v->generation == dirGeneration) return;
+        dirGeneration = v->generation;
+        dirView = std::move(v);
+        std::set<std::string> seen;
+        for (const DirectoryEntry& e : dirView->others)
+            for (const auto& [version, lobby] : e.lobbies)
+                for (const RoomListing& r : lobby.rooms) {
+                    const std::string k = key(version, r.name);
+                    seen.insert(k);
+                    if (!remoteOrder.count(k)) remoteOrder[k] = nextRemoteOrder++;
+                }
+        std::erase_if(remoteOrder, [&](const auto& kv) { return !seen.count(kv.first); });
+        lobbyDirty = true;
     }
 
     // ---- a peer's messages ----
@@ -639,10 +779,16 @@ struct Server::Impl {
         if (p.room) return refuse(p, m.kType, Code::NotAllowed, "already in a room");
         std::string name = cleanName(m.room, kMaxRoomName);
         if (name.empty()) name = fmt::format("room {}", nextRoomOrder);
-        if (findRoom(p.version, name)) return refuse(p, m.kType, Code::NameTaken, "name taken");
-        if (roomsInUse() >= cfg().maxRooms) return refuse(p, m.kType, Code::TooMany, "too many rooms");
+        if (findRoom(p.version, name) || remoteRoom(p.version, name))
+            return refuse(p, m.kType, Code::NameTaken, "name taken");
+        if (draining || roomsInUse() >= cfg().maxRooms) {
+            if (redirectCreate(p, cleanName(m.room, kMaxRoomName))) return;
+            return refuse(p, m.kType, Code::TooMany, draining ? "server draining" : "too many rooms");
+        }
         if (roomsFrom(p.address) >= cfg().maxRoomsPerAddress)
             return refuse(p, m.kType, Code::TooMany, "too many rooms from this address");
+        if (dir && dir->claim(key(p.version, name)) == Directory::Claim::Taken)
+            return refuse(p, m.kType, Code::NameTaken, "name taken");
         auto r = std::make_unique<Room>();
         r->name = name;
         r->version = p.version;
@@ -688,6 +834,7 @@ struct Server::Impl {
     void on(Peer& p, msg::Join& m) {
         if (p.room) return refuse(p, m.kType, Code::NotAllowed, "already in a room");
         Room* r = findRoom(p.version, cleanName(m.room, kMaxRoomName));
+        if (!r && redirectJoin(p, m.kType, cleanName(m.room, kMaxRoomName))) return;
         if (!r) return refuse(p, m.kType, Code::Unknown, "unknown");
         if (!r->options.open) return refuse(p, m.kType, Code::Closed, "closed");
         if (static_cast<int>(r->members.size()) >= capacity(*r)) return refuse(p, m.kType, Code::Full, "full");
@@ -701,11 +848,18 @@ struct Server::Impl {
             if (r->version == p.version && r->options.open && r->options.visible &&
                 static_cast<int>(r->members.size()) < capacity(*r))
                 open.push_back(r.get());
-        if (open.empty()) return refuse(p, m.kType, Code::NoneFound, "none found");
+        // Rooms of the other servers of the directory take their chance beside ours.
+        std::vector<std::pair<const DirectoryEntry*, const RoomListing*>> remote = remoteOpenRooms(p.version);
+        if (open.empty() && remote.empty()) return refuse(p, m.kType, Code::NoneFound, "none found");
         randomState ^= randomState << 13;
         randomState ^= randomState >> 7;
         randomState ^= randomState << 17;
-        enterRoom(p, *open[randomState % open.size()], false);
+        const size_t pick = randomState % (open.size() + remote.size());
+        if (pick >= open.size()) {
+            const auto& [server, room] = remote[pick - open.size()];
+            return redirect(p, m.kType, server->address, room->name);
+        }
+        enterRoom(p, *open[pick], false);
     }
 
     void on(Peer& p, msg::Rejoin& m) {
@@ -974,6 +1128,23 @@ bool Server::start(std::string& error) {
     impl_->host->maximumWaitingData = impl_->host->maximumPacketSize * 4;
     port_ = impl_->host->address.port;
     impl_->log(fmt::format("listening on {}:{}", config_.host, port_));
+    if (!config_.directory.url.empty()) {
+        DirectoryConfig dc = config_.directory;
+        if (dc.publicAddress.empty())
+            dc.publicAddress = fmt::format("{}:{}", config_.host == "0.0.0.0" ? "127.0.0.1" : config_.host, port_);
+        Impl& s = *impl_;
+        s.dir = std::make_unique<Directory>(dc, [&s](const std::string& line) {
+            std::lock_guard lock(s.dirLogMutex);
+            s.dirLog.push_back(line);
+        });
+        if (!s.dir->start(error)) {
+            s.dir.reset();
+            s.host->peerCount = s.slots;
+            enet_host_destroy(s.host);
+            s.host = nullptr;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -1015,6 +1186,7 @@ void Server::service(int timeoutMs) {
     }
     s.expire();
     s.dropSilent();
+    if (s.dir) s.serviceDirectory();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
         s.publishLobbies();
@@ -1028,13 +1200,27 @@ void Server::service(int timeoutMs) {
     if (config_.statsInterval > 0 && t - s.lastStats >= config_.statsInterval) s.log(statsLine());
 }
 
-void Server::run(const std::atomic<bool>& stop, std::atomic<bool>* statsRequest) {
+void Server::run(const std::atomic<bool>& stop, std::atomic<bool>* statsRequest, std::atomic<bool>* drainRequest) {
     while (!stop.load(std::memory_order_relaxed)) {
         service(5);
         if (statsRequest && statsRequest->exchange(false)) impl_->log(statsLine());
+        if (drainRequest && drainRequest->exchange(false)) drain();
+        if (impl_->draining && impl_->rooms.empty()) {
+            impl_->log("drained: the last room has closed");
+            break;
+        }
     }
     shutdown();
 }
+
+void Server::drain() {
+    if (impl_->draining) return;
+    impl_->draining = true;
+    impl_->lastPublish = -1e9;  // the others hear it at the next refresh
+    impl_->log(fmt::format("draining: no new rooms; stopping when the last of {} rooms closes", impl_->rooms.size()));
+}
+
+bool Server::draining() const { return impl_->draining; }
 
 void Server::shutdown(int graceMs) {
     Impl& s = *impl_;
@@ -1058,6 +1244,13 @@ void Server::shutdown(int graceMs) {
     s.host = nullptr;
     s.rooms.clear();
     s.expiries.clear();
+    if (s.dir) {
+        s.dir->stop();
+        s.dir.reset();
+        std::lock_guard lock(s.dirLogMutex);
+        for (const std::string& line : s.dirLog) s.log(line);
+        s.dirLog.clear();
+    }
     s.log("stopped");
 }
 
@@ -1089,10 +1282,19 @@ std::string Server::statsLine() {
     const std::string line =
         fmt::format("stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.peerCount - s.greeted,
                     s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+    std::string dirPart;
+    if (s.dir) {
+        const DirectoryStats d = s.dir->stats();
+        dirPart = fmt::format(" directory={} dir_rtt_ms={:.2f} redis_cmds/s={:.1f} redirects/min={:.1f}",
+                              d.reachable ? "up" : "down", d.rttMs, (d.commands - s.statsCommands) / span,
+                              (s.stats.redirects - s.statsRedirects) * 60 / span);
+        s.statsCommands = d.commands;
+        s.statsRedirects = s.stats.redirects;
+    }
     s.lastStats = t;
     s.statsIn = s.stats.messagesIn;
     s.statsOut = s.stats.messagesOut;
-    return line;
+    return line + dirPart;
 }
 
 bool ServerThread::start(ServerConfig config, std::string& error, LogSink log) {

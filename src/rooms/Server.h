@@ -4,6 +4,7 @@
 // access rules and limits and logs every refusal. A player whose connection is lost stays in its
 // room, inactive, for the room's player time-to-live and may rejoin with its secret. Single-threaded: service() does
 // all the work; ServerThread runs it beside a game or a tool.
+#include "rooms/Directory.h"
 #include "rooms/Protocol.h"
 
 #include <atomic>
@@ -50,6 +51,7 @@ struct ServerConfig {
     size_t maxLobbyBytes = 1024;       // lobby-visible property bytes of one room in the list; later keys are left out
     size_t maxUnsentBytes = 4u << 20;  // reliable data queued for one client; beyond it the client is disconnected
     double statsInterval = 60;         // seconds between stats lines; 0: none
+    DirectoryConfig directory;         // a room directory shared with other servers; no url: none
 };
 
 struct ServerStats {
@@ -62,6 +64,7 @@ struct ServerStats {
     uint64_t streamsRelayed = 0;
     uint64_t refusals = 0;
     uint64_t kicks = 0;
+    uint64_t redirects = 0;  // operations sent on to another server of the directory
 };
 
 class Server {
@@ -79,9 +82,15 @@ public:
     // Handles what arrived, waiting up to `timeoutMs` for the first event, and sends what is due.
     void service(int timeoutMs);
     // Services until `stop` is set, then shuts down. `statsRequest`, when set, prints a stats line.
-    void run(const std::atomic<bool>& stop, std::atomic<bool>* statsRequest = nullptr);
+    // `drainRequest`, when set, starts a drain.
+    void run(const std::atomic<bool>& stop, std::atomic<bool>* statsRequest = nullptr,
+             std::atomic<bool>* drainRequest = nullptr);
     // Tells every client the server is going, gives them up to `graceMs` to go, and closes.
     void shutdown(int graceMs = 500);
+    // Takes no new rooms from now on (creates go to another server of the directory, or are
+    // refused); run() returns once the last room has closed.
+    void drain();
+    bool draining() const;
 
     double now() const;  // the shared clock: seconds since start
     ServerStats stats() const;
