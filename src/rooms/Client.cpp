@@ -97,6 +97,8 @@ void Client::dropConnection() {
     state_ = ClientState::Disconnecting;
 }
 
+double Client::silentFor() const { return connected() ? localTime() - lastHeard_ : 0; }
+
 bool Client::connected() const {
     return state_ == ClientState::InLobby || state_ == ClientState::Joining || state_ == ClientState::InRoom ||
            state_ == ClientState::Leaving;
@@ -111,6 +113,7 @@ void Client::pump() {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 if (state_ == ClientState::Connecting) state_ = ClientState::Initialising;
+                lastHeard_ = localTime();
                 enet_peer_timeout(peer_, 0, 0, 0);  // ENet's defaults once connected
                 // Never thin out streams on a wobbling round trip (ENet's throttle drops them).
                 enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
@@ -119,6 +122,7 @@ void Client::pump() {
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
+                lastHeard_ = localTime();
                 Inbound in{Inbound::Msg, {}, 0};
                 std::string error;
                 const bool ok = decode(e.packet->data, e.packet->dataLength, limits_, in.msg, error);
