@@ -70,6 +70,8 @@ void mainmenu::play3() {
     if (rooms.connected()) {
         rooms.leaveRoom();
         rooms.disconnect();
+    } else if (rooms.connecting()) {
+        rooms.disconnect();  // a connection still under way would otherwise go on after the lobby closed
     }
     gameObject()->sendMessage("closedByMenu");
     applyScreen("play3");
