@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/gui/Gui.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/scene/SceneManager.h"
 #include "menu/mainmenu.h"
 #include "shell/Language.h"
 
@@ -135,6 +136,18 @@ void WorkerMenu::awake() {
 void WorkerMenu::start() {
     roomName += " " + std::to_string(engine().random().range(0, 998));
     allRooms = rooms().roomList();
+    // A map this build does not have yet cannot be the one a new house loads.
+    if (!mapAvailable(indexCheckboxu))
+        for (int i = 0; i < static_cast<int>(poleNAzvuLevelu.size()); ++i)
+            if (mapAvailable(i)) {
+                selectLevel(i);
+                break;
+            }
+}
+
+bool WorkerMenu::mapAvailable(int index) const {
+    return index >= 0 && index < static_cast<int>(poleNAzvuLevelu.size()) &&
+           engine().scenes().buildIndexOf(poleNAzvuLevelu[static_cast<size_t>(index)]) >= 0;
 }
 
 RoomService& WorkerMenu::rooms() const { return engine().module<RoomService>(); }
@@ -309,7 +322,7 @@ void WorkerMenu::drawConnected(RoomService& r, int lang) {
     gui.beginHorizontal();
     gui.layoutLabel(at(polePrekladu4, lang), {.width = 150});
     gui.setChanged(false);
-    const std::string nick = gui.textField(r.nickname());
+    const std::string nick = gui.textField(r.nickname(), {.width = 280});
     if (nick != r.nickname()) r.setNickname(nick);
     gui.space(158);
     gui.endHorizontal();
@@ -318,7 +331,7 @@ void WorkerMenu::drawConnected(RoomService& r, int lang) {
 
     gui.beginHorizontal();
     gui.layoutLabel(at(polePrekladu5, lang), {.width = 150});
-    roomName = gui.textField(roomName);
+    roomName = gui.textField(roomName, {.width = 280});
     const Color before = gui.color();
     gui.setColor(kYellow);
     const bool random = gui.layoutButton(at(polePrekladu3, lang), {.width = 150, .height = 30});

@@ -67,6 +67,8 @@ public:
     static std::string countdownLine(int language, float secondsLeft);
     static std::string onlineLine(int language, int playersOnline, int rooms);
     static std::string notConnectedText(int language);
+    // Whether the map at this index is a scene of this build.
+    bool mapAvailable(int index) const;
     // Whether the panel offers to create a house with this many rooms on the service.
     static bool offersCreate(int roomCount) { return roomCount <= 20; }
 
