@@ -97,6 +97,9 @@ void RoomMultiplayerMenu::drawHud() {
         gui.box({static_cast<float>(wi / 2 - 200), static_cast<float>(hi / 2 - 100), 400, 30}, failureText);
     // 8. The fade.
     if (fadeDir == 1) {
+        // Over everything drawn this pass, the notice feed's and this HUD's own areas too.
+        const int depth = gui.depth();
+        gui.setDepth(-100);
         fadeValue = std::clamp(fadeValue + static_cast<float>(engine().time().deltaTime) * 15, 0.f, 1.f);
         gui.setColor({0, 0, 0, fadeValue});
         gui.drawTexture({0, 0, w, h}, blackScreen);
@@ -104,6 +107,7 @@ void RoomMultiplayerMenu::drawHud() {
         gui.label({static_cast<float>(wi / 2 - 75), static_cast<float>(hi / 2 - 15), 150, 30}, "Loading...");
         if (!failureText.empty())
             gui.label({static_cast<float>(wi / 2 - 200), static_cast<float>(hi / 2 + 20), 400, 30}, failureText);
+        gui.setDepth(depth);
     }
 }
 
