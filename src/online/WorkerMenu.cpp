@@ -188,8 +188,11 @@ void WorkerMenu::update() {
 }
 
 // ---- the service's answers ----
+// Only while the lobby is open: the answers to what someone else asked of the service (a script, a
+// tool) are not the lobby's to act on.
 
 void WorkerMenu::onCreatedRoom() {
+    if (!play2) return;
     showLoading(true);
     engine().prefs().setInt("single", 0);
     const int i = indexCheckboxu;
@@ -201,29 +204,34 @@ void WorkerMenu::onCreatedRoom() {
 }
 
 void WorkerMenu::onJoinedRoom() {
+    if (!play2) return;
     showLoading(true);
     engine().prefs().setInt("single", 0);
 }
 
 void WorkerMenu::onCreateRoomFailed(const ValueArray& cause) {
+    if (!play2) return;
     showLoading(false);
     setErrorDialog("Error: Can't create room (room name maybe already used).");
     logf("lobby: creating room '{}' failed: {}", roomName, causeText(cause));
 }
 
 void WorkerMenu::onJoinRoomFailed(const ValueArray& cause) {
+    if (!play2) return;
     showLoading(false);
     setErrorDialog("Error: Can't join room (full or unknown room name). " + causeText(cause));
     logf("lobby: joining a room failed: {}", causeText(cause));
 }
 
 void WorkerMenu::onJoinRandomFailed(const ValueArray& cause) {
+    if (!play2) return;
     showLoading(false);
     setErrorDialog("Error: Can't join random room (none found).");
     logf("lobby: joining a random room failed: {}", causeText(cause));
 }
 
 void WorkerMenu::onConnectionFailed(int status) {
+    if (!play2) return;
     connectFailed = true;
     showLoading(false);
     logf("lobby: connection failed with status {}; server {}", status, rooms().serverAddress());
@@ -235,6 +243,7 @@ void WorkerMenu::onDisconnectedFromServer(const std::string&) {
 }
 
 void WorkerMenu::onLevelLoadFailed(const std::string& scene) {
+    if (!play2) return;
     showLoading(false);
     setErrorDialog("Error: Can't load the house " + scene + ".");
     rooms().leaveRoom();
