@@ -87,6 +87,16 @@ protected:
     void seconds(double s) {
         until([] { return false; }, static_cast<int>(s * 60 + 0.5));
     }
+    // `g` online, the master of a new room on dum1, with a room manager started in it.
+    RoomMultiplayerMenu* hostRoom(Game& g, const std::string& name) {
+        g.engine->prefs().setInt("single", 0);
+        g.rooms().setNickname("H");
+        EXPECT_TRUE(g.rooms().connect("0.9"));
+        EXPECT_TRUE(until([&] { return g.rooms().connected(); }));
+        g.rooms().createRoom(name, mainmenu::roomOptions(), mainmenu::roomProperties(*g.engine, "dum1"));
+        if (!until([&] { return g.rooms().inRoom(); })) return nullptr;
+        return g.engine->createObject("Room")->addComponent<RoomMultiplayerMenu>();
+    }
     // A lobby panel, open as the menu opens it, connected.
     WorkerMenu& openLobby(Game& g) {
         GameObject* o = g.engine->createObject("Menu");
@@ -195,13 +205,9 @@ TEST_F(OnlineRoomTest, HudCaptionsAndButtonFontInThePlayersLanguage) {
                  {7, "PAUSE", "Finden Spab und Essen", "regular"},
                  {8, "JEDA", "Cari kegembiraan dan makanan", "regular"}};
     Game& g = game();
-    g.engine->prefs().setInt("single", 0);
-    g.rooms().setNickname("H");
-    ASSERT_TRUE(g.rooms().connect("0.9"));
-    ASSERT_TRUE(until([&] { return g.rooms().connected(); }));
-    g.rooms().createRoom("hud", mainmenu::roomOptions(), mainmenu::roomProperties(*g.engine, "dum1"));
-    ASSERT_TRUE(until([&] { return g.rooms().inRoom(); }));
-    RoomMultiplayerMenu* room = g.engine->createObject("Room")->addComponent<RoomMultiplayerMenu>();
+    RoomMultiplayerMenu* room = nullptr;
+    ASSERT_NO_FATAL_FAILURE(room = hostRoom(g, "hud"));
+    ASSERT_NE(room, nullptr);
     frames(g, 2);
     EXPECT_TRUE(room->refTimeKnown) << "the master starts the round";
     for (const auto& c : cases) {
@@ -219,13 +225,9 @@ TEST_F(OnlineRoomTest, HudCaptionsAndButtonFontInThePlayersLanguage) {
 
 TEST_F(OnlineRoomTest, AServerThatGoesIsShownAndTheGameIsBackInTheMenuWithinFiveSeconds) {
     Game& g = game();
-    g.engine->prefs().setInt("single", 0);
-    g.rooms().setNickname("H");
-    ASSERT_TRUE(g.rooms().connect("0.9"));
-    ASSERT_TRUE(until([&] { return g.rooms().connected(); }));
-    g.rooms().createRoom("gone", mainmenu::roomOptions(), mainmenu::roomProperties(*g.engine, "dum1"));
-    ASSERT_TRUE(until([&] { return g.rooms().inRoom(); }));
-    RoomMultiplayerMenu* room = g.engine->createObject("Room")->addComponent<RoomMultiplayerMenu>();
+    RoomMultiplayerMenu* room = nullptr;
+    ASSERT_NO_FATAL_FAILURE(room = hostRoom(g, "gone"));
+    ASSERT_NE(room, nullptr);
     frames(g, 2);
     g.engine->prefs().setInt("language", 1);
     server.stop();
