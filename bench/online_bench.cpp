@@ -82,11 +82,12 @@ struct FiveGames {
         // Each game's room manager, as a level's: the notice feed and a scene view beside it.
         for (auto& g : games) {
             GameObject* room = g->createObject("Room");
+            room->setActive(false);  // woken once the view has its id
             room->setTag("Room");
-            NetworkView* view = room->addComponent<NetworkView>();
-            view->viewId = 1;
+            room->addComponent<NetworkView>()->viewId = 1;
             managers.push_back(room->addComponent<RoomMultiplayerMenu>());
             room->addComponent<WhoKilledWho>();
+            room->setActive(true);
         }
         return until([&] {
             for (RoomMultiplayerMenu* m : managers)

@@ -82,7 +82,11 @@ void WhoKilledWho::onPlayerLeft(int actor) {
     // One notice for everybody: the master's.
     RoomService& r = service(engine());
     if (!online() || !r.isMasterClient()) return;
-    const std::string nick = r.nicknameOf(actor);
+    // The service has already let the player go; the ranking of the last physics step still
+    // holds it.
+    std::string nick = r.nicknameOf(actor);
+    for (const RoomPlayer& p : rmm->allPlayers)
+        if (nick.empty() && p.actor == actor) nick = p.nickname;
     PlayerLeftRoom(nick.empty() ? "#" + std::to_string(actor) : nick);
 }
 

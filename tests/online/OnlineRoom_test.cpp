@@ -9,7 +9,9 @@
 #include "engine/scene/SceneManager.h"
 #include "menu/mainmenu.h"
 #include "online/RoomMultiplayerMenu.h"
+#include "online/WhoKilledWho.h"
 #include "online/WorkerMenu.h"
+#include "platform/rooms/NetworkView.h"
 #include "platform/rooms/RoomService.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +97,17 @@ protected:
         EXPECT_TRUE(until([&] { return g.rooms().connected(); }));
         g.rooms().createRoom(name, mainmenu::roomOptions(), mainmenu::roomProperties(*g.engine, "dum1"));
         if (!until([&] { return g.rooms().inRoom(); })) return nullptr;
-        return g.engine->createObject("Room")->addComponent<RoomMultiplayerMenu>();
+        return roomObject(g);
+    }
+    // The room manager's object as a level has it: a scene view, the manager, the notice feed.
+    static RoomMultiplayerMenu* roomObject(Game& g) {
+        GameObject* o = g.engine->createObject("Room");
+        o->setActive(false);  // woken once the view has its id
+        o->addComponent<NetworkView>()->viewId = 1;
+        RoomMultiplayerMenu* m = o->addComponent<RoomMultiplayerMenu>();
+        o->addComponent<WhoKilledWho>();
+        o->setActive(true);
+        return m;
     }
     // A lobby panel, open as the menu opens it, connected.
     WorkerMenu& openLobby(Game& g) {
@@ -238,6 +250,40 @@ TEST_F(OnlineRoomTest, AServerThatGoesIsShownAndTheGameIsBackInTheMenuWithinFive
     frames(g, 1);
     EXPECT_NE(g.gui().find("СОЕДИНЕНИЕ С СЕРВЕРОМ ПОТЕРЯНО"), std::string::npos) << g.gui();
     EXPECT_TRUE(until([&] { return g.engine->scenes().activeScene().name == "menu"; }, 300));
+}
+
+TEST_F(OnlineRoomTest, APlayerWhoLeavesMakesOneLeftNoticeForEverybody) {
+    auto withFeed = [](Game& g) { return roomObject(g)->gameObject()->getComponent<WhoKilledWho>(); };
+    Game& a = game();
+    RoomMultiplayerMenu* roomA = nullptr;
+    ASSERT_NO_FATAL_FAILURE(roomA = hostRoom(a, "feed"));
+    ASSERT_NE(roomA, nullptr);
+    WhoKilledWho* feedA = roomA->gameObject()->getComponent<WhoKilledWho>();
+    Game& b = game();
+    Game& c = game();
+    for (Game* g : {&b, &c}) {
+        g->engine->prefs().setInt("single", 0);
+        g->rooms().setNickname(g == &b ? "Bo" : "Cy");
+        ASSERT_TRUE(g->rooms().connect("0.9"));
+        ASSERT_TRUE(until([&] { return g->rooms().connected(); }));
+        g->rooms().joinRoom("feed");
+        ASSERT_TRUE(until([&] { return g->rooms().inRoom(); }));
+    }
+    WhoKilledWho* feedB = withFeed(b);
+    WhoKilledWho* feedC = withFeed(c);
+    ASSERT_TRUE(until([&] { return roomA->allPlayers.size() == 3; }));
+    seconds(0.5);
+    b.rooms().leaveRoom();
+    auto lefts = [](const WhoKilledWho& f) {
+        int n = 0;
+        for (const auto& l : f.whoKillWho) n += l.middleText == "left" && l.killer == "Bo";
+        return n;
+    };
+    ASSERT_TRUE(until([&] { return lefts(*feedA) == 1 && lefts(*feedC) == 1; }));
+    seconds(0.5);
+    EXPECT_EQ(lefts(*feedA), 1);
+    EXPECT_EQ(lefts(*feedC), 1) << "the master's notice alone";
+    EXPECT_TRUE(feedB->whoKillWho.empty()) << "the leaver's own feed is cleared";
 }
 
 }  // namespace
