@@ -310,7 +310,7 @@ def room():
                "team_1": {"teamName": "TEAM A", "spawnPoints": [f"@/SpawnPoint{k + 1}" for k in range(len(SPAWN_POINTS))]},
                "team_2": {"teamName": "TEAM B", "spawnPoints": []},
                "bodyNaZradlo": [f"@/FoodPoint{k + 1}" for k in range(len(FOOD_POINTS))],
-               "guiSkin": "@.:GuiSkin"}
+               "guiSkin": "@.:GuiSkin", "petGravity": GRAVITY}
     skin = {"type": "GuiSkin", "font": "regular"}
     camera = obj("RoomCamera", (7.5, 9.0, -4.0), [{"type": "Camera", "fieldOfView": 60, "near": 0.05}],
                  rotation=(55, 0, 0))

@@ -7,6 +7,7 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
+#include "level/kockaskript.h"
 #include "platform/rooms/NetworkView.h"
 
 #include <fmt/format.h>
@@ -57,6 +58,7 @@ void RoomMultiplayerMenu::reflect(TypeBuilder<RoomMultiplayerMenu>& t) {
         .field("team_1_Color", &RoomMultiplayerMenu::team_1_Color)
         .field("team_2_Color", &RoomMultiplayerMenu::team_2_Color)
         .field("bodyNaZradlo", &RoomMultiplayerMenu::bodyNaZradlo)
+        .field("petGravity", &RoomMultiplayerMenu::petGravity)
         .field("guiSkin", &RoomMultiplayerMenu::guiSkin)
         .field("ruskyFont", &RoomMultiplayerMenu::ruskyFont)
         .field("CartoonFont", &RoomMultiplayerMenu::CartoonFont)
@@ -281,6 +283,9 @@ void RoomMultiplayerMenu::spawnPlayer(const std::string& teamName) {
         GameObject* pet = body->gameObject();
         kocka = Ref<GameObject>(pet);
         pet->setName(nick + "_Player");
+        // The pet jumps in this house as it does in single play.
+        if (petGravity > 0)
+            if (kockaskript* k = pet->getComponentInChildren<kockaskript>(true)) k->gravity = petGravity;
         pet->transform().setParent(nullptr);
         if (spawn) {
             pet->transform().setPosition(spawn->transform().position());

@@ -33,6 +33,7 @@ public:
     Team team_1, team_2;
     Color team_1_Color{0, 1, 1, 1}, team_2_Color{1, 0.92f, 0.016f, 1};
     std::vector<Ref<GameObject>> bodyNaZradlo;  // food points
+    float petGravity = 0;                       // the level's tuned gravity for the spawned pet; 0 keeps the template's
     Ref<GuiSkin> guiSkin;
     std::string ruskyFont = "cyrillic", CartoonFont = "regular";
     std::string blackScreen = "black";  // drawn over everything, tinted black, for the fade
