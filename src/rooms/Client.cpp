@@ -108,6 +108,10 @@ int Client::socketHandle() const { return host_ ? static_cast<int>(host_->socket
 
 void Client::pump() {
     if (!host_) return;
+    // Time between pumps longer than a ping's period is the caller's stall, not the server's silence.
+    const double now = localTime();
+    if (now - lastPump_ > 0.5) lastHeard_ += now - lastPump_;
+    lastPump_ = now;
     ENetEvent e;
     while (host_ && enet_host_service(host_, &e, 0) > 0) {
         switch (e.type) {

@@ -157,7 +157,7 @@ public:
     int roundTripMs() const;
     // Seconds since anything last arrived from the server while connected (0 when not connected).
     // The server answers pings every second, so a long silence means it has gone, well before the
-    // transport's own timeout says so.
+    // transport's own timeout says so. Time the caller spent without pumping does not count.
     double silentFor() const;
     // A new view id in the local actor's block; 0 outside a room or when the block is used up.
     int32_t allocateViewId();
@@ -230,6 +230,7 @@ private:
     int pingsSent_ = 0;
     bool clockKnown_ = false;
     double lastHeard_ = 0;
+    double lastPump_ = 0;
 };
 
 }  // namespace pb::rooms
