@@ -6,14 +6,6 @@
 set -uo pipefail
 server=$1 game=$2 data=$3
 here=$(cd "$(dirname "$0")" && pwd)
-tmp=$(mktemp -d)
-spid=""
-cleanup() {
-  [ -n "$spid" ] && kill -TERM "$spid" 2>/dev/null
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
 . "$here/../support/rooms_server.sh"
 start_rooms_server "$server"
 

@@ -1,7 +1,16 @@
-# Sourced by the process-level room tests: starts SERVER_EXE on a free port of 127.0.0.1, logging
-# to $tmp/server.log, and sets $spid and $port; exits the test when the server does not start.
-# Usage: start_rooms_server SERVER_EXE (with $tmp set)
+# Sourced by the process-level room tests. start_rooms_server SERVER_EXE makes the test's
+# scratch folder $tmp (removed at exit, with the server stopped if it still runs), starts
+# SERVER_EXE on a free port of 127.0.0.1 logging to $tmp/server.log, and sets $spid and $port;
+# it ends the test when the server does not start.
+cleanup_rooms_test() {
+  [ -n "${spid:-}" ] && kill -TERM "$spid" 2>/dev/null
+  rm -rf "$tmp"
+}
+
 start_rooms_server() {
+  tmp=$(mktemp -d)
+  spid=""
+  trap cleanup_rooms_test EXIT
   "$1" --host 127.0.0.1 --port 0 --stats-interval 0 2>"$tmp/server.log" &
   spid=$!
   port=""
