@@ -81,7 +81,37 @@ def build(level):
     for k, p in enumerate(level.food_points, 1):
         objects.append(obj(f"FoodPoint{k}", p))
     objects.append(level_kit(level))
+    if level.spawn_points:
+        objects.insert(0, play_mode())
+        objects.append(online_room(level))
     return {"note": level.note, "objects": objects}
+
+
+def online_room(level):
+    """The online room manager: it spawns the pets at the spawn points and food at the food points,
+    with the notice feed beside it and an overview camera, over the ground floor from its near side,
+    for while no pet of this player exists. In single play the play-mode switch keeps it off."""
+    ground = [r for r in level.rooms if r.storey == 0] or level.rooms
+    x0, x1 = min(r.x0 for r in ground), max(r.x1 for r in ground)
+    z0, z1 = min(r.z0 for r in ground), max(r.z1 for r in ground)
+    reach = max(x1 - x0, z1 - z0)
+    camera_at = (round((x0 + x1) / 2, 3), round(0.6 * reach, 3), round(z0 - 0.4 * reach, 3))
+    manager = {"type": "RoomMultiplayerMenu",
+               "roomCamera": "@./RoomCamera",
+               "team_1": {"teamName": "TEAM A",
+                          "spawnPoints": [f"@/SpawnPoint{k}" for k in range(1, len(level.spawn_points) + 1)]},
+               "team_2": {"teamName": "TEAM B", "spawnPoints": []},
+               "bodyNaZradlo": [f"@/FoodPoint{k}" for k in range(1, len(level.food_points) + 1)],
+               "guiSkin": "@.:GuiSkin", "petGravity": level.gravity}
+    camera = obj("RoomCamera", camera_at, [{"type": "Camera", "fieldOfView": 60, "near": 0.05}], rotation=(55, 0, 0))
+    return obj("Room", components=[manager, {"type": "WhoKilledWho", "guiSkin": "@.:GuiSkin"},
+                                   {"type": "NetworkView", "viewId": 1}, {"type": "GuiSkin", "font": "regular"}],
+               children=[camera], tag="Room")
+
+
+def play_mode():
+    """Single play shows the level kit's pet; an online room shows the room manager instead."""
+    return obj("PlayMode", components=[{"type": "typhry", "obj": ["@/LevelKit", "@/LevelKit", "@/Room"]}])
 
 
 def room_object(level, room):

@@ -11,6 +11,7 @@
 #include "engine/physics/Collider.h"
 #include "level/kockaskript.h"
 #include "level/props/Destructible.h"
+#include "online/RoomMultiplayerMenu.h"
 
 #include <gtest/gtest.h>
 #include <toml++/toml.h>
@@ -199,6 +200,26 @@ TEST_P(LevelDataTest, AnOnlineMapHasItsSpawnAndFoodPoints) {
     EXPECT_GE(d.foodPoints, 8u);
     for (size_t k = 1; k <= d.spawnPoints; ++k) EXPECT_NE(engine->find("SpawnPoint" + std::to_string(k)), nullptr) << k;
     for (size_t k = 1; k <= d.foodPoints; ++k) EXPECT_NE(engine->find("FoodPoint" + std::to_string(k)), nullptr) << k;
+
+    // The room manager takes exactly those points, in their order, and the level's own gravity;
+    // in single play the play-mode switch keeps it off.
+    GameObject* room = nullptr;
+    for (GameObject* g : engine->roots())
+        if (g->name() == "Room") room = g;
+    ASSERT_NE(room, nullptr);
+    auto* manager = room->getComponent<RoomMultiplayerMenu>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_FALSE(room->activeInHierarchy()) << "the room manager is on in single play";
+    ASSERT_EQ(manager->team_1.spawnPoints.size(), d.spawnPoints);
+    for (size_t k = 0; k < d.spawnPoints; ++k)
+        EXPECT_EQ(manager->team_1.spawnPoints[k].get(), engine->find("SpawnPoint" + std::to_string(k + 1))) << k;
+    ASSERT_EQ(manager->bodyNaZradlo.size(), d.foodPoints);
+    for (size_t k = 0; k < d.foodPoints; ++k)
+        EXPECT_EQ(manager->bodyNaZradlo[k].get(), engine->find("FoodPoint" + std::to_string(k + 1))) << k;
+    EXPECT_FLOAT_EQ(manager->petGravity, static_cast<float>(d.gravity));
+    ASSERT_TRUE(manager->roomCamera);
+    // The overview camera stands above the floor, in front of the house, looking down.
+    EXPECT_GT(manager->roomCamera->transform().position().y, 3.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelDataTest, ::testing::ValuesIn(descriptions()), [](const auto& info) {
