@@ -286,10 +286,48 @@ def level_kit():
                                                                 boom + "tilt": CAMERA_TILT})
 
 
+# Where pets appear and food is put in an online room: the hall, the middle of each room and the
+# open floor beside the paths, clear of furniture.
+SPAWN_POINTS = [(7.5, 0.0, 1.0), (2.5, 0.0, 1.8), (12.5, 0.0, 2.0), (2.7, 0.0, 7.4), (11.8, 0.0, 7.6)]
+SPAWN_YAWS = [0, 90, 270, 90, 270]
+FOOD_POINTS = [(3.2, 0.0, 2.0), (8.0, 0.0, 3.4), (13.0, 0.0, 2.6), (7.0, 0.0, 2.0),
+               (3.0, 0.0, 7.0), (8.2, 0.0, 7.2), (12.6, 0.0, 7.0), (3.5, 0.0, 3.8)]
+
+
+def online_points():
+    """Named empty objects: SpawnPoint1.. for the pets of an online room, FoodPoint1.. for its food."""
+    spawns = [obj(f"SpawnPoint{k + 1}", p, rotation=(0, yaw, 0)) for k, (p, yaw) in enumerate(zip(SPAWN_POINTS, SPAWN_YAWS))]
+    food = [obj(f"FoodPoint{k + 1}", p) for k, p in enumerate(FOOD_POINTS)]
+    return spawns + food
+
+
+def room():
+    """The online room manager: it spawns the pets at the spawn points and food at the food points,
+    with the notice feed beside it and an overview camera for while no pet of this player exists.
+    In single play the play-mode switch keeps it off, and the pet of the level kit plays instead."""
+    manager = {"type": "RoomMultiplayerMenu",
+               "roomCamera": "@./RoomCamera",
+               "team_1": {"teamName": "TEAM A", "spawnPoints": [f"@/SpawnPoint{k + 1}" for k in range(len(SPAWN_POINTS))]},
+               "team_2": {"teamName": "TEAM B", "spawnPoints": []},
+               "bodyNaZradlo": [f"@/FoodPoint{k + 1}" for k in range(len(FOOD_POINTS))],
+               "guiSkin": "@.:GuiSkin", "petGravity": GRAVITY}
+    skin = {"type": "GuiSkin", "font": "regular"}
+    camera = obj("RoomCamera", (7.5, 9.0, -4.0), [{"type": "Camera", "fieldOfView": 60, "near": 0.05}],
+                 rotation=(55, 0, 0))
+    return obj("Room", components=[manager, {"type": "WhoKilledWho", "guiSkin": "@.:GuiSkin"},
+                                   {"type": "NetworkView", "viewId": 1}, skin], children=[camera], tag="Room")
+
+
+def play_mode():
+    """Single play shows the level kit's pet; an online room shows the room manager instead."""
+    return obj("PlayMode", components=[{"type": "typhry", "obj": ["@/LevelKit", "@/LevelKit", "@/Room"]}])
+
+
 def main():
     note = obj(f"level gravity {GRAVITY:g}: jumps of {TAP_HEIGHT:.2f} m from a tap (launch 8 m per s) "
                f"to {FULL_HEIGHT:.2f} m at full charge (13.2 m per s)")
-    scene = {"objects": [note, shell(), living_room(), hall(), kitchen(), bedroom(), bathroom(), kids_room(), level_kit()]}
+    scene = {"objects": [play_mode(), note, shell(), living_room(), hall(), kitchen(), bedroom(), bathroom(), kids_room(), level_kit(), room()]
+               + online_points()}
     write(os.path.join(DATA, "scenes", "dum1.json"), scene)
 
 

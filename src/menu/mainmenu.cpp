@@ -117,6 +117,8 @@ void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
         .field("Reklama", &mainmenu::Reklama)
         .field("indexLevely", &mainmenu::indexLevely)
         .field("indexCheckboxu", &mainmenu::indexCheckboxu)
+        .field("inputLabely", &mainmenu::inputLabely)
+        .field("errorDialog", &mainmenu::errorDialog)
         // screens
         .op("play", &mainmenu::play)
         .op("playSceneSelection", &mainmenu::playSceneSelection)
@@ -128,6 +130,13 @@ void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
         .op("play3", &mainmenu::play3)
         .op("playMP", &mainmenu::playMP)
         .op("playMP2", &mainmenu::playMP2)
+        .op("CheckPlayerNameAndRoom", &mainmenu::CheckPlayerNameAndRoom)
+        .op("onCreatedRoom", &mainmenu::onCreatedRoom)
+        .op("onJoinedRoom", &mainmenu::onJoinedRoom)
+        .op("onCreateRoomFailed", &mainmenu::onCreateRoomFailed)
+        .op("onJoinRoomFailed", &mainmenu::onJoinRoomFailed)
+        .op("onJoinRandomFailed", &mainmenu::onJoinRandomFailed)
+        .op("onDisconnectedFromServer", &mainmenu::onDisconnectedFromServer)
         .op("No", &mainmenu::No)
         .op("exit", &mainmenu::exit)
         .op("Options", &mainmenu::Options)
@@ -474,36 +483,6 @@ void mainmenu::Options() {
     options = !options;
     applyScreen(options ? "optionsOpen" : "optionsClose");
 }
-
-void mainmenu::play2() {
-    if (MusicPlayer::_instance) MusicPlayer::_instance->reklama();
-    particles(false);
-    odpocet = true;
-    invoke("play3", 30);
-    logLine("online play is not available yet");
-    applyScreen("play2");
-    if (main_menus) main_menus->setActive(false);
-    setActive(okno, {0, 1}, false);
-    qualitySliderObject(false);
-    loadInterstitial();
-}
-
-void mainmenu::play3() {
-    particles(true);
-    cas2 = 30;
-    odpocet = false;
-    cancelInvoke("play3");
-    applyScreen("play3");
-    setOne(okno, 0, true);
-    setOne(okno, 1, false);
-    qualitySliderObject(true);
-    showMainMenu();
-    loadInterstitial();
-}
-
-void mainmenu::playMP() { logLine("online play is not available yet"); }
-
-void mainmenu::playMP2() { logLine("online play is not available yet"); }
 
 void mainmenu::No() { loadInterstitial(); }
 

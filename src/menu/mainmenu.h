@@ -2,13 +2,15 @@
 // The menu scene's controller: the pet on its stage, the screens (objects switched on and off in
 // indexed lists), the cosmetics shop, level selection, options, links, language and reminders.
 // Its code is split by concern: mainmenu.cpp (start, frame, screens, pet poses),
-// mainmenu_shop.cpp, mainmenu_levels.cpp, mainmenu_options.cpp, mainmenu_language.cpp.
+// mainmenu_shop.cpp, mainmenu_levels.cpp, mainmenu_options.cpp, mainmenu_language.cpp,
+// mainmenu_online.cpp.
 #include "engine/animation/Animation.h"
 #include "engine/animation/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISlider.h"
+#include "platform/rooms/RoomService.h"
 
 #include <span>
 #include <string>
@@ -53,6 +55,7 @@ public:
     Ref<GameObject> dataOkno;
     std::string ImageToShare;
     bool amazon = false;
+    Labels inputLabely;  // the menu's name inputs; the first gives the nickname of a room made here
     std::vector<std::string> poleNAzvuLevelu{"dum1MP", "dum2", "dum3", "dum4", "dum5", "dum6", "dum7"};
 
     // ---- run time ----
@@ -72,6 +75,10 @@ public:
     bool Reklama = false;
     int indexLevely = 0;
     int indexCheckboxu = 0;
+    std::string errorDialog;  // the menu's copy of the lobby's last error; nothing shows it
+
+    // The game-version string of every connection to the room service: only equal versions meet.
+    static constexpr const char* kGameVersion = "0.9";
 
     static void reflect(TypeBuilder<mainmenu>& t);
     void start() override;
@@ -88,6 +95,22 @@ public:
     void play3();
     void playMP();
     void playMP2();
+    // ---- online (mainmenu_online.cpp) ----
+    // The nickname for a room made from the menu: the first name input without spaces, or
+    // "Player " and a number when that leaves nothing.
+    std::string CheckPlayerNameAndRoom();
+    // The nickname rule on its own, `draw` giving the number for an empty name.
+    static std::string cleanNickname(std::string_view typed, int draw);
+    // What every room this game creates is made with: the options, and the properties with
+    // "MapName" = `map` in the order the room's screen reads them.
+    static rooms::RoomOptions roomOptions();
+    static rooms::Table roomProperties(Engine& engine, const std::string& map);
+    void onCreatedRoom();
+    void onJoinedRoom();
+    void onCreateRoomFailed(const ValueArray& cause);
+    void onJoinRoomFailed(const ValueArray& cause);
+    void onJoinRandomFailed(const ValueArray& cause);
+    void onDisconnectedFromServer(const std::string& reason);
     void No();
     void exit();
     void Options();

@@ -97,6 +97,8 @@ void Client::dropConnection() {
     state_ = ClientState::Disconnecting;
 }
 
+double Client::silentFor() const { return connected() ? localTime() - lastHeard_ : 0; }
+
 bool Client::connected() const {
     return state_ == ClientState::InLobby || state_ == ClientState::Joining || state_ == ClientState::InRoom ||
            state_ == ClientState::Leaving;
@@ -106,11 +108,16 @@ int Client::socketHandle() const { return host_ ? static_cast<int>(host_->socket
 
 void Client::pump() {
     if (!host_) return;
+    // Time between pumps longer than a ping's period is the caller's stall, not the server's silence.
+    const double now = localTime();
+    if (now - lastPump_ > 0.5) lastHeard_ += now - lastPump_;
+    lastPump_ = now;
     ENetEvent e;
     while (host_ && enet_host_service(host_, &e, 0) > 0) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT: {
                 if (state_ == ClientState::Connecting) state_ = ClientState::Initialising;
+                lastHeard_ = localTime();
                 enet_peer_timeout(peer_, 0, 0, 0);  // ENet's defaults once connected
                 // Never thin out streams on a wobbling round trip (ENet's throttle drops them).
                 enet_peer_throttle_configure(peer_, ENET_PEER_PACKET_THROTTLE_INTERVAL,
@@ -119,6 +126,7 @@ void Client::pump() {
                 break;
             }
             case ENET_EVENT_TYPE_RECEIVE: {
+                lastHeard_ = localTime();
                 Inbound in{Inbound::Msg, {}, 0};
                 std::string error;
                 const bool ok = decode(e.packet->data, e.packet->dataLength, limits_, in.msg, error);

@@ -155,6 +155,10 @@ public:
     // The shared clock: the server's time in seconds, estimated from the best round trip.
     double serverTime() const;
     int roundTripMs() const;
+    // Seconds since anything last arrived from the server while connected (0 when not connected).
+    // The server answers pings every second, so a long silence means it has gone, well before the
+    // transport's own timeout says so. Time the caller spent without pumping does not count.
+    double silentFor() const;
     // A new view id in the local actor's block; 0 outside a room or when the block is used up.
     int32_t allocateViewId();
 
@@ -225,6 +229,8 @@ private:
     double lastPing_ = -1e9;
     int pingsSent_ = 0;
     bool clockKnown_ = false;
+    double lastHeard_ = 0;
+    double lastPump_ = 0;
 };
 
 }  // namespace pb::rooms

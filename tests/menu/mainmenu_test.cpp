@@ -19,6 +19,9 @@
 #include "shell/MusicPlayer.h"
 #include "support/AppRecordingAds.h"
 
+#include "online/WorkerMenu.h"
+#include "platform/rooms/RoomService.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -632,14 +635,23 @@ TEST_F(MenuTest, RewardedCoinsShareAndConsent) {
 
 TEST_F(MenuTest, LobbyReturnsOnceAfterThirtySeconds) {
     openMenu();
+    // Nobody answers at this address: the lobby keeps trying until it closes.
+    e->settings().set("rooms.server", "127.0.0.1:9");
     m->play2();
-    EXPECT_TRUE(Log::instance().contains("online play is not available yet"));
+    WorkerMenu* lobby = m->gameObject()->getComponent<WorkerMenu>();
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_TRUE(lobby->show);
+    EXPECT_TRUE(lobby->play2);
+    EXPECT_NE(e->module<RoomService>().connectionState(), ConnectionState::Idle);
     EXPECT_TRUE(tl(15));
     EXPECT_FALSE(tl(2));
     EXPECT_TRUE(MusicPlayer::_instance->Reklama);
     ads->calls.clear();
     seconds(31);
     EXPECT_FALSE(m->odpocet);
+    EXPECT_FALSE(lobby->show);
+    EXPECT_FALSE(lobby->play2);
+    EXPECT_EQ(e->module<RoomService>().connectionState(), ConnectionState::Idle) << "closing disconnects";
     EXPECT_FALSE(tl(15));
     EXPECT_TRUE(tl(2));
     EXPECT_EQ(ads->calls, std::vector<std::string>{"LoadInterstitialAd"}) << "returned once";

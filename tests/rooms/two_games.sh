@@ -12,17 +12,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-"$server" --host 127.0.0.1 --port 0 --stats-interval 0 2>"$tmp/server.log" &
-spid=$!
-port=""
-for _ in $(seq 1 200); do
-  port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9][0-9]*\)$/\1/p' "$tmp/server.log")
-  [ -n "$port" ] && break
-  sleep 0.05
-done
-if [ -z "$port" ]; then
-  echo "two_games: the server did not start"; cat "$tmp/server.log"; exit 1
-fi
+. "$here/../support/rooms_server.sh"
+start_rooms_server "$server"
 
 run() {  # NAME SCRIPT
   "$game" --headless --data "$data" --prefs "$tmp/$1.sqlite" --seed 1 --set "rooms.server=127.0.0.1:$port" \

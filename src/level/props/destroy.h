@@ -1,5 +1,6 @@
 #pragma once
-// Online food: removed from the room 50 s after it appears. Only an online room has such food.
+// Online food: removed from the room 50 s after it appears, by the player who put it there (the
+// room manager, tagged "Room", removes it for everybody). Only an online room has such food.
 #include "engine/core/Component.h"
 
 namespace pb {
@@ -7,9 +8,11 @@ namespace pb {
 class destroy : public Component {
     PB_COMPONENT(destroy)
 public:
-    static void reflect(TypeBuilder<destroy>&) {}
-    // The removal asks the room manager, which owns the room's food; it is not built yet, so
-    // this component does nothing so far.
+    float lifetime = 50;
+
+    static void reflect(TypeBuilder<destroy>& t);
+    void start() override;
+    void expire();
 };
 
 }  // namespace pb
