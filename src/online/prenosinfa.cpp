@@ -46,8 +46,8 @@ const LanguageTexts& texts(int language) {
     return kTexts[language >= 0 && language < prenosinfa::kLanguages ? language : 0];
 }
 
-const char* const kFreeSlotOps[] = {"", "odmenaZapnuta1", "odmenaZapnuta2", "odmenaZapnuta3", "odmenaZapnuta4",
-                                    "odmenaZapnuta5"};
+const char* const kFreeSlotOps[] = {
+    "", "odmenaZapnuta1", "odmenaZapnuta2", "odmenaZapnuta3", "odmenaZapnuta4", "odmenaZapnuta5"};
 
 int rewardRoll(Engine& e) { return e.random().range(10, 34); }
 
@@ -135,6 +135,9 @@ void prenosinfa::awake() {
     if (!kocka) kocka = Ref<kockaskript>(gameObject()->getComponent<kockaskript>());
     skinn = engine().prefs().getInt(keys::skin);
     hat = engine().prefs().getInt(keys::cepice);
+    position = body().transform().position();
+    rotation = body().transform().rotation();
+    if (!isMine()) startRoutine(smoothReceived());
 }
 
 void prenosinfa::start() {
@@ -143,8 +146,6 @@ void prenosinfa::start() {
     applyLanguage();
     if (!spawnjidlo) spawnjidlo = Ref<GameObject>(engine().findWithTag("Respawn"));
     cas = engine().time().time;
-    position = body().transform().position();
-    rotation = body().transform().rotation();
 }
 
 void prenosinfa::applyLanguage() {
@@ -177,16 +178,25 @@ GameObject& prenosinfa::body() const { return player ? *player : *gameObject(); 
 
 // ---- every frame ----
 
+void prenosinfa::smoothStep(float dt) {
+    Transform& b = body().transform();
+    const float f = std::clamp(dt * smoothing, 0.0f, 1.0f);
+    b.setPosition(b.position() + (position - b.position()) * f);
+    const Quat from = b.rotation();
+    const Quat to = glm::dot(from, rotation) < 0 ? -rotation : rotation;
+    b.setRotation(glm::normalize(from * (1 - f) + to * f));
+}
+
+Routine prenosinfa::smoothReceived() {
+    // Runs on while the remote set-up keeps this component switched off.
+    for (;;) {
+        co_await nextFrame();
+        smoothStep(static_cast<float>(engine().time().deltaTime));
+    }
+}
+
 void prenosinfa::update() {
-    const float dt = static_cast<float>(engine().time().deltaTime);
     if (!isMine()) {
-        // The received transform, smoothed.
-        Transform& b = body().transform();
-        const float f = std::clamp(dt * smoothing, 0.0f, 1.0f);
-        b.setPosition(b.position() + (position - b.position()) * f);
-        Quat from = b.rotation();
-        Quat to = glm::dot(from, rotation) < 0 ? -rotation : rotation;
-        b.setRotation(glm::normalize(from * (1 - f) + to * f));
         if (kocka) {
             if (skinnn >= 0 && static_cast<size_t>(skinnn) < kocka->textury.size())
                 for (Renderer* r : kocka->coatTargets())
@@ -314,8 +324,7 @@ bool prenosinfa::fromOwner(const char* call) const {
     const RoomService* rooms = engine().findModule<RoomService>();
     const NetworkView* v = view();
     if (!rooms || !v || rooms->callSender() == 0 || rooms->callSender() == v->ownerActor) return true;
-    logf("prenosinfa: refused {} from actor {}: the pet belongs to actor {}", call, rooms->callSender(),
-         v->ownerActor);
+    logf("prenosinfa: refused {} from actor {}: the pet belongs to actor {}", call, rooms->callSender(), v->ownerActor);
     return false;
 }
 

@@ -10,6 +10,7 @@
 // dismount only when the pet's owner sent it.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/core/Routine.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/UILabel.h"
 #include "engine/ui/UISlider.h"
@@ -103,11 +104,14 @@ public:
 
     // The hunger tick at game time `now`, once a frame.
     void hungerTick(double now);
+    // One frame of the smoothing of a remote copy towards the received transform.
+    void smoothStep(float dt);
     bool isMine() const;
 
 private:
     NetworkView* view() const;
     GameObject& body() const;
+    Routine smoothReceived();
     void freeSlot(int s);
     bool takeSlot(int s, float seconds);
     void setBar();
