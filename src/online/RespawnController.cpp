@@ -28,8 +28,8 @@ void RespawnController::onCollisionEnter(const Collision& c) {
 void RespawnController::respawn() {
     auto& r = engine().random();
     const Rect& a = StartingRange;
-    transform().setPosition(Vec3(r.range(a.x, a.x + a.width), r.range(StartingMinHeight, StartingMaxHeight),
-                                 r.range(a.y, a.y + a.height)));
+    transform().setPosition(
+        Vec3(r.range(a.x, a.x + a.width), r.range(StartingMinHeight, StartingMaxHeight), r.range(a.y, a.y + a.height)));
 }
 
 void PokudMp::start() {

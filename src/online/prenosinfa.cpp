@@ -178,10 +178,43 @@ GameObject& prenosinfa::body() const { return player ? *player : *gameObject(); 
 
 // ---- every frame ----
 
+Vec3 ReceivedPath::predicted(double now) const {
+    if (!havePrev_) return last_;
+    const double measured = lastT_ - prevT_;
+    const double apart = measured > 0.5 * interval && measured < 2 * interval ? interval : measured;
+    if (apart <= 1e-6) return last_;
+    const double ahead = std::clamp(now - lastT_, 0.0, apart);
+    return last_ + (last_ - prev_) * static_cast<float>(ahead / apart);
+}
+
+void ReceivedPath::receive(Vec3 p, double now) {
+    const Vec3 before = haveLast_ ? predicted(now) + offset_ : p;
+    if (haveLast_) {
+        prev_ = last_;
+        prevT_ = lastT_;
+        havePrev_ = true;
+    }
+    last_ = p;
+    lastT_ = now;
+    haveLast_ = true;
+    if (glm::distance(before, p) > kSnap) {
+        havePrev_ = false;  // a teleport: no velocity across it
+        offset_ = Vec3(0);
+    } else {
+        offset_ = before - predicted(now);
+    }
+}
+
+Vec3 ReceivedPath::drawn(double now, float fade) {
+    offset_ *= 1 - std::clamp(fade, 0.0f, 1.0f);
+    return predicted(now) + offset_;
+}
+
 void prenosinfa::smoothStep(float dt) {
     Transform& b = body().transform();
     const float f = std::clamp(dt * smoothing, 0.0f, 1.0f);
-    b.setPosition(b.position() + (position - b.position()) * f);
+    if (path_.empty()) b.setPosition(b.position() + (position - b.position()) * f);
+    else b.setPosition(path_.drawn(engine().time().unscaledTime, f));
     const Quat from = b.rotation();
     const Quat to = glm::dot(from, rotation) < 0 ? -rotation : rotation;
     b.setRotation(glm::normalize(from * (1 - f) + to * f));
@@ -401,6 +434,8 @@ void prenosinfa::onSerializeNetworkView(NetworkStream& s) {
     hatt = s.readInt();
     position = s.readVec3();
     rotation = s.readQuat();
+    if (const RoomService* rooms = engine().findModule<RoomService>()) path_.interval = 1.0 / rooms->sendRate();
+    path_.receive(position, engine().time().unscaledTime);
 }
 
 }  // namespace pb

@@ -24,6 +24,29 @@ namespace pb {
 class kockaskript;
 class NetworkView;
 
+// Where a remote copy draws a streamed position: the latest sample carried on along the last
+// two samples' velocity for at most one interval, with the correction at each new sample
+// faded out rather than jumped; a sample far from the drawn place (a teleport) is taken at once.
+class ReceivedPath {
+public:
+    static constexpr float kSnap = 2;  // metres
+    // The sender's interval between samples. Arrival times jitter by a frame or so; samples that
+    // arrive about one interval apart are taken as sent exactly one interval apart.
+    double interval = 0.1;
+
+    void receive(Vec3 p, double now);
+    // The drawn position at `now`, after fading the correction by `fade` (0..1) of itself.
+    Vec3 drawn(double now, float fade);
+    bool empty() const { return !haveLast_; }
+
+private:
+    Vec3 predicted(double now) const;
+    Vec3 last_{0}, prev_{0};
+    double lastT_ = 0, prevT_ = 0;
+    bool haveLast_ = false, havePrev_ = false;
+    Vec3 offset_{0};
+};
+
 class prenosinfa : public Component, public NetworkObserved {
     PB_COMPONENT(prenosinfa)
 public:
@@ -112,6 +135,7 @@ private:
     NetworkView* view() const;
     GameObject& body() const;
     Routine smoothReceived();
+    ReceivedPath path_;
     void freeSlot(int s);
     bool takeSlot(int s, float seconds);
     void setBar();

@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -84,7 +86,8 @@ protected:
         game.rooms().setNickname(nick);
         EXPECT_TRUE(game.rooms().connect("0.9"));
         EXPECT_TRUE(until([&] { return game.rooms().connected(); }));
-        if (create) game.rooms().createRoom("pets", mainmenu::roomOptions(), mainmenu::roomProperties(*game.engine, "dum1"));
+        if (create)
+            game.rooms().createRoom("pets", mainmenu::roomOptions(), mainmenu::roomProperties(*game.engine, "dum1"));
         else game.rooms().joinRoom("pets");
         EXPECT_TRUE(until([&] { return game.rooms().inRoom(); }));
         // A floor for the pets to stand on.
@@ -130,6 +133,19 @@ TEST_F(NetPetRoomTest, EachSeesTheOtherMoveAndNoneChangesTheOthersScoreOrHealth)
     EXPECT_LT(glm::distance(carrier(*petOf(b, actorA)).transform().position(), annThere), 0.2f);
     EXPECT_LT(glm::distance(carrier(*petOf(a, actorB)).transform().position(), bobThere), 0.2f);
     EXPECT_GT(glm::distance(annThere, Vec3(0)), 2.f) << "the pets did move";
+
+    // Ann walks at 3 m/s; Bob's copy keeps close to her true path, measured every frame.
+    float worst = 0;
+    for (int step = 0; step < 180; ++step) {
+        carrier(annsOwn).transform().setPosition(Vec3(5.4f + step * 0.05f, 0, 2));
+        until([] { return false; }, 1);
+        const float e =
+            glm::distance(carrier(*petOf(b, actorA)).transform().position(), carrier(annsOwn).transform().position());
+        if (step >= 30) worst = std::max(worst, e);
+    }
+    std::printf("remote pet's worst distance from its owner's path while walking: %.3f m\n", worst);
+    // Plain smoothing towards the latest sample trails a walk at 3 m/s by about half a metre.
+    EXPECT_LT(worst, 0.3f);
 
     // Ann's own score change counts.
     bodyView(annsOwn).gameObject()->getComponent<prenosinfa>()->prenos(30);

@@ -24,8 +24,8 @@ TEST(NetPetScore, FedAddsAndStarvedSubtractsFlooredAtZero) {
         int kills, skore;
         bool starved;
         int want;
-    } cases[] = {{100, 400, false, 500}, {100, 400, true, 0}, {1000, 400, true, 600}, {0, 25, false, 25},
-                 {30, 30, true, 0},      {0, 10, true, 0}};
+    } cases[] = {{100, 400, false, 500}, {100, 400, true, 0}, {1000, 400, true, 600},
+                 {0, 25, false, 25},     {30, 30, true, 0},   {0, 10, true, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(prenosinfa::newKills(c.kills, c.skore, c.starved), c.want) << c.kills << " " << c.skore;
 }
@@ -51,8 +51,8 @@ TEST(NetPetCooldown, NamedObjectsAndTheirSlots) {
         const char* name;
         int slot;
         float seconds;
-    } cases[] = {{"Pisk1", 2, 10}, {"Pisk2", 3, 10}, {"kolotoc_karusol", 5, 2}, {"kolotoc", 4, 5},
-                 {"trampolina", 4, 5}, {"sofa", 0, 0}};
+    } cases[] = {{"Pisk1", 2, 10},  {"Pisk2", 3, 10},     {"kolotoc_karusol", 5, 2},
+                 {"kolotoc", 4, 5}, {"trampolina", 4, 5}, {"sofa", 0, 0}};
     for (const auto& c : cases) {
         const prenosinfa::Cooldown got = prenosinfa::cooldownFor(c.name);
         EXPECT_EQ(got.slot, c.slot) << c.name;
@@ -145,6 +145,45 @@ TEST_F(NetPetObject, FoodAddsAndIsRemoved) {
     EXPECT_EQ(engine->find("food"), nullptr);
 }
 
+TEST(NetPetPath, ConstantWalkIsDrawnOnItsPathBetweenSamples) {
+    ReceivedPath path;
+    const Vec3 v(3, 0, 1);  // m/s
+    for (int k = 0; k <= 10; ++k) {
+        const double t = k * 0.1;
+        path.receive(v * static_cast<float>(t), t);
+        if (k == 1) path.drawn(t, 1);  // the start-up correction, faded out at once
+        if (k < 2) continue;
+        for (double dt : {0.0, 0.03, 0.06, 0.09}) {
+            const Vec3 at = path.drawn(t + dt, 0.15f);
+            EXPECT_LT(glm::distance(at, v * static_cast<float>(t + dt)), 1e-3f) << t << " + " << dt;
+        }
+    }
+}
+
+TEST(NetPetPath, ExtrapolatesForOneIntervalAtMost) {
+    ReceivedPath path;
+    path.receive(Vec3(0), 0);
+    path.receive(Vec3(1, 0, 0), 0.1);
+    path.drawn(0.1, 1);  // the start-up correction, faded out at once
+    EXPECT_NEAR(path.drawn(0.15, 0).x, 1.5f, 1e-4);
+    EXPECT_NEAR(path.drawn(0.2, 0).x, 2.0f, 1e-4);
+    EXPECT_NEAR(path.drawn(0.9, 0).x, 2.0f, 1e-4) << "no samples: it stops one interval ahead";
+}
+
+TEST(NetPetPath, ATurnIsFadedInAndATeleportTakenAtOnce) {
+    ReceivedPath path;
+    path.receive(Vec3(0), 0);
+    path.receive(Vec3(0.3f, 0, 0), 0.1);
+    const Vec3 before = path.drawn(0.2, 0);
+    path.receive(Vec3(0.3f, 0, 0.3f), 0.2);  // turned a corner
+    EXPECT_LT(glm::distance(path.drawn(0.2, 0), before), 1e-4f) << "no jump at the new sample";
+    for (int i = 0; i < 30; ++i) path.drawn(0.2, 0.2f);
+    EXPECT_LT(glm::distance(path.drawn(0.2, 0), Vec3(0.3f, 0, 0.3f)), 0.01f) << "and the correction fades out";
+    path.receive(Vec3(20, 0, 0.3f), 0.3);
+    EXPECT_LT(glm::distance(path.drawn(0.3, 0), Vec3(20, 0, 0.3f)), 1e-4f) << "a teleport snaps";
+    EXPECT_LT(glm::distance(path.drawn(0.35, 0), Vec3(20, 0, 0.3f)), 1e-4f) << "with no speed across it";
+}
+
 TEST(NetPetCosmetics, PendantOnlyWithACollar) {
     EXPECT_EQ(skriptnaMP::streamedPendant(0, 7), 0);
     EXPECT_EQ(skriptnaMP::streamedPendant(3, 7), 7);
@@ -177,9 +216,7 @@ TEST(NetPetCosmetics, HatsSwitchOneAtATimeFlagsStayOn) {
 TEST(NetPetNameTag, NoneBehindTheCameraAndRisingWithDistance) {
     EXPECT_FALSE(DrawPlayerName::tagRect({640, 300}, 0));
     EXPECT_FALSE(DrawPlayerName::tagRect({640, 300}, -4));
-    const struct {
-        float depth, top;
-    } cases[] = {{2, 300 - 5 - 6}, {10, 300 - 5 - 30}, {40, 300 - 5 - 50}};
+    const struct { float depth, top; } cases[] = {{2, 300 - 5 - 6}, {10, 300 - 5 - 30}, {40, 300 - 5 - 50}};
     for (const auto& c : cases) {
         const std::optional<Rect> r = DrawPlayerName::tagRect({640, 300}, c.depth);
         ASSERT_TRUE(r) << c.depth;
