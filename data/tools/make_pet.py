@@ -752,6 +752,24 @@ def menu_graph():
     graph("menu_pet", {p: False for p, _, _ in MENU_POSES}, st, tr, "A_idle 0")
 
 
+def network_player(carrier):
+    """The pet of an online room, made on every client by the room service: the carrier with the
+    online pet half on its body, and on the root the local-or-remote switch, the owner's name tag
+    and the health. Body and root have a network view each: calls by name reach the components
+    of their view's object."""
+    body = next(c for c in carrier["children"] if c["name"] == "Pet")
+    body["components"] += [{"type": "prenosinfa", "player": "@.."},
+                           {"type": "NetworkView", "observed": ["@.:prenosinfa"]}]
+    return obj("Player", components=[
+        {"type": "NetworkView", "observed": ["@.:skriptnaMP"]},
+        {"type": "skriptnaMP", "kamera": "@./PetCarrier/Cameras", "ngui": "@./UI Root",
+         "kocka": "@./PetCarrier/Pet:kockaskript", "animator": "@./PetCarrier/Pet:Animator"},
+        {"type": "DrawPlayerName", "guiSKin": "@.:GuiSkin", "positionDisplay": "@./PetCarrier"},
+        {"type": "PlayerDamage"},
+        {"type": "GuiSkin", "font": "regular"},
+    ], children=[carrier, {"prefab": "level_ui"}])
+
+
 def main():
     pet_graph()
     menu_graph()
@@ -759,6 +777,7 @@ def main():
     puppy, cosmetic_refs = model()
     dump("puppy", puppy)
     dump("pet", pet(puppy, cosmetic_refs))
+    dump("Player", network_player(pet(puppy, cosmetic_refs)))
     dump("level_ui", ui)
     dump("level_kit", obj("LevelKit", children=[{"prefab": "pet"}, {"prefab": "level_ui"}]))
     write_textures()
