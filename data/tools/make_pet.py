@@ -13,9 +13,10 @@
                                  the puppy's animator graphs with the keyframes of every state
 
 The pet's references into the interface are relative ("@../../UI Root/..."), so the pet
-prefab resolves only beside the interface, as the kit holds them. Component fields and button
-operations are written only when src/level registers them, so the output always loads; run it
-again when the pet gains fields. Usage: data/tools/make_pet.py [--check] (from anywhere); with
+prefab resolves only beside the interface, as the kit holds them. Component fields are written
+only when src/level registers them, so the output always loads; run it again when the pet gains
+fields. A button bound to an operation the registry does not hold (data/operations.txt) stops the
+run. Usage: data/tools/make_pet.py [--check] (from anywhere); with
 --check it writes nothing and fails when a committed file differs from what it would write.
 """
 import colorsys
@@ -28,7 +29,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
 sys.path.insert(0, str(ROOT / "scripts" / "lib"))
-from scenefile import LANGS, finish, obj, write, write_text  # noqa: E402
+from scenefile import LANGS, binding, finish, mesh, obj, write, write_text  # noqa: E402
 from poses import graph, hold, ramp, state, track, wave  # noqa: E402
 
 LEVEL_SRC = ROOT / "src" / "level"
@@ -51,21 +52,19 @@ CLIPS = [("pet_mouse_squeak", 0.3), ("pet_scratch", 0.9), ("pet_double_coin", 1.
 # ---- what the pet component registers --------------------------------------------------------
 
 
-def registered():
-    fields, ops = set(), set()
+def registered_fields():
+    fields = set()
     for f in sorted(LEVEL_SRC.glob("kockaskript*.cpp")):
-        text = f.read_text()
-        fields |= set(re.findall(r'\.field\("([^"]+)"', text))
-        ops |= set(re.findall(r'\.op\("([^"]+)"', text))
-    return fields, ops
+        fields |= set(re.findall(r'\.field\("([^"]+)"', f.read_text()))
+    return fields
 
 
-FIELDS, OPS = registered()
+FIELDS = registered_fields()
 
 
 def bindings(target, *ops):
-    """Button bindings to the pet's operations, leaving out those it does not register yet."""
-    return [{"target": target, "component": "kockaskript", "operation": op} for op in ops if op in OPS]
+    """Button bindings to the pet's operations."""
+    return [binding(target, "kockaskript", op) for op in ops]
 
 
 # ---- colours ------------------------------------------------------------------------------------
@@ -84,12 +83,7 @@ def hue(i, s=0.75, v=0.9):
 
 
 def prim(name, shape, pos, scale, color, rot=None, material=None):
-    r = {"type": "MeshRenderer", "shape": shape}
-    if material:
-        r["material"] = material
-    else:
-        r["color"] = color
-    return obj(name, pos, [r], rotation=rot, scale=scale)
+    return obj(name, pos, [mesh(color, shape, material)], rotation=rot, scale=scale)
 
 
 def fur(name, shape, pos, scale, rot=None):

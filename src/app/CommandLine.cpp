@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/scenario/ScriptValue.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -34,6 +36,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
     app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
     std::vector<std::string> shot;
+    bool listOperations = false;
+    app.add_flag("--list-operations", listOperations,
+                 "Print every operation a button can bind (Type.operation, one a line), then exit");
     auto* shotOpt = app.add_option("--screenshot-at", shot, "Save a PNG of the window after SECONDS, then exit")
                         ->expected(2)
                         ->type_name("SECONDS PATH");
@@ -48,6 +53,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
         return kExitBadUsage;
     }
 
+    if (listOperations) {
+        out << operationList();
+        return kExitOk;
+    }
     auto bad = [&](const std::string& why) {
         err << "pawbrook: " << why << "\n";
         return kExitBadUsage;
@@ -99,6 +108,16 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     for (const std::string& s : config.settings)
         if (s.find('=') == std::string::npos || s.front() == '=') return bad("--set needs key=value, got '" + s + "'");
     return std::nullopt;
+}
+
+std::string operationList() {
+    std::set<std::string> lines;
+    for (const TypeInfo* type : Registry::instance().all())
+        for (const TypeInfo* t = type; t; t = t->base)
+            for (const OpInfo& op : t->ops) lines.insert(type->name + "." + op.name);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 std::string findDataDir(const std::string& exeDir, const std::string& builtIn) {

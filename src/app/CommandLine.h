@@ -36,6 +36,10 @@ struct LaunchConfig {
 std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchConfig& config, std::ostream& out,
                                     std::ostream& err);
 
+// Every operation of the registry as "Type.operation" lines, sorted; a type lists its bases'
+// operations too, since a binding names the type it finds on its target.
+std::string operationList();
+
 // The data folder when --data is not given: $PAWBROOK_DATA, else <exe dir>/../share/pawbrook/data,
 // else `builtIn` (the source tree's data when built from source), else ./data. A candidate counts
 // when it is a folder; $PAWBROOK_DATA counts whenever it is set, so that a wrong value is reported.
