@@ -15,6 +15,7 @@ import tomllib
 from dataclasses import dataclass, field
 
 import furniture
+import ride_props
 from scenefile import ROOT, obj, solid, trigger, visual
 
 EPS = 1e-6
@@ -24,6 +25,8 @@ PROPS = {
     "mouse": "mice", "armchair": "armchairs", "couch": "armchairs", "tv": None, "gnome": None, "ball": None,
     "squeaky_toy": None, "person": None, "trash_can": None, "balloon": None,
 }
+# The rides and yard pieces of the garden (ride_props.py): placed like props, counted by no row.
+PROPS.update({name: None for name in ride_props.PREFABS})
 # The quests a house's board counts, by row.
 QUESTS = ["carpets", "mice", "vases", "food", "armchairs"]
 # Props with a rigid body: they simulate, so they belong in a room's simulation volume.
@@ -229,6 +232,9 @@ def bench_loop(rd, level, points):
         ra = {r.name for r in level.rooms if r.storey == 0 and r.contains(a[0], a[2])}
         rb = {r.name for r in level.rooms if r.storey == 0 and r.contains(b[0], b[2])}
         if ra & rb:
+            continue
+        # Two outdoor rooms meet without a wall.
+        if ra and rb and all(level.room(n).outdoor for n in ra | rb):
             continue
         through = False
         for o in level.openings:

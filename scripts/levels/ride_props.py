@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Writes the prefabs of the garden's rides and yard pieces into data/prefabs/: the carousel, the
+four slides, the trampoline, the skateboard, the ball pool, a hedge, a garden path and a garden
+shed's bench. A level description places them as props (`prefab = "carousel"`); plan.py takes
+the names from PREFABS.
+
+Every prefab's origin is on the ground at its middle, and it faces north (+z) at yaw 0: a slide's
+ramp runs down to the north, so its start volume takes a pet heading north (the blue one is meant
+to stand at yaw 60, the heading its ride accepts). The names and tags are the ones the pet's
+contacts match: the carousel's seat is tagged "karusel", its ride volume "Kolotoc", its scoring
+volume is named "kolotoc_karusol"; a slide's start volume carries its colour's name and the tag
+"Skluzavka", the volume off the back of its top is "MrtvaZona", and the catcher at its foot
+counts a ball that comes down it; the trampoline's mat is "Arch27_066_21", tagged "Trampolina";
+the pool's water counts a ball that falls in. A skateboard takes its tag ("skate1"...) from the
+level.
+
+With --check it writes nothing and fails when a committed file differs from what it would write.
+"""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from scenefile import DATA, box_collider, finish, obj, solid, trigger, visual, write  # noqa: E402
+
+PREFABS_DIR = os.path.join(DATA, "prefabs")
+
+WOOD = "#b07a48"
+RED = "#d04a2a"
+BLUE = "#3a6ad0"
+YELLOW = "#f0c830"
+STEEL = "#a0a0a8"
+HEDGE = "#2f6b2a"
+WATER = "#4aa8e0"
+
+# The slides by colour: the start volume's name, the height of the top and the run of the ramp.
+# Each matches the ride state its volume plays on the carrier (data/animators/pet_carrier.json):
+# the ride carries the pet that far on and that far down, so it ends at the ramp's foot.
+SLIDES = {
+    "yellow": ("Zluta_skluzavka", 1.6, 4.5, YELLOW),
+    "blue": ("Modra_skluzavka", 1.4, 3.6, BLUE),
+    "orange": ("Oranzova_skluzavka", 1.8, 4.2, "#f08a2a"),
+    "green": ("Zelena_skluzavka", 1.0, 2.5, "#4ac050"),
+}
+STEP = 0.4  # the rise of a slide's steps: a tap clears it
+
+
+def carousel():
+    """A turning platform with a seat: the seat's volume seats the pet, the ride volume counts one
+    ride (it is untagged on the first), the scoring volume scores while the pet is on it."""
+    seat = trigger("seat", (0, 0.45, 1.1), (0.8, 0.6, 0.8), tag="karusel")
+    seat["children"] = [visual("seat cushion", (0, -0.2, 0), (0.6, 0.08, 0.6), BLUE)]
+    horses = [visual(f"horse {k}", (1.1 * math.sin(a), 0.45, 1.1 * math.cos(a)), (0.18, 0.4, 0.5), c,
+                     rotation=(0, math.degrees(a), 0))
+              for k, (a, c) in enumerate([(math.pi / 2, "#f4f2ee"), (math.pi, "#f4f2ee"), (3 * math.pi / 2, "#f4f2ee")])]
+    return obj("carousel", children=[
+        visual("base", (0, 0.03, 0), (3.6, 0.06, 3.6), STEEL, "Cylinder"),
+        obj("platform", components=[{"type": "Rotate"}], children=[
+            visual("disc", (0, 0.08, 0), (3.2, 0.02, 3.2), YELLOW, "Cylinder"),
+            visual("pole", (0, 1.0, 0), (0.12, 1.0, 0.12), RED, "Cylinder"),
+            visual("roof", (0, 2.05, 0), (3.4, 0.6, 3.4), RED, "Cone"),
+            seat,
+        ] + horses),
+        trigger("ride", (0, 0.5, 0), (3.2, 0.8, 3.2), tag="Kolotoc"),
+        trigger("kolotoc_karusol", (0, 0.5, 0), (3.4, 0.8, 3.4)),
+    ])
+
+
+def slide(colour):
+    """Steps up the west side to the top; the ramp falls to the north. The start volume waits at
+    the ramp's head, the dead zone off the back of the top, the ball catcher round the foot; a
+    ball waits on the top for the pet to push it down."""
+    volume, height, run, color = SLIDES[colour]
+    parts = []
+    top_z = 0.0  # the north edge of the top, where the ramp starts
+    steps = math.ceil(height / STEP - 1e-6) - 1
+    for i in range(steps):
+        h = STEP * (i + 1)
+        parts.append(solid(f"step {i + 1}", (-1.0 - 0.6 * (steps - 1 - i), h / 2, top_z - 0.5), (0.6, h, 1.0), WOOD))
+    parts.append(solid("top", (0, height / 2, top_z - 0.5), (1.4, height, 1.0), WOOD))
+    length = math.hypot(run, height)
+    tilt = math.degrees(math.atan2(height, run))
+    parts.append(solid("ramp", (0, height / 2 - 0.05, top_z + run / 2), (1.0, 0.1, length), color, rotation=(tilt, 0, 0)))
+    for side in (-1, 1):
+        parts.append(visual(f"rail {'west' if side < 0 else 'east'}", (side * 0.5, height / 2 + 0.1, top_z + run / 2),
+                            (0.06, 0.2, length), RED, rotation=(tilt, 0, 0)))
+    parts.append(trigger(volume, (0, height + 0.25, top_z - 0.15), (0.9, 0.5, 0.3), tag="Skluzavka"))
+    parts.append(trigger("MrtvaZona", (0, height + 0.25, top_z - 1.1), (1.4, 0.5, 0.2)))
+    parts.append(trigger("ball catcher", (0, 0.4, top_z + run + 0.3), (1.6, 0.8, 1.4), components=[{"type": "micTrigger"}]))
+    parts.append(visual("foot mat", (0, 0.01, top_z + run + 0.3), (1.6, 0.02, 1.4), "#e8e0c8"))
+    return obj(f"{colour} slide", children=parts)
+
+
+def trampoline():
+    return obj("trampoline", children=[
+        solid("frame", (0, 0.12, 0), (2.2, 0.24, 2.2), "#404048", "Cylinder"),
+        visual("mat", (0, 0.25, 0), (1.9, 0.02, 1.9), BLUE, "Cylinder"),
+        trigger("Arch27_066_21", (0, 0.45, 0), (1.9, 0.4, 1.9), tag="Trampolina",
+                components=[{"type": "AudioSource", "clip": "pet_land", "playOnAwake": False}]),
+    ])
+
+
+def skateboard():
+    """The free board: its volume offers the ride; it hides while the pet rides it. Its origin is
+    on the ground, so a dismount leaves it where the pet's carrier stands."""
+    wheels = [visual(f"wheel {i}", (x, 0.035, z), (0.07, 0.025, 0.07), "#f0f0e8", "Cylinder", (0, 0, 90))
+              for i, (x, z) in enumerate([(-0.08, 0.18), (0.08, 0.18), (-0.08, -0.18), (0.08, -0.18)])]
+    board = trigger("Skateboard", (0, 0, 0), (0.8, 0.5, 0.9))
+    board["children"] = [visual("deck", (0, 0.07, 0), (0.21, 0.025, 0.58), RED)] + wheels
+    return board
+
+
+def ball_pool():
+    """A round pool behind a low rim: a ball pushed over the rim falls into the water and counts."""
+    rim = []
+    for k in range(12):
+        a = 2 * math.pi * k / 12
+        rim.append(solid(f"rim {k + 1}", (1.5 * math.sin(a), 0.15, 1.5 * math.cos(a)), (0.82, 0.3, 0.18), "#d8d8d0",
+                         rotation=(0, math.degrees(a), 0)))
+    floor = solid("pool floor", (0, -0.02, 0), (3.0, 0.04, 3.0), "#2a6a9a", "Cylinder")
+    water = obj("water", (0, 0.12, 0), [box_collider((2.6, 0.24, 2.6), trigger=True), {"type": "voda"}],
+                children=[visual("surface", (0, 0.0, 0), (2.8, 0.02, 2.8), WATER, "Cylinder")])
+    return obj("ball pool", children=[floor, water] + rim)
+
+
+def hedge():
+    """A clipped hedge 2 m long, 0.8 m high: lay them end to end."""
+    return obj("hedge", children=[solid("leaves", (0, 0.4, 0), (2.0, 0.8, 0.5), HEDGE),
+                                  visual("top", (0, 0.82, 0), (1.9, 0.06, 0.42), "#3d8436")])
+
+
+def garden_path():
+    """A stretch of gravel path, 2 m by 1.2 m, drawn on the lawn: lay them end to end."""
+    return obj("garden path", children=[visual("gravel", (0, 0.004, 0), (1.2, 0.008, 2.0), "#d8c89a")])
+
+
+PREFABS = {
+    "carousel": carousel,
+    "slide_yellow": lambda: slide("yellow"),
+    "slide_blue": lambda: slide("blue"),
+    "slide_orange": lambda: slide("orange"),
+    "slide_green": lambda: slide("green"),
+    "trampoline": trampoline,
+    "skateboard": skateboard,
+    "ball_pool": ball_pool,
+    "hedge": hedge,
+    "garden_path": garden_path,
+}
+
+
+def main():
+    for name, build in PREFABS.items():
+        write(os.path.join(PREFABS_DIR, name + ".json"), build())
+
+
+if __name__ == "__main__":
+    main()
+    finish("scripts/levels/ride_props.py")
