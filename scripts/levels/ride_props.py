@@ -21,7 +21,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from scenefile import DATA, box_collider, finish, obj, solid, trigger, visual, write  # noqa: E402
+from scenefile import DATA, box_collider, finish, mesh, obj, solid, trigger, visual, write  # noqa: E402
 
 PREFABS_DIR = os.path.join(DATA, "prefabs")
 
@@ -93,8 +93,9 @@ def slide(colour):
 
 def trampoline():
     return obj("trampoline", children=[
-        solid("frame", (0, 0.12, 0), (2.2, 0.24, 2.2), "#404048", "Cylinder"),
-        visual("mat", (0, 0.25, 0), (1.9, 0.02, 1.9), BLUE, "Cylinder"),
+        # A cylinder is two units tall: the frame stands 0.24 m, its collider with it.
+        obj("frame", (0, 0.12, 0), [mesh("#5a5a66", "Cylinder"), box_collider((1, 2, 1))], scale=(2.2, 0.12, 2.2)),
+        visual("mat", (0, 0.245, 0), (1.9, 0.006, 1.9), BLUE, "Cylinder"),
         trigger("Arch27_066_21", (0, 0.45, 0), (1.9, 0.4, 1.9), tag="Trampolina",
                 components=[{"type": "AudioSource", "clip": "pet_land", "playOnAwake": False}]),
     ])
