@@ -14,6 +14,7 @@ import os
 import tomllib
 from dataclasses import dataclass, field
 
+import crowd
 import furniture
 import ride_props
 from scenefile import ROOT, obj, solid, trigger, visual
@@ -169,7 +170,7 @@ def load(path):
     except tomllib.TOMLDecodeError as e:
         rd.fail("", f"not valid TOML: {e}")
     rd.only(t, "", {"note", "kind", "spawn", "gravity", "camera", "palette", "plan", "room", "door", "window",
-                    "stairs", "spawn_points", "food_points", "bench"})
+                    "stairs", "spawn_points", "food_points", "bench", "spider", "worker"})
     name = os.path.splitext(os.path.basename(path))[0]
     g = t.get("gravity")
     if not isinstance(g, dict):
@@ -219,6 +220,7 @@ def load(path):
     bench = t.get("bench", {})
     rd.only(bench, "bench", {"loop"})
     level.loop = bench_loop(rd, level, bench.get("loop", []))
+    crowd.read(rd, level, t)
     return level
 
 

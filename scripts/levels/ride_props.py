@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the prefabs of the garden's rides and yard pieces into data/prefabs/: the carousel, the
-four slides, the trampoline, the skateboard, the ball pool, a hedge, a garden path and a garden
-shed's bench. A level description places them as props (`prefab = "carousel"`); plan.py takes
+"""Writes the prefabs of the garden's rides and yard pieces and of the offices' stations into
+data/prefabs/: the carousel, the four slides, the trampoline, the skateboard, the ball pool, a
+hedge, a garden path; the printer, the water cooler, the office chair and the storeroom that burns. A level description places them as props (`prefab = "carousel"`); plan.py takes
 the names from PREFABS.
 
 Every prefab's origin is on the ground at its middle, and it faces north (+z) at yaw 0: a slide's
@@ -12,7 +12,8 @@ volume is named "kolotoc_karusol"; a slide's start volume carries its colour's n
 "Skluzavka", the volume off the back of its top is "MrtvaZona", and the catcher at its foot
 counts a ball that comes down it; the trampoline's mat is "Arch27_066_21", tagged "Trampolina";
 the pool's water counts a ball that falls in. A skateboard takes its tag ("skate1"...) from the
-level.
+level. The printer's volume is "PREF_office_printer_02", the cooler's "mesh_cooler_01"; an instance
+keeps a name with that beginning.
 
 With --check it writes nothing and fails when a committed file differs from what it would write.
 """
@@ -21,7 +22,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
-from scenefile import DATA, box_collider, finish, mesh, obj, solid, trigger, visual, write  # noqa: E402
+from scenefile import DATA, box_collider, finish, mesh, obj, r, solid, trigger, visual, write  # noqa: E402
 
 PREFABS_DIR = os.path.join(DATA, "prefabs")
 
@@ -135,6 +136,52 @@ def garden_path():
     return obj("garden path", children=[visual("gravel", (0, 0.004, 0), (1.2, 0.008, 2.0), "#d8c89a")])
 
 
+def printer():
+    """An office printer on its stand: its volume offers scratching; scratched, it smokes."""
+    tank = obj("tank", components=[{"type": "vodaNadrz", "partikly": "@./smoke"}],
+               children=[{"prefab": "flames", "name": "smoke", "active": False,
+                          "transform": {"position": [0, 0.95, 0]}}])
+    return obj("PREF_office_printer_02", components=[box_collider((1.0, 1.2, 1.0), trigger=True)], children=[
+        solid("stand", (0, 0.25, 0), (0.6, 0.5, 0.5), "#50505a"),
+        solid("body", (0, 0.7, 0), (0.6, 0.4, 0.5), "#d8d8dc"),
+        visual("paper tray", (0, 0.92, 0.05), (0.45, 0.04, 0.3), "#f4f4f4"),
+        visual("panel", (0.18, 0.91, -0.2), (0.18, 0.02, 0.08), "#30a040"),
+        tank])
+
+
+def water_cooler():
+    """A water cooler: its volume offers the action; used, its tank gushes for a while."""
+    tank = obj("tank", (0, 1.2, 0), [box_collider((0.3, 0.4, 0.3)), {"type": "vodaNadrz", "partikly": "@./gush"}],
+               children=[visual("bottle", (0, 0, 0), (0.3, 0.2, 0.3), "#8ac8f0", "Cylinder"),
+                         obj("gush", (0, -0.35, 0.25), active=False, children=[
+                             visual("stream", (0, -0.2, 0.05), (0.06, 0.25, 0.06), WATER, "Cylinder"),
+                             visual("puddle", (0, -0.63, 0.3), (0.6, 0.01, 0.6), WATER, "Cylinder")])])
+    return obj("mesh_cooler_01", components=[box_collider((1.0, 1.0, 1.0), trigger=True)], children=[
+        solid("cabinet", (0, 0.5, 0), (0.35, 1.0, 0.35), "#e8ecf0"),
+        visual("tap", (0, 0.8, 0.19), (0.06, 0.06, 0.06), "#3a6ad0"),
+        tank])
+
+
+def office_chair():
+    """A swivel chair: its volume offers scratching (its name begins "chair")."""
+    return obj("chair", components=[box_collider((0.8, 1.0, 0.8), center=(0, 0.5, 0), trigger=True)], children=[
+        solid("seat", (0, 0.45, 0), (0.5, 0.08, 0.5), "#303848"),
+        solid("back", (0, 0.8, -0.23), (0.5, 0.6, 0.06), "#303848"),
+        visual("column", (0, 0.22, 0), (0.06, 0.2, 0.06), STEEL, "Cylinder"),
+        visual("foot", (0, 0.03, 0), (0.55, 0.03, 0.55), "#202020", "Cylinder")])
+
+
+def storeroom_fire():
+    """A stack of cartons that catches fire when the pet comes in: the fires light one by one."""
+    fires = [{"prefab": "flames", "name": f"fire {k + 1}", "active": False,
+              "transform": {"position": r(p)}} for k, p in enumerate([(-0.5, 1.0, 0), (0.5, 1.0, 0), (0, 1.5, 0)])]
+    cartons = [solid(f"carton {k + 1}", p, (0.6, 0.5, 0.6), "#c8a060")
+               for k, p in enumerate([(-0.5, 0.25, 0), (0.5, 0.25, 0), (0, 0.75, 0), (-0.5, 0.75, 0.1)])]
+    return obj("storeroom", components=[box_collider((2.4, 1.2, 1.8), center=(0, 0.6, 0), trigger=True),
+                                        {"type": "horeni2", "ohne": [f"@./fire {k + 1}" for k in range(3)]}],
+               children=cartons + fires)
+
+
 PREFABS = {
     "carousel": carousel,
     "slide_yellow": lambda: slide("yellow"),
@@ -146,6 +193,10 @@ PREFABS = {
     "ball_pool": ball_pool,
     "hedge": hedge,
     "garden_path": garden_path,
+    "printer": printer,
+    "water_cooler": water_cooler,
+    "office_chair": office_chair,
+    "storeroom_fire": storeroom_fire,
 }
 
 
