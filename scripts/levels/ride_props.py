@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the prefabs of the garden's rides and yard pieces and of the offices' stations into
 data/prefabs/: the carousel, the four slides, the trampoline, the skateboard, the ball pool, a
-hedge, a garden path; the printer, the water cooler, the office chair and the storeroom that burns. A level description places them as props (`prefab = "carousel"`); plan.py takes
+hedge, a garden path; the printer, the water cooler, the office chair and the storeroom that burns;
+the market's shelves, tills, billboards, poles and hidden chickens. A level description places them as props (`prefab = "carousel"`); plan.py takes
 the names from PREFABS.
 
 Every prefab's origin is on the ground at its middle, and it faces north (+z) at yaw 0: a slide's
@@ -182,6 +183,61 @@ def storeroom_fire():
                children=cartons + fires)
 
 
+GOODS = ["#e04a3a", "#f0c040", "#3a8ad0", "#4ab050", "#f08a30", "#a050c0"]
+
+
+def shelf_unit():
+    """A market shelf 2.4 m long and 1.8 m high with goods on four boards, inside a volume tagged
+    "regaly" that the camera's dolly keeps to. Lay them end to end into aisles."""
+    parts = [solid("back", (0, 0.9, 0), (2.4, 1.8, 0.06), "#d8dce0")]
+    for b, h in enumerate((0.1, 0.55, 1.0, 1.45)):
+        parts.append(solid(f"board {b + 1}", (0, h, 0), (2.4, 0.04, 0.6), "#c0c4c8"))
+        for k in range(5):
+            c = GOODS[(b * 2 + k) % len(GOODS)]
+            parts.append(visual(f"goods {b + 1} {k + 1}", (-0.96 + 0.48 * k, h + 0.14, 0.05), (0.36, 0.24, 0.44), c))
+    return obj("shelf", components=[box_collider((2.6, 2.0, 1.2), center=(0, 1.0, 0), trigger=True)], tag="regaly",
+               children=parts)
+
+
+def till():
+    """A checkout: the volume round the counter offers the action (tag "Pokladna")."""
+    return obj("till", tag="Pokladna", components=[box_collider((1.2, 1.0, 1.6), center=(0, 0.5, 0), trigger=True)],
+               children=[solid("counter", (0, 0.4, 0), (0.7, 0.8, 1.4), "#50505a"),
+                         visual("belt", (0, 0.81, 0.2), (0.5, 0.02, 0.9), "#202020"),
+                         visual("register", (0, 0.95, -0.45), (0.4, 0.28, 0.3), "#e8e8ec"),
+                         visual("drawer", (0, 0.86, -0.45), (0.36, 0.06, 0.3), "#f0c830")])
+
+
+def billboard():
+    """A sign on a plinth that topples when pushed; the catcher round it counts it as it lands."""
+    # On a plinth above the catcher's top, so that only a fallen sign enters it.
+    plinth = solid("plinth", (0, 0.15, 0), (0.3, 0.3, 0.16), "#606060")
+    sign = obj("sign", (0, 0.31, 0), [box_collider((0.6, 1.0, 0.08), center=(0, 0.5, 0)),
+                                      {"type": "Rigidbody", "mass": 1.5, "angularDrag": 0.2}], tag="cedule",
+               children=[visual("board", (0, 0.65, 0), (0.6, 0.5, 0.04), "#f04a8a"),
+                         visual("stand", (0, 0.2, 0), (0.05, 0.4, 0.05), "#606060"),
+                         visual("offer", (0, 0.7, 0.025), (0.4, 0.15, 0.01), "#fff070")])
+    catcher = obj("sign catcher", (0, 0.1, 0), [box_collider((2.2, 0.2, 2.2), trigger=True), {"type": "padajiciCedule"}])
+    return obj("billboard", children=[plinth, sign, catcher])
+
+
+def pole():
+    """A tall pole with a price flag, free to topple: knocking it counts (tag "tyce")."""
+    return obj("pole", tag="tyce", components=[box_collider((0.12, 2.0, 0.12), center=(0, 1.0, 0)),
+                                               {"type": "Rigidbody", "mass": 2.0, "angularDrag": 0.2}],
+               children=[visual("shaft", (0, 1.0, 0), (0.06, 1.0, 0.06), "#e0e0e0", "Cylinder"),
+                         visual("flag", (0.2, 1.8, 0), (0.36, 0.24, 0.02), "#e03a3a"),
+                         visual("foot", (0, 0.02, 0), (0.4, 0.02, 0.4), "#404040", "Cylinder")])
+
+
+def chicken():
+    """A roast chicken hidden in the shop: the pet takes it on touch (tag "chicken")."""
+    return obj("chicken", tag="chicken", components=[box_collider((0.5, 0.4, 0.5), center=(0, 0.2, 0), trigger=True)],
+               children=[visual("roast", (0, 0.12, 0), (0.3, 0.2, 0.22), "#c8782a", "Sphere"),
+                         visual("leg", (0.14, 0.16, 0.08), (0.14, 0.06, 0.06), "#d8904a", rotation=(0, 30, 0)),
+                         visual("tray", (0, 0.01, 0), (0.4, 0.02, 0.3), "#f0f0f0")])
+
+
 PREFABS = {
     "carousel": carousel,
     "slide_yellow": lambda: slide("yellow"),
@@ -197,6 +253,11 @@ PREFABS = {
     "water_cooler": water_cooler,
     "office_chair": office_chair,
     "storeroom_fire": storeroom_fire,
+    "shelf_unit": shelf_unit,
+    "till": till,
+    "billboard": billboard,
+    "pole": pole,
+    "chicken": chicken,
 }
 
 
