@@ -2,7 +2,8 @@
 """Writes the prefabs of the garden's rides and yard pieces and of the offices' stations into
 data/prefabs/: the carousel, the four slides, the trampoline, the skateboard, the ball pool, a
 hedge, a garden path; the printer, the water cooler, the office chair and the storeroom that burns;
-the market's shelves, tills, billboards, poles and hidden chickens. A level description places them as props (`prefab = "carousel"`); plan.py takes
+the market's shelves, tills, billboards, poles and hidden chickens; the Christmas yard's coins,
+tree and snowman. A level description places them as props (`prefab = "carousel"`); plan.py takes
 the names from PREFABS.
 
 Every prefab's origin is on the ground at its middle, and it faces north (+z) at yaw 0: a slide's
@@ -238,6 +239,41 @@ def chicken():
                          visual("tray", (0, 0.01, 0), (0.4, 0.02, 0.3), "#f0f0f0")])
 
 
+def coin():
+    """A gold coin of the Christmas money run, spinning over the snow: the pet takes it on touch
+    and it is back after a while."""
+    gold = obj("gold", (0, 0.35, 0), [{"type": "Rotate"}], rotation=(90, 0, 0), children=[
+        visual("face", (0, 0, 0), (0.3, 0.02, 0.3), "#f0c020", "Cylinder"),
+        visual("mark", (0, 0.025, 0), (0.14, 0.01, 0.14), "#d8a010", "Cylinder")])
+    return obj("coin", components=[box_collider((0.5, 0.6, 0.5), center=(0, 0.3, 0), trigger=True),
+                                   {"type": "Mince", "telo": "@./gold", "respawn": 20}], children=[gold])
+
+
+def christmas_tree():
+    """A fir 3.4 m tall on a tub, with baubles and a star."""
+    parts = [solid("tub", (0, 0.2, 0), (0.7, 0.4, 0.7), "#8a2a2a"),
+             solid("trunk", (0, 0.6, 0), (0.25, 0.4, 0.25), "#6a4a30", collider=False)]
+    for k, (y, w) in enumerate([(1.2, 2.2), (1.9, 1.7), (2.6, 1.1)]):
+        parts.append(visual(f"boughs {k + 1}", (0, y, 0), (w, 0.8, w), "#2a6a3a", "Cone"))
+    parts.append(obj("trunk collider", (0, 1.6, 0), [box_collider((0.5, 2.4, 0.5))]))
+    parts.append(visual("star", (0, 3.3, 0), (0.25, 0.25, 0.06), "#f8e040", rotation=(0, 0, 45)))
+    for k, (x, y, z, c) in enumerate([(0.7, 1.0, 0.3, "#e03030"), (-0.6, 1.1, 0.4, "#3060e0"), (0.2, 1.1, -0.8, "#f0c020"),
+                                      (0.45, 1.8, -0.3, "#e03030"), (-0.4, 1.75, -0.35, "#f0f0f0"),
+                                      (0.1, 2.4, 0.4, "#3060e0")]):
+        parts.append(visual(f"bauble {k + 1}", (x, y, z), (0.14, 0.14, 0.14), c, "Sphere"))
+    return obj("christmas tree", children=parts)
+
+
+def snowman():
+    return obj("snowman", children=[
+        solid("base", (0, 0.3, 0), (0.6, 0.6, 0.6), "#f8f8ff", "Sphere"),
+        solid("middle", (0, 0.75, 0), (0.45, 0.45, 0.45), "#f8f8ff", "Sphere"),
+        visual("head", (0, 1.1, 0), (0.32, 0.32, 0.32), "#f8f8ff", "Sphere"),
+        visual("nose", (0, 1.1, 0.2), (0.05, 0.05, 0.16), "#f08020", "Cone", rotation=(90, 0, 0)),
+        visual("hat", (0, 1.32, 0), (0.24, 0.1, 0.24), "#202020", "Cylinder"),
+        visual("scarf", (0, 0.93, 0), (0.36, 0.05, 0.36), "#d02020", "Cylinder")])
+
+
 PREFABS = {
     "carousel": carousel,
     "slide_yellow": lambda: slide("yellow"),
@@ -258,6 +294,9 @@ PREFABS = {
     "billboard": billboard,
     "pole": pole,
     "chicken": chicken,
+    "coin": coin,
+    "christmas_tree": christmas_tree,
+    "snowman": snowman,
 }
 
 
