@@ -76,10 +76,6 @@ def bathtub():
         Part("water", (0, 0.5, 0), (1.4, 0.04, 1.5), "water", solid=False)])
 
 
-def stairs_rail():
-    return Piece("railing", (1.0, 0.05), [0.9], [Part("rail", (0, 0.45, 0), (1.0, 0.9, 0.05), "wood_dark")])
-
-
 PIECES = {p.name: p for p in [
     table("coffee_table", 0.55, 1.0, 0.42),
     table("side_table", 0.5, 0.4, 0.75),
@@ -107,7 +103,7 @@ PIECES = {p.name: p for p in [
     block("bench", 1.4, 0.45, 0.4, "wood"),
     block("planter", 0.5, 0.4, 0.5, "wood_dark"),
     block("deck", 1.6, 0.3, 1.6, "wood"),
-    stairs_rail(),
+    block("ottoman", 1.2, 0.35, 1.2, "fabric"),
 ]}
 
 

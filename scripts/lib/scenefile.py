@@ -24,6 +24,15 @@ def r(v):
     return [round(float(x), 4) for x in v]
 
 
+def transform(pos=None, rotation=None, scale=None):
+    """An object's transform: only what is set."""
+    t = {}
+    for key, v in (("position", pos), ("rotation", rotation), ("scale", scale)):
+        if v is not None:
+            t[key] = r(v)
+    return t
+
+
 def obj(name, pos=None, components=None, children=None, *, rotation=None, scale=None, tag=None, active=None):
     """One object: a name, an optional tag and active flag, a transform (only what is set),
     components and children."""
@@ -32,13 +41,7 @@ def obj(name, pos=None, components=None, children=None, *, rotation=None, scale=
         o["tag"] = tag
     if active is not None:
         o["active"] = active
-    t = {}
-    if pos is not None:
-        t["position"] = r(pos)
-    if rotation is not None:
-        t["rotation"] = r(rotation)
-    if scale is not None:
-        t["scale"] = r(scale)
+    t = transform(pos, rotation, scale)
     if t:
         o["transform"] = t
     if components:
@@ -52,13 +55,7 @@ def instance(prefab, name, pos=None, rotation=None, overrides=None, tag=None, sc
     """An instance of data/prefabs/<prefab>.json, renamed, placed and optionally overridden
     ("PATH:Type.field": value)."""
     o = {"prefab": prefab, "name": name}
-    t = {}
-    if pos is not None:
-        t["position"] = r(pos)
-    if rotation is not None:
-        t["rotation"] = r(rotation)
-    if scale is not None:
-        t["scale"] = r(scale)
+    t = transform(pos, rotation, scale)
     if t:
         o["transform"] = t
     if tag:

@@ -34,6 +34,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     auto* dataOpt = app.add_option("--data", config.dataDir, "Data folder (default: found beside the executable)");
     app.add_option("--set", config.settings, "Override a setting, key=value (repeatable)")->allow_extra_args(false);
     auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
+    auto* windowOpt =
+        app.add_flag("--window", config.scriptInWindow, "Play the --script in the window, drawing every frame");
     app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
     std::vector<std::string> shot;
     bool listOperations = false;
@@ -105,6 +107,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     }
     if (!config.script.empty() && (config.frames || config.seconds))
         return bad("--script decides how long the run lasts; drop --frames and --seconds");
+    if (windowOpt->count() && config.script.empty()) return bad("--window plays a --script; give one");
+    if (windowOpt->count() && config.headless) return bad("--window and --headless exclude each other");
+    if (config.screenshotAt && !config.script.empty())
+        return bad("a --script takes its screenshots with its own screenshot command; drop --screenshot-at");
     for (const std::string& s : config.settings)
         if (s.find('=') == std::string::npos || s.front() == '=') return bad("--set needs key=value, got '" + s + "'");
     return std::nullopt;

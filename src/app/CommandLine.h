@@ -26,6 +26,7 @@ struct LaunchConfig {
     std::string dataDir;                // empty: findDataDir()
     std::vector<std::string> settings;  // --set key=value, in the order given
     std::string script;
+    bool scriptInWindow = false;  // --window: the script plays in the window, drawn frame by frame
     bool fullscreen = false;
     std::optional<double> screenshotAt;  // seconds of the window's run
     std::string screenshotPath;

@@ -1,6 +1,7 @@
 #include "app/Launcher.h"
 
 #include "app/FrontLoader.h"
+#include "app/ScreenshotCommand.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -158,7 +159,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         err << "pawbrook: data folder not found: " << c.dataDir << " (give one with --data)\n";
         return kExitBadUsage;
     }
-    const bool windowed = !c.headless && c.script.empty();
+    const bool windowed = !c.headless && (c.script.empty() || c.scriptInWindow);
     if (windowed && !front::displayAvailable()) {
         err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without "
                "a "
@@ -184,6 +185,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     std::unique_ptr<scenario::ScenarioRunner> runner;
     if (!c.script.empty()) {
         runner = std::make_unique<scenario::ScenarioRunner>(engine, c.dt, out, err);
+        addScreenshotCommand(*runner, windowed);
         if (!runner->loadFile(c.script)) return kExitBadUsage;
         runner->setStopFlag(&g_stop);
     }
@@ -210,6 +212,8 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
 
     int code = kExitOk;
     if (runner) {
+        // In a window the script's frames are drawn as they run, at the script's own pace.
+        if (window) runner->setBeforeFrame([&window] { window->pumpEvents(); });
         // As after `load`: the first scene has started when the first command runs.
         runner->runFrames(1);
         code = runner->run();

@@ -198,6 +198,10 @@ public:
     // counter += 1; the first time it reaches its maximum: done, popup, ads; then the clamp.
     void questStep(Quest q);
     void questDone(Quest q);  // the done flag, the popup and the ad requests
+    // When a quest event refreshes its row's caption: in single play only, or online too.
+    enum class Refresh { InSinglePlay, InEveryMode };
+    // One quest event: the step, the pulse of the quest's row and, as asked, its caption refresh.
+    void questEvent(Quest q, Refresh refresh);
     int& counter(Quest q);
     int maximum(Quest q) const;
     bool& done(Quest q);

@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "shell/LevelCatalogue.h"
 
 #include <algorithm>
 
@@ -65,7 +66,7 @@ void kockaskript::controllerAwake() {
     invoke("RPCSkate", 0.5);
     GameObject* carrier = gameObject()->parent();
     controller = Ref<CharacterController>(carrier ? carrier->getComponent<CharacterController>() : nullptr);
-    if (sceneName() == "dum1MPZahrada") {
+    if (levelFacts(sceneName()).kind == LevelKind::Garden) {
         if (controller) {
             controller->slopeLimit = 65;
             controller->center = Vec3(0, 0.2f, 0.02f);
@@ -210,8 +211,8 @@ void kockaskript::skok() {
     skokk = true;
     Jumptimer.Run(kJumpTimer);
     const float s = silaSkoku;
-    if (sceneName() == "market") jumpSpeedNew += 1 + 5 * s;
-    else jumpSpeedNew += 2 + 5.2f * s;
+    const JumpLaunch& launch = levelFacts(sceneName()).launch;
+    jumpSpeedNew += launch.base + launch.perCharge * s;
     silaSkoku = 0;
     if (skokSlider) skokSlider->setValue(0);
 }

@@ -11,6 +11,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "levels"))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts", "lib"))
 import plan  # noqa: E402
+import scenefile  # noqa: E402
 
 HEAD = '''
 note = "two rooms"
@@ -106,6 +107,20 @@ class WorkedExample(unittest.TestCase):
         self.assertEqual(heights["yard south wall 1"], level.height)
         vase = level.room("kitchen").props[0]
         self.assertEqual(vase.pos[1], 0.9)
+
+
+class Bindings(unittest.TestCase):
+    def test_a_binding_to_an_unregistered_operation_is_refused(self):
+        cases = [("kockaskript", "skok", True), ("kockaskript", "skokDoNebe", False), ("mainmenu", "skok", False),
+                 ("NoSuchComponent", "skok", False)]
+        for component, operation, registered in cases:
+            with self.subTest(f"{component}.{operation}"):
+                if registered:
+                    b = scenefile.binding("@/Pet", component, operation)
+                    self.assertEqual(b, {"target": "@/Pet", "component": component, "operation": operation})
+                else:
+                    with self.assertRaises(scenefile.UnknownOperation):
+                        scenefile.binding("@/Pet", component, operation)
 
 
 if __name__ == "__main__":
