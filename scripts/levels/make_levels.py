@@ -15,6 +15,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+import crowd  # noqa: E402
 import furniture  # noqa: E402
 import plan as planmod  # noqa: E402
 from scenefile import DATA, ROOT, finish, instance, obj, write, write_text  # noqa: E402
@@ -80,6 +81,7 @@ def build(level):
         objects.append(obj(f"SpawnPoint{k}", p))
     for k, p in enumerate(level.food_points, 1):
         objects.append(obj(f"FoodPoint{k}", p))
+    objects += crowd.objects(level, objects)
     objects.append(level_kit(level))
     if level.spawn_points:
         objects.insert(0, play_mode())

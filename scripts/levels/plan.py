@@ -14,7 +14,9 @@ import os
 import tomllib
 from dataclasses import dataclass, field
 
+import crowd
 import furniture
+import ride_props
 from scenefile import ROOT, obj, solid, trigger, visual
 
 EPS = 1e-6
@@ -24,6 +26,8 @@ PROPS = {
     "mouse": "mice", "armchair": "armchairs", "couch": "armchairs", "tv": None, "gnome": None, "ball": None,
     "squeaky_toy": None, "person": None, "trash_can": None, "balloon": None,
 }
+# The rides and yard pieces of the garden (ride_props.py): placed like props, counted by no row.
+PROPS.update({name: None for name in ride_props.PREFABS})
 # The quests a house's board counts, by row.
 QUESTS = ["carpets", "mice", "vases", "food", "armchairs"]
 # Props with a rigid body: they simulate, so they belong in a room's simulation volume.
@@ -166,7 +170,7 @@ def load(path):
     except tomllib.TOMLDecodeError as e:
         rd.fail("", f"not valid TOML: {e}")
     rd.only(t, "", {"note", "kind", "spawn", "gravity", "camera", "palette", "plan", "room", "door", "window",
-                    "stairs", "spawn_points", "food_points", "bench"})
+                    "stairs", "spawn_points", "food_points", "bench", "spider", "worker"})
     name = os.path.splitext(os.path.basename(path))[0]
     g = t.get("gravity")
     if not isinstance(g, dict):
@@ -216,6 +220,7 @@ def load(path):
     bench = t.get("bench", {})
     rd.only(bench, "bench", {"loop"})
     level.loop = bench_loop(rd, level, bench.get("loop", []))
+    crowd.read(rd, level, t)
     return level
 
 
@@ -229,6 +234,9 @@ def bench_loop(rd, level, points):
         ra = {r.name for r in level.rooms if r.storey == 0 and r.contains(a[0], a[2])}
         rb = {r.name for r in level.rooms if r.storey == 0 and r.contains(b[0], b[2])}
         if ra & rb:
+            continue
+        # Two outdoor rooms meet without a wall.
+        if ra and rb and all(level.room(n).outdoor for n in ra | rb):
             continue
         through = False
         for o in level.openings:
@@ -469,6 +477,36 @@ def _sees(seg1, seg2, seg3):
     return False
 
 
+def open_spaces(level):
+    """The outdoor rooms grouped by the edges they share, each group as a set of names."""
+    outdoor = [r for r in level.rooms if r.outdoor]
+
+    def meet(a, b):
+        if a.storey != b.storey:
+            return False
+        for fa, fb, lo, hi in ((a.x1, b.x0, (a.z0, a.z1), (b.z0, b.z1)), (a.x0, b.x1, (a.z0, a.z1), (b.z0, b.z1)),
+                               (a.z1, b.z0, (a.x0, a.x1), (b.x0, b.x1)), (a.z0, b.z1, (a.x0, a.x1), (b.x0, b.x1))):
+            if abs(fa - fb) < EPS and min(lo[1], hi[1]) - max(lo[0], hi[0]) > EPS:
+                return True
+        return False
+
+    spaces, seen = [], set()
+    for r in outdoor:
+        if r.name in seen:
+            continue
+        space, todo = set(), [r]
+        while todo:
+            x = todo.pop()
+            if x.name in space:
+                continue
+            space.add(x.name)
+            todo += [y for y in outdoor if y.name not in space and meet(x, y)]
+        seen |= space
+        if len(space) > 1:
+            spaces.append(space)
+    return spaces
+
+
 def neighbours(level):
     """For each room, the rooms that must be drawn while the pet is in it: those seen through its
     doorways and windows (one room beyond, and a further one where three openings line up), and
@@ -499,6 +537,17 @@ def neighbours(level):
     for name, lower, upper, rect in level.stairs:
         out[lower].add(upper)
         out[upper].add(lower)
+    # Outdoor rooms that meet have no wall between them: a yard drawn as several rooms is one open
+    # space. Each part sees every other and whatever any part sees through an opening, and a room
+    # that looks out onto one part sees the whole yard.
+    for space in open_spaces(level):
+        view = set(space)
+        for name in space:
+            view |= out[name]
+        for name in view:
+            out[name] |= view if name in space else space
+    for name in out:
+        out[name].discard(name)
     order = [r.name for r in level.rooms]
     return {k: sorted(v, key=order.index) for k, v in out.items()}
 

@@ -194,7 +194,8 @@ TEST_P(LevelDataTest, TheHouseHasItsToysAPersonFloorsAndLooseThings) {
 
 TEST_P(LevelDataTest, AnOnlineMapHasItsSpawnAndFoodPoints) {
     const Description& d = GetParam();
-    const bool online = d.scene.size() == 4 && d.scene.starts_with("dum") && d.scene[3] >= '1' && d.scene[3] <= '7';
+    const bool house = d.scene.size() == 4 && d.scene.starts_with("dum") && d.scene[3] >= '1' && d.scene[3] <= '7';
+    const bool online = house || d.scene == "dum1MPZahrada" || d.scene == "market" || d.scene == "kancelare";
     if (!online) GTEST_SKIP();
     EXPECT_GE(d.spawnPoints, 5u);
     EXPECT_GE(d.foodPoints, 8u);

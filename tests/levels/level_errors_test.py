@@ -109,6 +109,34 @@ class WorkedExample(unittest.TestCase):
         self.assertEqual(vase.pos[1], 0.9)
 
 
+class OpenYard(unittest.TestCase):
+    """A yard drawn as three outdoor rooms in a row, with a shed whose door opens onto its west end
+    and a house room beside it with no opening: walking the yard, every part of it and the shed
+    stay drawn, and the shed sees the whole yard; the closed room sees none of it."""
+
+    def test_outdoor_rooms_that_meet_are_drawn_together(self):
+        rooms = ""
+        for name, x, outdoor in (("yard west", 0.0, True), ("yard middle", 4.0, True), ("yard east", 8.0, True),
+                                 ("store", 12.0, False)):
+            rooms += (f'[[room]]\nname = "{name}"\nat = [{x}, 0.0]\nsize = [4.0, 4.0]\nfloor = "floor"\n'
+                      f'outdoor = {"true" if outdoor else "false"}\n')
+        rooms += '[[room]]\nname = "shed"\nat = [0.0, 4.0]\nsize = [4.0, 3.0]\nfloor = "floor"\n'
+        rooms += '[[door]]\nat = [2.0, 4.0]\nkind = "gap"\nwidth = 1.0\n'
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "yard.toml")
+            with open(path, "w") as f:
+                f.write(HEAD + "[plan]\nwall = 0.15\nheight = 2.6\ndoor_top = 2.1\n" + rooms)
+            level = plan.load(path)
+        cases = {"yard west": ["yard middle", "yard east", "shed"],
+                 "yard middle": ["yard west", "yard east", "shed"],
+                 "yard east": ["yard west", "yard middle", "shed"],
+                 "shed": ["yard west", "yard middle", "yard east"],
+                 "store": []}
+        for room, seen in cases.items():
+            with self.subTest(room):
+                self.assertEqual(level.neighbours[room], seen)
+
+
 class Bindings(unittest.TestCase):
     def test_a_binding_to_an_unregistered_operation_is_refused(self):
         cases = [("kockaskript", "skok", True), ("kockaskript", "skokDoNebe", False), ("mainmenu", "skok", False),

@@ -28,8 +28,8 @@ const std::string& dataDir() {
     static const std::string dir = [] {
         const fs::path root = fs::temp_directory_path() / ("pb_props_" + std::to_string(::getpid()));
         writeFile(root / "scenes/catalogue.json",
-                  R"({"scenes": ["house", "market", "kancelare", "dum1MPZahrada", "menu"]})");
-        for (const char* level : {"house", "market", "kancelare", "dum1MPZahrada", "menu"})
+                  R"({"scenes": ["house", "market", "kancelare", "dum1MPZahrada", "Vanoce_level", "menu"]})");
+        for (const char* level : {"house", "market", "kancelare", "dum1MPZahrada", "Vanoce_level", "menu"})
             writeFile(root / "scenes" / (std::string(level) + ".json"), R"({"objects": []})");
         const std::string shard =
             R"({"name": "shard", "transform": {"position": [%X, 0.1, 0], "scale": [0.1, 0.1, 0.1]},
