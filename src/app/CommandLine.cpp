@@ -33,6 +33,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     app.add_option("--set", config.settings, "Override a setting, key=value (repeatable)")->allow_extra_args(false);
     auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
     app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
+    app.add_flag("--autoplay", config.autoplay,
+                 "The playtest bot plays the --scene level; exit 0 when the level ends, 1 when it does not");
+    auto* pictureOpt = app.add_option("--autoplay-svg", config.autoplayPicture,
+                                      "With --autoplay: write the path walked over the level plan to this SVG file");
     std::vector<std::string> shot;
     auto* shotOpt = app.add_option("--screenshot-at", shot, "Save a PNG of the window after SECONDS, then exit")
                         ->expected(2)
@@ -53,11 +57,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
         return kExitBadUsage;
     };
     // An empty value would quietly mean the default (the user's own saved state, say).
-    const std::pair<CLI::Option*, const std::string*> texts[] = {{sceneOpt, &config.scene},
-                                                                 {prefsOpt, &config.prefsPath},
-                                                                 {logOpt, &config.logPath},
-                                                                 {dataOpt, &config.dataDir},
-                                                                 {scriptOpt, &config.script}};
+    const std::pair<CLI::Option*, const std::string*> texts[] = {
+        {sceneOpt, &config.scene},  {prefsOpt, &config.prefsPath}, {logOpt, &config.logPath},
+        {dataOpt, &config.dataDir}, {scriptOpt, &config.script},   {pictureOpt, &config.autoplayPicture}};
     for (auto [opt, value] : texts)
         if (opt->count() && value->empty()) return bad(opt->get_name() + " needs a value, got ''");
     if (framesOpt->count()) {
@@ -96,6 +98,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     }
     if (!config.script.empty() && (config.frames || config.seconds))
         return bad("--script decides how long the run lasts; drop --frames and --seconds");
+    if (config.autoplay && config.scene.empty()) return bad("--autoplay needs the level to play: --scene NAME");
+    if (config.autoplay && !config.script.empty()) return bad("--autoplay and --script both drive the game; pick one");
+    if (!config.autoplayPicture.empty() && !config.autoplay) return bad("--autoplay-svg needs --autoplay");
     for (const std::string& s : config.settings)
         if (s.find('=') == std::string::npos || s.front() == '=') return bad("--set needs key=value, got '" + s + "'");
     return std::nullopt;

@@ -71,8 +71,10 @@ public:
     void controllerLanding();
     void zacatekSkok();  // charge the jump (jump button held, Space)
     void skok();         // request a jump (jump button released, Space)
-    void pohyb();        // stick drag start
-    void pohyb2();       // stick drag end
+    // What a request adds to the launch speed at a charge in 0..1 (the market's jumps are lower).
+    float launchIncrement(float charge) const;
+    void pohyb();   // stick drag start
+    void pohyb2();  // stick drag end
     void RPCSkate() { SkateRPCStart = false; }
     // The forward speed factor: the stick's vertical speed setting (1.2 on foot, 2 on a board).
     void setForwardSpeed(float factor);

@@ -206,11 +206,14 @@ void kockaskript::skok() {
     }
     skokk = true;
     Jumptimer.Run(kJumpTimer);
-    const float s = silaSkoku;
-    if (sceneName() == "market") jumpSpeedNew += 1 + 5 * s;
-    else jumpSpeedNew += 2 + 5.2f * s;
+    jumpSpeedNew += launchIncrement(silaSkoku);
     silaSkoku = 0;
     if (skokSlider) skokSlider->setValue(0);
+}
+
+float kockaskript::launchIncrement(float charge) const {
+    if (sceneName() == "market") return 1 + 5 * charge;
+    return 2 + 5.2f * charge;
 }
 
 void kockaskript::pohyb() {

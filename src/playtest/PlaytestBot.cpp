@@ -1,0 +1,513 @@
+#include "playtest/PlaytestBot.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LineCast.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/JoystickKit.h"
+#include "engine/ui/JumpButton.h"
+#include "engine/ui/UIButton.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pb::playtest {
+
+namespace {
+
+using Quest = kockaskript::Quest;
+
+constexpr float kCornerReached = 0.15f;  // metres: a path corner counts as passed
+constexpr float kProgressStep = 0.2f;    // metres nearer the goal that count as progress
+constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is walked into
+constexpr float kBodyHeight = 0.35f;     // a volume whose bottom is this far above the feet is met
+constexpr float kLandClearance = 0.15f;  // the feet clear an edge to land on its top by this much
+constexpr float kKnockOver = 0.1f;       // the feet rise this far past a breakable's bottom
+constexpr double kFaceTimeout = 2.5;
+constexpr double kFinishTime = 2.0;
+constexpr double kBackOffTime = 0.6;
+constexpr double kDescendTime = 1.5;
+constexpr double kAirborneTimeout = 3.0;
+constexpr float kFacedDegrees = 6;
+constexpr int kLaunchDirections = 16;
+constexpr float kLandRadii[] = {0.55f, 0.8f, 1.1f};
+constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
+
+float horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float wrap180(float deg) {
+    deg = std::fmod(deg + 180.0f, 360.0f);
+    if (deg < 0) deg += 360;
+    return deg - 180;
+}
+
+float pathLength(const std::vector<Vec3>& c) {
+    float sum = 0;
+    for (size_t i = 1; i < c.size(); ++i) sum += glm::length(c[i] - c[i - 1]);
+    return sum;
+}
+
+UIButton* buttonOf(const std::vector<Ref<GameObject>>& list, size_t i) {
+    if (i >= list.size() || !list[i] || !list[i]->activeInHierarchy()) return nullptr;
+    return list[i]->getComponent<UIButton>();
+}
+
+// The quest that the offer at the pet's spot serves, by the flags the contacts set.
+bool offerOpen(kockaskript& pet, bool actionButton) {
+    auto open = [&pet](Quest q) { return pet.onBoard(q) && !pet.done(q); };
+    if (actionButton) return (pet.CoolerTrigger && open(Quest::Water)) || (pet.pokladna && open(Quest::Money));
+    return (pet.koberec && open(Quest::Carpets)) || (pet.kreslo && open(Quest::Armchairs)) ||
+           (pet.kopirkaTrigger && open(Quest::Printers));
+}
+
+int countedSoFar(kockaskript& pet) {
+    int sum = 0;
+    for (Quest q : boardQuests(pet)) sum += pet.counter(q);
+    return sum;
+}
+
+}  // namespace
+
+PlaytestBot::PlaytestBot(Engine& engine, BotConfig config) : engine_(engine), config_(config) {}
+
+PlaytestBot::~PlaytestBot() = default;
+
+JumpModel PlaytestBot::jumpModel() const {
+    JumpModel m;
+    kockaskript* pet = pet_.get();
+    if (!pet) return m;
+    m.gravity = pet->gravity;
+    m.restSpeed = 6;  // the pet's launch speed at rest, restored on every landing
+    m.increment = [pet](float charge) { return pet->launchIncrement(charge); };
+    return m;
+}
+
+bool PlaytestBot::findPet() {
+    if (pet_) return true;
+    GameObject* obj = engine_.findWithTag("Player");
+    kockaskript* pet = obj ? obj->getComponent<kockaskript>() : nullptr;
+    if (!pet || !pet->controller) return false;
+    pet_ = Ref<kockaskript>(pet);
+    carrier_ = &pet->controller->transform();
+    lastPos_ = carrier_->position();
+    stats_.startedAt = now_;
+    bake();
+    return true;
+}
+
+void PlaytestBot::bake() {
+    const CharacterController& cc = *pet_->controller;
+    NavBakeSettings s;
+    s.agentRadius = cc.radius;
+    s.agentHeight = cc.height;
+    s.agentClimb = cc.stepOffset;
+    s.agentSlope = cc.slopeLimit;
+    s.cellSize = std::clamp(cc.radius / 2, 0.03f, 0.2f);
+    s.cellHeight = std::clamp(cc.stepOffset / 3, 0.02f, 0.1f);
+    nav_ = std::make_unique<NavMesh>(engine_);
+    if (!nav_->bake(s)) {
+        giveUp("no navigation mesh could be baked for the pet");
+        return;
+    }
+    if (!nav_->nearestPoint(carrier_->position(), anchor_)) giveUp("the pet does not stand on the navigation mesh");
+}
+
+void PlaytestBot::record() {
+    const Vec3 p = carrier_->position();
+    stats_.distance += horizontal(p, lastPos_);
+    lastPos_ = p;
+    if (lastSample_ < 0 || now_ - lastSample_ >= config_.sampleEvery - 1e-9) {
+        stats_.path.push_back(p);
+        lastSample_ = now_;
+    }
+    stats_.gameTime = now_ - stats_.startedAt;
+    kockaskript& pet = *pet_;
+    stats_.questsTotal = stats_.questsDone = 0;
+    for (Quest q : boardQuests(pet)) {
+        ++stats_.questsTotal;
+        if (pet.done(q)) ++stats_.questsDone;
+    }
+}
+
+void PlaytestBot::giveUp(std::string why) {
+    stats_.gaveUp = true;
+    stats_.reason = std::move(why);
+    releaseInputs();
+}
+
+void PlaytestBot::enter(Phase p) {
+    phase_ = p;
+    phaseAt_ = now_;
+    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish || p == Phase::Descend) noteProgress();
+}
+
+void PlaytestBot::noteProgress() {
+    progressAt_ = now_;
+    best_ = remaining();
+}
+
+void PlaytestBot::beforeFrame(double dt) {
+    dt_ = dt;
+    now_ = engine_.time().time;
+    if (finished()) return;
+    if (!findPet()) return;
+    if (finished()) return;
+    kockaskript& pet = *pet_;
+    record();
+    if (pet.konec) {
+        stats_.ended = true;
+        releaseInputs();
+        return;
+    }
+    if (now_ - stats_.startedAt < config_.startDelay) return;
+    if (phase_ == Phase::Wait) enter(Phase::Plan);
+
+    // An action holds the controls for its while: wait it out.
+    if (pet.actionRunning) {
+        setStick(0, 0);
+        holdJump(false);
+        if (phase_ != Phase::Act) enter(Phase::Act);
+        noteProgress();
+        return;
+    }
+    if (phase_ == Phase::Act) enter(Phase::Plan);
+
+    const int counted = countedSoFar(pet);
+    if (counted != counted_) {
+        counted_ = counted;
+        noteProgress();
+        if (haveLeg_ && !stillCounts(leg_.target, pet) && phase_ != Phase::Airborne && phase_ != Phase::Charge)
+            enter(Phase::Plan);
+    }
+    if (pressOfferedButton()) return;
+
+    if (phase_ != Phase::Plan && phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne) {
+        const float r = remaining();
+        if (r < best_ - kProgressStep) noteProgress();
+        if (now_ - progressAt_ > config_.stallSeconds) {
+            ++stats_.stuck;
+            fail("no progress");
+            enter(Phase::BackOff);
+            backOffTurn_ = -backOffTurn_;
+        }
+    }
+
+    switch (phase_) {
+        case Phase::Wait:
+        case Phase::Act: break;
+        case Phase::Plan: plan(); break;
+        case Phase::BackOff:
+            setStick(-1, static_cast<float>(backOffTurn_));
+            if (now_ - phaseAt_ >= kBackOffTime) enter(Phase::Plan);
+            break;
+        case Phase::Descend: {
+            // Off the edge of whatever the pet stands on, towards the target.
+            Vec3 aim = haveLeg_ ? leg_.goal : anchor_;
+            const float turn = static_cast<float>(descents_ % 4) * 90.0f;
+            if (turn != 0) {
+                const Vec3 d = aim - carrier_->position();
+                aim = carrier_->position() + angleAxis(turn, kUp) * d;
+            }
+            steer(aim, 0.6f);
+            if (now_ - phaseAt_ >= kDescendTime) enter(Phase::Plan);
+            break;
+        }
+        case Phase::Walk: {
+            const Vec3 p = carrier_->position();
+            while (leg_.next < leg_.corners.size() && horizontal(p, leg_.corners[leg_.next]) < kCornerReached)
+                ++leg_.next;
+            if (leg_.next >= leg_.corners.size()) {
+                enter(leg_.jump ? Phase::Face : Phase::Finish);
+                setStick(0, 0);
+                break;
+            }
+            const bool last = leg_.next + 1 == leg_.corners.size();
+            const float ahead = horizontal(p, leg_.corners[leg_.next]);
+            steer(leg_.corners[leg_.next], last && ahead < 1.0f ? 0.45f : (ahead > 2.0f ? 1.0f : 0.6f));
+            break;
+        }
+        case Phase::Face: {
+            const Vec3 p = carrier_->position();
+            const float want = glm::degrees(std::atan2(leg_.goal.x - p.x, leg_.goal.z - p.z));
+            const float err = wrap180(want - carrier_->eulerAngles().y);
+            setStick(0, std::clamp(err / 20.0f, -1.0f, 1.0f));
+            if (std::abs(err) < kFacedDegrees && pet.grounded() && !pet.skokkk) {
+                heldFrames_ = 0;
+                enter(Phase::Charge);
+            } else if (now_ - phaseAt_ > kFaceTimeout) {
+                fail("could not face the launch");
+                enter(Phase::Plan);
+            }
+            break;
+        }
+        case Phase::Charge:
+            setStick(0, 0);
+            if (heldFrames_ < leg_.holdFrames) {
+                holdJump(true);
+                ++heldFrames_;
+            } else {
+                holdJump(false);
+                ++stats_.jumps;
+                enter(Phase::Airborne);
+                steer(leg_.goal, 1.0f);
+            }
+            break;
+        case Phase::Airborne:
+            steer(leg_.goal, 1.0f);
+            if ((now_ - phaseAt_ > 0.25 && !pet.skokk) || now_ - phaseAt_ > kAirborneTimeout) enter(Phase::Finish);
+            break;
+        case Phase::Finish: {
+            if (!stillCounts(leg_.target, pet)) {
+                enter(Phase::Plan);
+                break;
+            }
+            const Vec3 p = carrier_->position();
+            steer(leg_.goal, 0.6f);
+            // A breakable on the floor: a hop into it hits it harder than a push.
+            if (leg_.target.how == Approach::Knock && !leg_.jump && !tapped_ && horizontal(p, leg_.goal) < 0.45f &&
+                pet.grounded() && !pet.skokkk) {
+                tapped_ = true;
+                holdJump(true);
+                ++stats_.jumps;
+            } else {
+                holdJump(false);
+            }
+            if (now_ - phaseAt_ > kFinishTime) {
+                fail("reached it without counting it");
+                enter(Phase::Plan);
+            }
+            break;
+        }
+    }
+}
+
+bool PlaytestBot::pressOfferedButton() {
+    kockaskript& pet = *pet_;
+    for (bool action : {false, true}) {
+        UIButton* b = buttonOf(pet.ovladani, action ? 3 : 0);
+        if (!b || !offerOpen(pet, action) || !pet.kolidujiciObjekt) continue;
+        setStick(0, 0);
+        holdJump(false);
+        if (b->click()) {
+            ++stats_.presses;
+            enter(Phase::Act);
+            noteProgress();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlaytestBot::onMainFloor() const {
+    Vec3 here;
+    if (!nav_->nearestPoint(carrier_->position(), here)) return false;
+    if (std::abs(here.y - carrier_->position().y) > 0.3f) return false;
+    return nav_->findPath(here, anchor_).status == NavPathStatus::Complete;
+}
+
+void PlaytestBot::plan() {
+    kockaskript& pet = *pet_;
+    haveLeg_ = false;
+    tapped_ = false;
+    if (!pet.grounded()) {
+        setStick(0, 0);
+        return;
+    }
+    std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
+    std::erase_if(targets, [this](const QuestObject& q) { return given_up_.count(q.object->creationOrder()) != 0; });
+    if (targets.empty()) {
+        std::string open;
+        for (Quest q : boardQuests(pet))
+            if (!pet.done(q)) open += std::string(open.empty() ? "" : ", ") + questName(q);
+        giveUp("nothing left to try; open quests: " + (open.empty() ? std::string("none") : open));
+        return;
+    }
+    if (!onMainFloor()) {
+        // On furniture (or an island of the mesh): step off towards the nearest target first.
+        const Vec3 p = carrier_->position();
+        auto nearest = std::min_element(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
+            return glm::length(volumeOf(*a.volume).center - p) < glm::length(volumeOf(*b.volume).center - p);
+        });
+        leg_ = Leg{*nearest, {}, 0, false, volumeOf(*nearest->volume).center, 0, 0};
+        haveLeg_ = true;
+        ++descents_;
+        enter(Phase::Descend);
+        return;
+    }
+    descents_ = 0;
+    Leg best;
+    bool found = false;
+    for (const QuestObject& q : targets) {
+        Leg leg;
+        if (!makeLeg(q, leg)) {
+            const uint64_t key = q.object->creationOrder();
+            if (++failures_[key] >= config_.failuresToGiveUp && !given_up_.count(key)) {
+                given_up_[key] = true;
+                stats_.unreachable.push_back({q.object->name(), questName(q.quest), volumeOf(*q.volume).center});
+            }
+            continue;
+        }
+        if (!found || leg.cost < best.cost) {
+            best = std::move(leg);
+            found = true;
+        }
+    }
+    if (!found) {
+        setStick(0, 0);
+        return;  // the next frame plans again, until every target has run out of tries
+    }
+    leg_ = std::move(best);
+    haveLeg_ = true;
+    enter(Phase::Walk);
+}
+
+bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
+    const Volume v = volumeOf(*q.volume);
+    leg.target = q;
+    leg.goal = v.center;
+    const Vec3 from = carrier_->position();
+    Vec3 stand;
+    const bool onMesh = nav_->nearestPoint(Vec3(v.center.x, v.bottom(), v.center.z), stand);
+    const float reach = std::max(kTouchReach, std::min(v.half.x, v.half.z) + 0.1f);
+    if (onMesh && horizontal(stand, v.center) <= reach && v.bottom() - stand.y <= kBodyHeight &&
+        stand.y <= v.top() + 0.2f) {
+        NavPath path = nav_->findPath(from, stand);
+        if (path.status == NavPathStatus::Complete) {
+            leg.corners = std::move(path.corners);
+            leg.cost = pathLength(leg.corners);
+            return true;
+        }
+    }
+    // Up: on a surface of the mesh under it (a table top), or, with no such surface (a narrow
+    // shelf), at its own bottom.
+    const bool surfaceUnder = onMesh && horizontal(stand, v.center) <= reach && stand.y > v.bottom() - kBodyHeight;
+    const float surface = surfaceUnder ? stand.y : v.bottom();
+    return jumpLeg(q, v, surface, q.how == Approach::Knock && !surfaceUnder, leg);
+}
+
+bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float surface, bool knock, Leg& leg) const {
+    const Vec3 from = carrier_->position();
+    const JumpModel model = jumpModel();
+    bool found = false;
+    auto own = [&q](const RaycastHit& hit) {
+        return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
+    };
+    for (float r : knock ? std::span<const float>(kKnockRadii) : std::span<const float>(kLandRadii)) {
+        for (int k = 0; k < kLaunchDirections; ++k) {
+            const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
+            const Vec3 spot = v.center + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            Vec3 m;
+            if (!nav_->nearestPoint(Vec3(spot.x, surface - 0.6f, spot.z), m)) continue;
+            if (horizontal(m, spot) > 0.2f || m.y > surface - 0.2f) continue;
+            const float height = knock ? v.bottom() - m.y + kKnockOver : surface - m.y + kLandClearance;
+            const ChargeChoice charge = chooseCharge(model, height, dt_);
+            if (!charge.reachable) continue;
+            // Nothing overhead at the spot, and a clear flight across to the target.
+            const float top = (knock ? v.center.y : surface) + 0.3f;
+            RaycastHit hit;
+            if (lineCast(engine_, m + Vec3(0, 0.3f, 0), Vec3(m.x, top, m.z), hit) && !own(hit)) continue;
+            if (lineCast(engine_, Vec3(m.x, top, m.z), Vec3(v.center.x, top, v.center.z), hit) && !own(hit)) continue;
+            NavPath path = nav_->findPath(from, m);
+            if (path.status != NavPathStatus::Complete) continue;
+            const float cost = pathLength(path.corners) + r;
+            if (found && cost >= leg.cost) continue;
+            leg.corners = std::move(path.corners);
+            leg.cost = cost;
+            leg.jump = true;
+            leg.holdFrames = charge.holdFrames;
+            found = true;
+        }
+        if (found) break;  // the closest ring that offers a launch
+    }
+    return found;
+}
+
+float PlaytestBot::remaining() const {
+    if (!carrier_ || !haveLeg_) return 0;
+    const Vec3 p = carrier_->position();
+    if (phase_ != Phase::Walk || leg_.next >= leg_.corners.size()) return glm::length(leg_.goal - p);
+    float sum = glm::length(leg_.corners[leg_.next] - p);
+    for (size_t i = leg_.next + 1; i < leg_.corners.size(); ++i)
+        sum += glm::length(leg_.corners[i] - leg_.corners[i - 1]);
+    return sum + (leg_.jump ? horizontal(leg_.corners.back(), leg_.goal) : 0);
+}
+
+void PlaytestBot::fail(const char* why) {
+    if (!haveLeg_ || !leg_.target.object) return;
+    const uint64_t key = leg_.target.object->creationOrder();
+    const int n = ++failures_[key];
+    logf("playtest: {} at '{}' ({} of {})", why, leg_.target.object->name(), n, config_.failuresToGiveUp);
+    if (n >= config_.failuresToGiveUp && !given_up_.count(key)) {
+        given_up_[key] = true;
+        const Volume v = leg_.target.volume ? volumeOf(*leg_.target.volume) : Volume{};
+        stats_.unreachable.push_back({leg_.target.object->name(), questName(leg_.target.quest), v.center});
+    }
+    haveLeg_ = false;
+}
+
+void PlaytestBot::steer(const Vec3& aim, float cruise) {
+    const Vec3 p = carrier_->position();
+    const float want = glm::degrees(std::atan2(aim.x - p.x, aim.z - p.z));
+    const float err = wrap180(want - carrier_->eulerAngles().y);
+    const float turn = std::clamp(err / 20.0f, -1.0f, 1.0f);
+    const float a = std::abs(err);
+    const float forward = a > 70 ? 0.0f : (a > 30 ? 0.4f : cruise);
+    setStick(forward, turn);
+}
+
+void PlaytestBot::setStick(float vertical, float horizontal) {
+    JoystickKit& kit = engine_.module<JoystickKit>();
+    kit.setHeldAxis(JoystickAxis::Vertical, vertical);
+    kit.setHeldAxis(JoystickAxis::Horizontal, horizontal);
+    // A player's thumb is on the stick while it is pushed.
+    const bool drag = vertical != 0 || horizontal != 0;
+    if (drag != stickDragged_) {
+        if (Joystick* stick = kit.first()) {
+            if (drag) stick->beginDrag();
+            else stick->endDrag();
+        }
+        stickDragged_ = drag;
+    }
+}
+
+void PlaytestBot::holdJump(bool on) {
+    if (on == jumpHeld_) return;
+    auto* button = engine_.findObjectOfType<JumpButton>();
+    if (!button) return;
+    if (on) button->hold();
+    else button->release();
+    jumpHeld_ = on;
+}
+
+void PlaytestBot::stop(std::string why) {
+    if (!finished()) giveUp(std::move(why));
+}
+
+void autoplay(Engine& engine, PlaytestBot& bot, double dt, double limit, const std::function<bool()>& frame) {
+    const double until = engine.time().time + limit;
+    while (!bot.finished()) {
+        if (engine.time().time >= until - 1e-9) {
+            bot.stop(fmt::format("the level did not end within {:g} s of game time", limit));
+            break;
+        }
+        bot.beforeFrame(dt);
+        if (bot.finished()) break;
+        if (!frame()) {
+            bot.stop("the game was stopped");
+            break;
+        }
+    }
+    bot.releaseInputs();
+}
+
+void PlaytestBot::releaseInputs() {
+    if (pet_ || stickDragged_) setStick(0, 0);
+    holdJump(false);
+}
+
+}  // namespace pb::playtest
