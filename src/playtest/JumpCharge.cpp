@@ -12,28 +12,42 @@ constexpr int kSearchSteps = 40;       // bisection on a monotone increment: far
 
 float JumpModel::fall() const { return gravity * kGravityScale; }
 
+float JumpModel::launchSpeed(float charge) const { return restSpeed + (increment ? increment(charge) : 0.0f); }
+
+float JumpModel::descentTime(float charge, float height) const {
+    const float v = launchSpeed(charge), g = fall();
+    if (g <= 0) return -1;
+    const float d = v * v - 2 * g * height;
+    if (d < 0) return -1;
+    return (v + std::sqrt(d)) / g;
+}
+
 float JumpModel::apex(float charge) const {
-    const float v = restSpeed + (increment ? increment(charge) : 0.0f);
+    const float v = launchSpeed(charge);
     const float g = fall();
     if (g <= 0 || v <= 0) return 0;
     return v * v / (2 * g);
 }
 
-ChargeChoice chooseCharge(const JumpModel& model, float height, double dt) {
+ChargeChoice chooseCharge(const JumpModel& model, float height, double dt, float flight) {
     ChargeChoice out;
-    if (model.apex(1) < height) return out;
+    auto enough = [&](float charge) {
+        return model.apex(charge) >= height && model.descentTime(charge, height) >= flight;
+    };
+    if (!enough(1)) return out;
     out.reachable = true;
     // The button charges by chargeRate x dt on every held frame and the release reads what was
     // reached, so the charge comes in whole frames: the fewest frames whose charge is enough.
     const float perFrame = static_cast<float>(model.chargeRate * dt);
-    if (model.apex(perFrame) >= height || perFrame <= 0) {
+    if (enough(perFrame) || perFrame <= 0) {
         out.charge = std::max(0.0f, perFrame);
         return out;
     }
+    // Both the apex and the way down grow with the charge.
     float lo = 0, hi = 1;
     for (int i = 0; i < kSearchSteps; ++i) {
         const float mid = (lo + hi) / 2;
-        (model.apex(mid) >= height ? hi : lo) = mid;
+        (enough(mid) ? hi : lo) = mid;
     }
     const int frames = static_cast<int>(std::ceil(hi / perFrame - 1e-4f));
     // A held button fires by itself at a full charge: never hold longer than that.

@@ -15,6 +15,10 @@ struct JumpModel {
 
     float fall() const;              // m/s^2
     float apex(float charge) const;  // metres the feet rise
+    // Seconds from the launch until the feet come down through `height` (above the launch), or
+    // -1 when the charge does not lift them so high.
+    float descentTime(float charge, float height) const;
+    float launchSpeed(float charge) const;
     float highest() const { return apex(1); }
 };
 
@@ -24,7 +28,8 @@ struct ChargeChoice {
     int holdFrames = 1;      // frames to hold the button at frame step dt (a tap holds one)
 };
 
-// The least charge whose apex is at least `height`; a tap when a tap will do.
-ChargeChoice chooseCharge(const JumpModel& model, float height, double dt);
+// The least charge whose apex is at least `height` and whose way down to `height` takes at least
+// `flight` seconds (the time to cross to the target); a tap when a tap will do.
+ChargeChoice chooseCharge(const JumpModel& model, float height, double dt, float flight = 0);
 
 }  // namespace pb::playtest

@@ -27,15 +27,17 @@ constexpr float kProgressStep = 0.2f;    // metres nearer the goal that count as
 constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is walked into
 constexpr float kBodyHeight = 0.35f;     // a volume whose bottom is this far above the feet is met
 constexpr float kLandClearance = 0.15f;  // the feet clear an edge to land on its top by this much
-constexpr float kKnockOver = 0.1f;       // the feet rise this far past a breakable's bottom
+constexpr float kKnockOver = 0.15f;      // the feet come down on a breakable from this far above it
+constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
 constexpr double kBackOffTime = 0.6;
-constexpr double kDescendTime = 1.5;
+constexpr double kDescendTime = 2.0;
+constexpr int kMostDescents = 12;  // tries to get down before the bot calls the pet stranded
 constexpr double kAirborneTimeout = 3.0;
 constexpr float kFacedDegrees = 6;
 constexpr int kLaunchDirections = 16;
-constexpr float kLandRadii[] = {0.55f, 0.8f, 1.1f};
+constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
 constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
 
 float horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -143,7 +145,7 @@ void PlaytestBot::giveUp(std::string why) {
 void PlaytestBot::enter(Phase p) {
     phase_ = p;
     phaseAt_ = now_;
-    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish || p == Phase::Descend) noteProgress();
+    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish) noteProgress();
 }
 
 void PlaytestBot::noteProgress() {
@@ -191,7 +193,7 @@ void PlaytestBot::beforeFrame(double dt) {
         if (r < best_ - kProgressStep) noteProgress();
         if (now_ - progressAt_ > config_.stallSeconds) {
             ++stats_.stuck;
-            fail("no progress");
+            if (phase_ != Phase::Descend) fail("no progress");
             enter(Phase::BackOff);
             backOffTurn_ = -backOffTurn_;
         }
@@ -205,18 +207,12 @@ void PlaytestBot::beforeFrame(double dt) {
             setStick(-1, static_cast<float>(backOffTurn_));
             if (now_ - phaseAt_ >= kBackOffTime) enter(Phase::Plan);
             break;
-        case Phase::Descend: {
-            // Off the edge of whatever the pet stands on, towards the target.
-            Vec3 aim = haveLeg_ ? leg_.goal : anchor_;
-            const float turn = static_cast<float>(descents_ % 4) * 90.0f;
-            if (turn != 0) {
-                const Vec3 d = aim - carrier_->position();
-                aim = carrier_->position() + angleAxis(turn, kUp) * d;
-            }
-            steer(aim, 0.6f);
-            if (now_ - phaseAt_ >= kDescendTime) enter(Phase::Plan);
+        case Phase::Descend:
+            // Off the edge of whatever the pet stands on, onto the floor it can walk from.
+            steer(downTo_, 0.6f);
+            if (now_ - phaseAt_ >= kDescendTime || (pet.grounded() && onMainFloor() && now_ - phaseAt_ > 0.3))
+                enter(Phase::Plan);
             break;
-        }
         case Phase::Walk: {
             const Vec3 p = carrier_->position();
             while (leg_.next < leg_.corners.size() && horizontal(p, leg_.corners[leg_.next]) < kCornerReached)
@@ -258,7 +254,7 @@ void PlaytestBot::beforeFrame(double dt) {
             }
             break;
         case Phase::Airborne:
-            steer(leg_.goal, 1.0f);
+            flyTo(leg_.goal, leg_.comeDown);
             if ((now_ - phaseAt_ > 0.25 && !pet.skokk) || now_ - phaseAt_ > kAirborneTimeout) enter(Phase::Finish);
             break;
         case Phase::Finish: {
@@ -266,17 +262,8 @@ void PlaytestBot::beforeFrame(double dt) {
                 enter(Phase::Plan);
                 break;
             }
-            const Vec3 p = carrier_->position();
             steer(leg_.goal, 0.6f);
-            // A breakable on the floor: a hop into it hits it harder than a push.
-            if (leg_.target.how == Approach::Knock && !leg_.jump && !tapped_ && horizontal(p, leg_.goal) < 0.45f &&
-                pet.grounded() && !pet.skokkk) {
-                tapped_ = true;
-                holdJump(true);
-                ++stats_.jumps;
-            } else {
-                holdJump(false);
-            }
+            holdJump(false);
             if (now_ - phaseAt_ > kFinishTime) {
                 fail("reached it without counting it");
                 enter(Phase::Plan);
@@ -303,6 +290,28 @@ bool PlaytestBot::pressOfferedButton() {
     return false;
 }
 
+bool PlaytestBot::stepDownSpot(Vec3& out) const {
+    // Points around the pet, looked at from above: the first, from a direction that turns with
+    // every try, that is floor the pet can walk from.
+    const Vec3 p = carrier_->position();
+    for (float r : {0.5f, 0.8f, 1.2f}) {
+        for (int k = 0; k < kLaunchDirections; ++k) {
+            const int turn = (k + descents_ * 5) % kLaunchDirections;
+            const float a = glm::radians(360.0f * static_cast<float>(turn) / kLaunchDirections);
+            const Vec3 spot = p + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            RaycastHit below;
+            if (!lineCast(engine_, spot + Vec3(0, 0.3f, 0), spot - Vec3(0, 4, 0), below)) continue;
+            Vec3 m;
+            if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.2f || m.y > p.y - 0.2f) continue;
+            if (lineCast(engine_, p + Vec3(0, 0.3f, 0), spot + Vec3(0, 0.3f, 0))) continue;  // a wall between
+            if (nav_->findPath(m, anchor_).status != NavPathStatus::Complete) continue;
+            out = m;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PlaytestBot::onMainFloor() const {
     Vec3 here;
     if (!nav_->nearestPoint(carrier_->position(), here)) return false;
@@ -313,7 +322,6 @@ bool PlaytestBot::onMainFloor() const {
 void PlaytestBot::plan() {
     kockaskript& pet = *pet_;
     haveLeg_ = false;
-    tapped_ = false;
     if (!pet.grounded()) {
         setStick(0, 0);
         return;
@@ -328,15 +336,14 @@ void PlaytestBot::plan() {
         return;
     }
     if (!onMainFloor()) {
-        // On furniture (or an island of the mesh): step off towards the nearest target first.
-        const Vec3 p = carrier_->position();
-        auto nearest = std::min_element(targets.begin(), targets.end(), [&](const auto& a, const auto& b) {
-            return glm::length(volumeOf(*a.volume).center - p) < glm::length(volumeOf(*b.volume).center - p);
-        });
-        leg_ = Leg{*nearest, {}, 0, false, volumeOf(*nearest->volume).center, 0, 0};
-        haveLeg_ = true;
-        ++descents_;
+        // On furniture (or an island of the mesh): step down first, each try another way.
+        if (++descents_ > kMostDescents) {
+            giveUp("stranded: no way down found from where the pet stands");
+            return;
+        }
+        if (!stepDownSpot(downTo_)) downTo_ = anchor_;
         enter(Phase::Descend);
+        noteProgress();
         return;
     }
     descents_ = 0;
@@ -370,29 +377,55 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     const Volume v = volumeOf(*q.volume);
     leg.target = q;
     leg.goal = v.center;
-    const Vec3 from = carrier_->position();
-    Vec3 stand;
-    const bool onMesh = nav_->nearestPoint(Vec3(v.center.x, v.bottom(), v.center.z), stand);
-    const float reach = std::max(kTouchReach, std::min(v.half.x, v.half.z) + 0.1f);
-    if (onMesh && horizontal(stand, v.center) <= reach && v.bottom() - stand.y <= kBodyHeight &&
-        stand.y <= v.top() + 0.2f) {
-        NavPath path = nav_->findPath(from, stand);
-        if (path.status == NavPathStatus::Complete) {
-            leg.corners = std::move(path.corners);
-            leg.cost = pathLength(leg.corners);
-            return true;
-        }
+    // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
+    if (q.how == Approach::Knock) {
+        leg.goal.y = v.top();
+        return jumpLeg(q, v, v.top(), true, leg);
     }
-    // Up: on a surface of the mesh under it (a table top), or, with no such surface (a narrow
-    // shelf), at its own bottom.
-    const bool surfaceUnder = onMesh && horizontal(stand, v.center) <= reach && stand.y > v.bottom() - kBodyHeight;
-    const float surface = surfaceUnder ? stand.y : v.bottom();
-    return jumpLeg(q, v, surface, q.how == Approach::Knock && !surfaceUnder, leg);
+    if (walkLeg(v, leg)) return true;
+    // Up on something: a surface of the mesh inside the volume (a bed, a basket), else its bottom.
+    Vec3 stand;
+    float surface = v.bottom();
+    if (nav_->nearestPoint(Vec3(v.center.x, v.top(), v.center.z), stand) &&
+        horizontal(stand, v.center) <= kTouchReach && stand.y > v.bottom() - kBodyHeight && stand.y < v.top())
+        surface = stand.y;
+    return jumpLeg(q, v, surface, false, leg);
 }
 
-bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float surface, bool knock, Leg& leg) const {
+bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
+    // Any walkable point inside the volume's footprint where the body meets it will do: try a
+    // grid over the footprint, the centre first, and keep the shortest walk.
+    const Vec3 from = carrier_->position();
+    constexpr int kGrid = 2;  // points each side of the centre
+    bool found = false;
+    for (int i = -kGrid; i <= kGrid; ++i) {
+        for (int j = -kGrid; j <= kGrid; ++j) {
+            const Vec3 probe(v.center.x + v.half.x * 0.8f * static_cast<float>(i) / kGrid, v.bottom(),
+                             v.center.z + v.half.z * 0.8f * static_cast<float>(j) / kGrid);
+            Vec3 stand;
+            if (!nav_->nearestPoint(probe, stand)) continue;
+            const bool inside = std::abs(stand.x - v.center.x) <= v.half.x + 0.05f &&
+                                std::abs(stand.z - v.center.z) <= v.half.z + 0.05f;
+            if ((!inside && horizontal(stand, v.center) > kTouchReach) || v.bottom() - stand.y > kBodyHeight ||
+                stand.y > v.top() + 0.2f)
+                continue;
+            NavPath path = nav_->findPath(from, stand);
+            if (path.status != NavPathStatus::Complete) continue;
+            const float cost = pathLength(path.corners);
+            if (found && cost >= leg.cost) continue;
+            leg.corners = std::move(path.corners);
+            leg.cost = cost;
+            leg.goal = Vec3(stand.x, v.center.y, stand.z);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
     const Vec3 from = carrier_->position();
     const JumpModel model = jumpModel();
+    const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
     bool found = false;
     auto own = [&q](const RaycastHit& hit) {
         return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
@@ -401,14 +434,20 @@ bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float surface, 
         for (int k = 0; k < kLaunchDirections; ++k) {
             const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
             const Vec3 spot = v.center + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            // The launch spot stands on whatever is below that point (not on the thing jumped at).
+            RaycastHit below;
+            if (!lineCast(engine_, Vec3(spot.x, comeDown - 0.1f, spot.z), Vec3(spot.x, comeDown - 4, spot.z), below))
+                continue;
             Vec3 m;
-            if (!nav_->nearestPoint(Vec3(spot.x, surface - 0.6f, spot.z), m)) continue;
-            if (horizontal(m, spot) > 0.2f || m.y > surface - 0.2f) continue;
-            const float height = knock ? v.bottom() - m.y + kKnockOver : surface - m.y + kLandClearance;
-            const ChargeChoice charge = chooseCharge(model, height, dt_);
+            if (!nav_->nearestPoint(below.point, m)) continue;
+            if (horizontal(m, spot) > 0.2f || std::abs(m.y - below.point.y) > 0.15f || m.y > comeDown - 0.1f) continue;
+            const float height = comeDown - m.y + (knock ? kKnockOver : kLandClearance);
+            // Near enough is over the volume for a landing, over the middle for a breakable.
+            const float cross = std::max(0.0f, horizontal(m, v.center) - (knock ? 0.1f : std::min(v.half.x, v.half.z)));
+            const ChargeChoice charge = chooseCharge(model, height, dt_, cross / airSpeed);
             if (!charge.reachable) continue;
             // Nothing overhead at the spot, and a clear flight across to the target.
-            const float top = (knock ? v.center.y : surface) + 0.3f;
+            const float top = comeDown + 0.35f;
             RaycastHit hit;
             if (lineCast(engine_, m + Vec3(0, 0.3f, 0), Vec3(m.x, top, m.z), hit) && !own(hit)) continue;
             if (lineCast(engine_, Vec3(m.x, top, m.z), Vec3(v.center.x, top, v.center.z), hit) && !own(hit)) continue;
@@ -420,11 +459,30 @@ bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float surface, 
             leg.cost = cost;
             leg.jump = true;
             leg.holdFrames = charge.holdFrames;
+            leg.comeDown = comeDown;
             found = true;
         }
         if (found) break;  // the closest ring that offers a launch
     }
     return found;
+}
+
+void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {
+    // Turn towards the goal, and push the stick just enough to be over it when the feet come
+    // down through its height.
+    const Vec3 p = carrier_->position();
+    const kockaskript& pet = *pet_;
+    const float g = jumpModel().fall();
+    float vy = pet.moveDirection.y;
+    if (pet.grounded()) vy = std::max(vy, pet.jumpSpeedNew);  // about to launch
+    const float d = vy * vy + 2 * g * (p.y - comeDown);
+    const float t = d >= 0 && g > 0 ? (vy + std::sqrt(d)) / g : 0.05f;
+    const float factor = pet.joystick ? pet.joystick->verticalSpeed : 1.2f;
+    const float per = factor * std::max(1.0f, pet.speedCoefficient);
+    const float want = glm::degrees(std::atan2(goal.x - p.x, goal.z - p.z));
+    const float err = wrap180(want - carrier_->eulerAngles().y);
+    const float forward = std::clamp(horizontal(p, goal) / std::max(t, 0.05f) / per, 0.0f, 1.0f);
+    setStick(std::abs(err) > 60 ? 0.0f : forward, std::clamp(err / 20.0f, -1.0f, 1.0f));
 }
 
 float PlaytestBot::remaining() const {
@@ -441,7 +499,9 @@ void PlaytestBot::fail(const char* why) {
     if (!haveLeg_ || !leg_.target.object) return;
     const uint64_t key = leg_.target.object->creationOrder();
     const int n = ++failures_[key];
-    logf("playtest: {} at '{}' ({} of {})", why, leg_.target.object->name(), n, config_.failuresToGiveUp);
+    const Vec3 p = carrier_->position(), g = leg_.target.object->transform().position();
+    logf("playtest: {} at '{}' ({} of {}); the pet at ({:.2f}, {:.2f}, {:.2f}), it at ({:.2f}, {:.2f}, {:.2f})", why,
+         leg_.target.object->name(), n, config_.failuresToGiveUp, p.x, p.y, p.z, g.x, g.y, g.z);
     if (n >= config_.failuresToGiveUp && !given_up_.count(key)) {
         given_up_[key] = true;
         const Volume v = leg_.target.volume ? volumeOf(*leg_.target.volume) : Volume{};

@@ -86,6 +86,7 @@ private:
         bool jump = false;
         Vec3 goal{0};  // where the target is
         int holdFrames = 0;
+        float comeDown = 0;  // a jump comes down through this height onto the goal
         float cost = 0;
     };
 
@@ -94,7 +95,9 @@ private:
     void record();
     void plan();
     bool makeLeg(const QuestObject& q, Leg& leg) const;
-    bool jumpLeg(const QuestObject& q, const Volume& v, float surface, bool knock, Leg& leg) const;
+    bool walkLeg(const Volume& v, Leg& leg) const;
+    bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
+    void flyTo(const Vec3& goal, float comeDown);
     float remaining() const;
     void noteProgress();
     void fail(const char* why);
@@ -102,6 +105,7 @@ private:
     void giveUp(std::string why);
     bool pressOfferedButton();
     bool onMainFloor() const;
+    bool stepDownSpot(Vec3& out) const;
 
     // Inputs.
     void steer(const Vec3& aim, float cruise);
@@ -124,9 +128,9 @@ private:
     int heldFrames_ = 0;
     bool jumpHeld_ = false;
     bool stickDragged_ = false;
-    bool tapped_ = false;
     int backOffTurn_ = 1;
     int descents_ = 0;
+    Vec3 downTo_{0};
     // Progress: the last game time something got closer or counted.
     double progressAt_ = 0;
     float best_ = 0;

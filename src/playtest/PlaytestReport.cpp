@@ -15,7 +15,8 @@ namespace pb::playtest {
 namespace {
 
 constexpr float kPixelsPerMetre = 40;
-constexpr float kMargin = 0.5f;  // metres around the plan
+constexpr float kMargin = 0.5f;    // metres around the plan
+constexpr float kOverhead = 1.8f;  // boxes starting higher than this are left out
 
 std::string position(const Vec3& p) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z); }
 
@@ -28,7 +29,9 @@ std::vector<Volume> staticBoxes(Engine& engine) {
             if (!box->enabled() || box->isTrigger) continue;
             auto* rb = obj->getComponentInParent<Rigidbody>();
             if (rb && !rb->isKinematic) continue;
-            out.push_back(volumeOf(*box));
+            const Volume v = volumeOf(*box);
+            if (v.bottom() > kOverhead) continue;  // ceilings and lintels would hide the plan
+            out.push_back(v);
         }
     }
     return out;
