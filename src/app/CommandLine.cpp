@@ -33,6 +33,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     app.add_option("--set", config.settings, "Override a setting, key=value (repeatable)")->allow_extra_args(false);
     auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
     app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
+    app.add_flag("--list-levels", config.listLevels,
+                 "Print the levels the scene catalogue holds, one a line, and exit");
     app.add_flag("--autoplay", config.autoplay,
                  "The playtest bot plays the --scene level; exit 0 when the level ends, 1 when it does not");
     auto* pictureOpt = app.add_option("--autoplay-svg", config.autoplayPicture,

@@ -186,7 +186,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         err << "pawbrook: data folder not found: " << c.dataDir << " (give one with --data)\n";
         return kExitBadUsage;
     }
-    const bool windowed = !c.headless && c.script.empty();
+    const bool windowed = !c.headless && c.script.empty() && !c.listLevels;
     if (windowed && !front::displayAvailable()) {
         err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without "
                "a "
@@ -202,6 +202,11 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     if (!scenes.loadCatalogue() || scenes.catalogue().empty()) {
         err << "pawbrook: no usable scene catalogue in " << (fs::path(c.dataDir) / "scenes").string() << "\n";
         return kExitBadUsage;
+    }
+    if (c.listLevels) {
+        for (const std::string& name : scenes.catalogue())
+            if (levelByScene(name)) out << name << "\n";
+        return kExitOk;
     }
     std::string first = c.scene.empty() ? "0" : c.scene;
     if (!knownScene(scenes, first)) {

@@ -39,12 +39,6 @@ std::vector<Volume> staticBoxes(Engine& engine) {
 
 }  // namespace
 
-std::string reportHeading() {
-    return "| level | ended | quests done | game time (s) | distance (m) | jumps | action presses | stuck | "
-           "unreachable objects | note |\n"
-           "|---|---|---|---|---|---|---|---|---|---|\n";
-}
-
 std::string reportLine(std::string_view level, const BotStats& s) {
     std::string unreachable;
     for (const UnreachableObject& u : s.unreachable)

@@ -8,8 +8,6 @@
 
 namespace pb::playtest {
 
-// The report table's heading rows (Markdown).
-std::string reportHeading();
 // The level's row: ended or not, quests done, game time, distance, jumps, presses, stuck events,
 // the unreachable objects with their positions, and why it stopped when the level did not end.
 std::string reportLine(std::string_view level, const BotStats& stats);
