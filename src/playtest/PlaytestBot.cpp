@@ -27,7 +27,7 @@ constexpr float kProgressStep = 0.2f;    // metres nearer the goal that count as
 constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is walked into
 constexpr float kBodyHeight = 0.35f;     // a volume whose bottom is this far above the feet is met
 constexpr float kLandClearance = 0.15f;  // the feet clear an edge to land on its top by this much
-constexpr float kKnockOver = 0.15f;      // the feet come down on a breakable from this far above it
+constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
 constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
@@ -335,23 +335,16 @@ void PlaytestBot::plan() {
         giveUp("nothing left to try; open quests: " + (open.empty() ? std::string("none") : open));
         return;
     }
-    if (!onMainFloor()) {
-        // On furniture (or an island of the mesh): step down first, each try another way.
-        if (++descents_ > kMostDescents) {
-            giveUp("stranded: no way down found from where the pet stands");
-            return;
-        }
-        if (!stepDownSpot(downTo_)) downTo_ = anchor_;
-        enter(Phase::Descend);
-        noteProgress();
-        return;
-    }
-    descents_ = 0;
+    // On furniture (or an island of the mesh) a target within reach from up here comes first;
+    // failing that the pet steps down, each try another way. Only legs planned from the main
+    // floor count against a target: from up here most of the level is out of reach.
+    const bool floor = onMainFloor();
     Leg best;
     bool found = false;
     for (const QuestObject& q : targets) {
         Leg leg;
         if (!makeLeg(q, leg)) {
+            if (!floor) continue;
             const uint64_t key = q.object->creationOrder();
             if (++failures_[key] >= config_.failuresToGiveUp && !given_up_.count(key)) {
                 given_up_[key] = true;
@@ -364,6 +357,17 @@ void PlaytestBot::plan() {
             found = true;
         }
     }
+    if (!found && !floor) {
+        if (++descents_ > kMostDescents) {
+            giveUp("stranded: no way down found from where the pet stands");
+            return;
+        }
+        if (!stepDownSpot(downTo_)) downTo_ = anchor_;
+        enter(Phase::Descend);
+        noteProgress();
+        return;
+    }
+    if (floor) descents_ = 0;
     if (!found) {
         setStick(0, 0);
         return;  // the next frame plans again, until every target has run out of tries
