@@ -426,14 +426,31 @@ bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
     return found;
 }
 
+bool PlaytestBot::clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const {
+    // The body's width, not only its middle: a table's edge over the shoulder stops a jump too.
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    const Vec3 sides[] = {Vec3(0), Vec3(r, 0, 0), Vec3(-r, 0, 0), Vec3(0, 0, r), Vec3(0, 0, -r)};
+    for (const Vec3& side : sides) {
+        RaycastHit hit;
+        const Vec3 from = spot + side + Vec3(0, 0.3f, 0);
+        if (lineCast(engine_, from, Vec3(from.x, top, from.z), hit) && !ignore(hit)) return false;
+    }
+    return true;
+}
+
 bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
     const Vec3 from = carrier_->position();
     const JumpModel model = jumpModel();
     const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
-    bool found = false;
     auto own = [&q](const RaycastHit& hit) {
         return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
     };
+    struct Launch {
+        float cost;
+        std::vector<Vec3> corners;
+        int holdFrames;
+    };
+    std::vector<Launch> launches;
     for (float r : knock ? std::span<const float>(kKnockRadii) : std::span<const float>(kLandRadii)) {
         for (int k = 0; k < kLaunchDirections; ++k) {
             const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
@@ -453,22 +470,27 @@ bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown,
             // Nothing overhead at the spot, and a clear flight across to the target.
             const float top = comeDown + 0.35f;
             RaycastHit hit;
-            if (lineCast(engine_, m + Vec3(0, 0.3f, 0), Vec3(m.x, top, m.z), hit) && !own(hit)) continue;
+            if (!clearAbove(m, top, own)) continue;
             if (lineCast(engine_, Vec3(m.x, top, m.z), Vec3(v.center.x, top, v.center.z), hit) && !own(hit)) continue;
             NavPath path = nav_->findPath(from, m);
             if (path.status != NavPathStatus::Complete) continue;
-            const float cost = pathLength(path.corners) + r;
-            if (found && cost >= leg.cost) continue;
-            leg.corners = std::move(path.corners);
-            leg.cost = cost;
-            leg.jump = true;
-            leg.holdFrames = charge.holdFrames;
-            leg.comeDown = comeDown;
-            found = true;
+            launches.push_back({pathLength(path.corners) + r, std::move(path.corners), charge.holdFrames});
         }
-        if (found) break;  // the closest ring that offers a launch
     }
-    return found;
+    if (launches.empty()) return false;
+    // The nearest launch first; each failed try on this target takes the next one, so that a
+    // spot that did not work is not tried again and again.
+    std::stable_sort(launches.begin(), launches.end(),
+                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
+    auto tried = failures_.find(q.object->creationOrder());
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
+    Launch& chosen = launches[pick];
+    leg.corners = std::move(chosen.corners);
+    leg.cost = launches.front().cost;
+    leg.jump = true;
+    leg.holdFrames = chosen.holdFrames;
+    leg.comeDown = comeDown;
+    return true;
 }
 
 void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 namespace pb {
+struct RaycastHit;
 class Engine;
 class Transform;
 }  // namespace pb
@@ -98,6 +99,7 @@ private:
     bool walkLeg(const Volume& v, Leg& leg) const;
     bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
     void flyTo(const Vec3& goal, float comeDown);
+    bool clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const;
     float remaining() const;
     void noteProgress();
     void fail(const char* why);

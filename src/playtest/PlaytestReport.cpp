@@ -18,6 +18,21 @@ constexpr float kPixelsPerMetre = 40;
 constexpr float kMargin = 0.5f;    // metres around the plan
 constexpr float kOverhead = 1.8f;  // boxes starting higher than this are left out
 
+// Names go into the picture as text.
+std::string escaped(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string position(const Vec3& p) { return fmt::format("({:.2f}, {:.2f}, {:.2f})", p.x, p.y, p.z); }
 
 // The solid boxes nothing moves: walls, floors and furniture.
@@ -111,7 +126,7 @@ std::string pathPicture(Engine& engine, const NavMesh* nav, const BotStats& stat
             "<path d=\"M{0:.1f},{1:.1f} l12,12 m0,-12 l-12,12\" transform=\"translate(-6,-6)\" "
             "stroke=\"#d02020\" stroke-width=\"3\"/>\n"
             "<text x=\"{2:.1f}\" y=\"{3:.1f}\" font-size=\"11\" fill=\"#d02020\">{4}</text>\n",
-            x, y, x + 9, y - 4, u.name);
+            x, y, x + 9, y - 4, escaped(u.name));
     }
     svg += "</svg>\n";
     return svg;

@@ -127,7 +127,12 @@ Volume volumeOf(const Collider& c) {
     Volume v;
     v.center = t.position() + t.rotation() * (scale * c.center);
     if (auto* box = dynamic_cast<const BoxCollider*>(&c)) {
-        v.half = scale * box->size * 0.5f;
+        // The turned box's extent along each world axis.
+        const glm::mat3 turn = glm::mat3_cast(t.rotation());
+        const Vec3 local = scale * box->size * 0.5f;
+        for (int axis = 0; axis < 3; ++axis)
+            v.half[axis] = std::abs(turn[0][axis]) * local.x + std::abs(turn[1][axis]) * local.y +
+                           std::abs(turn[2][axis]) * local.z;
     } else if (auto* sphere = dynamic_cast<const SphereCollider*>(&c)) {
         v.half = Vec3(sphere->radius * std::max({scale.x, scale.y, scale.z}));
     } else if (auto* capsule = dynamic_cast<const CapsuleCollider*>(&c)) {

@@ -24,8 +24,7 @@ enum class Approach {
 };
 const char* approachName(Approach a);
 
-// A volume's world box, axis-aligned around its centre (turns are ignored: the bot aims at the
-// middle and reads the height).
+// A volume's world box: the axis-aligned box around it, its centre where the bot aims.
 struct Volume {
     Vec3 center{0};
     Vec3 half{0};
