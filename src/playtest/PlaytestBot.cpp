@@ -27,6 +27,7 @@ constexpr float kProgressStep = 0.2f;    // metres nearer the goal that count as
 constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is walked into
 constexpr float kBodyHeight = 0.35f;     // a volume whose bottom is this far above the feet is met
 constexpr float kLandClearance = 0.15f;  // the feet clear an edge to land on its top by this much
+constexpr float kKnockLeast = 0.12f;     // and at least this far: a slower touch-down breaks nothing
 constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
 constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
@@ -37,6 +38,7 @@ constexpr int kMostDescents = 12;  // tries to get down before the bot calls the
 constexpr double kAirborneTimeout = 3.0;
 constexpr float kFacedDegrees = 6;
 constexpr int kLaunchDirections = 16;
+constexpr int kMostHops = 4;  // hops on a breakable that the pet landed on whole
 constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
 constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
 
@@ -146,6 +148,7 @@ void PlaytestBot::enter(Phase p) {
     phase_ = p;
     phaseAt_ = now_;
     if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish) noteProgress();
+    if (p == Phase::Plan) hops_ = 0;
 }
 
 void PlaytestBot::noteProgress() {
@@ -188,7 +191,7 @@ void PlaytestBot::beforeFrame(double dt) {
     }
     if (pressOfferedButton()) return;
 
-    if (phase_ != Phase::Plan && phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne) {
+    if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne) {
         const float r = remaining();
         if (r < best_ - kProgressStep) noteProgress();
         if (now_ - progressAt_ > config_.stallSeconds) {
@@ -264,6 +267,16 @@ void PlaytestBot::beforeFrame(double dt) {
             }
             steer(leg_.goal, 0.6f);
             holdJump(false);
+            // Landed on a breakable without breaking it: hop and come down on it again.
+            if (leg_.target.how == Approach::Knock && hops_ < kMostHops && pet.grounded() && !pet.skokkk &&
+                standsOn(leg_.target)) {
+                setStick(0, 0);
+                holdJump(true);
+                ++hops_;
+                ++stats_.jumps;
+                phaseAt_ = now_;
+                break;
+            }
             if (now_ - phaseAt_ > kFinishTime) {
                 fail("reached it without counting it");
                 enter(Phase::Plan);
@@ -310,6 +323,15 @@ bool PlaytestBot::stepDownSpot(Vec3& out) const {
         }
     }
     return false;
+}
+
+bool PlaytestBot::standsOn(const QuestObject& q) const {
+    if (!q.volume) return false;
+    const Volume v = volumeOf(*q.volume);
+    const Vec3 p = carrier_->position();
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    return std::abs(p.x - v.center.x) <= v.half.x + r && std::abs(p.z - v.center.z) <= v.half.z + r &&
+           p.y >= v.top() - 0.1f && p.y <= v.top() + 0.2f;
 }
 
 bool PlaytestBot::onMainFloor() const {
@@ -462,13 +484,18 @@ bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown,
             Vec3 m;
             if (!nav_->nearestPoint(below.point, m)) continue;
             if (horizontal(m, spot) > 0.2f || std::abs(m.y - below.point.y) > 0.15f || m.y > comeDown - 0.1f) continue;
-            const float height = comeDown - m.y + (knock ? kKnockOver : kLandClearance);
+            // Onto a breakable from as high as the jump allows, up to kKnockOver: the harder it
+            // is come down on, the surer it breaks.
+            const float over =
+                knock ? std::min(kKnockOver, model.highest() - (comeDown - m.y) - 0.05f) : kLandClearance;
+            if (knock && over < kKnockLeast) continue;
+            const float height = comeDown - m.y + over;
             // Near enough is over the volume for a landing, over the middle for a breakable.
             const float cross = std::max(0.0f, horizontal(m, v.center) - (knock ? 0.1f : std::min(v.half.x, v.half.z)));
             const ChargeChoice charge = chooseCharge(model, height, dt_, cross / airSpeed);
             if (!charge.reachable) continue;
             // Nothing overhead at the spot, and a clear flight across to the target.
-            const float top = comeDown + 0.35f;
+            const float top = comeDown + over + 0.45f;
             RaycastHit hit;
             if (!clearAbove(m, top, own)) continue;
             if (lineCast(engine_, Vec3(m.x, top, m.z), Vec3(v.center.x, top, v.center.z), hit) && !own(hit)) continue;

@@ -108,6 +108,7 @@ private:
     bool pressOfferedButton();
     bool onMainFloor() const;
     bool stepDownSpot(Vec3& out) const;
+    bool standsOn(const QuestObject& q) const;  // the pet's feet are on top of it
 
     // Inputs.
     void steer(const Vec3& aim, float cruise);
@@ -132,6 +133,7 @@ private:
     bool stickDragged_ = false;
     int backOffTurn_ = 1;
     int descents_ = 0;
+    int hops_ = 0;
     Vec3 downTo_{0};
     // Progress: the last game time something got closer or counted.
     double progressAt_ = 0;
