@@ -113,8 +113,19 @@ void PlaytestBot::bake() {
     s.agentSlope = cc.slopeLimit;
     s.cellSize = std::clamp(cc.radius / 2, 0.03f, 0.2f);
     s.cellHeight = std::clamp(cc.stepOffset / 3, 0.02f, 0.1f);
-    nav_ = std::make_unique<NavMesh>(engine_);
-    if (!nav_->bake(s)) {
+    // A mesh the level baked for an agent of the pet's size serves as it is.
+    NavMesh* level = engine_.findModule<NavMesh>();
+    auto fits = [&s](const NavBakeSettings& b) {
+        return std::abs(b.agentRadius - s.agentRadius) < 1e-3f && std::abs(b.agentHeight - s.agentHeight) < 1e-3f &&
+               std::abs(b.agentClimb - s.agentClimb) < 1e-3f;
+    };
+    if (level && level->ready() && fits(level->settings())) {
+        nav_ = level;
+    } else {
+        ownNav_ = std::make_unique<NavMesh>(engine_);
+        nav_ = ownNav_.get();
+    }
+    if (!nav_->ready() && !nav_->bake(s)) {
         giveUp("no navigation mesh could be baked for the pet");
         return;
     }
@@ -191,7 +202,7 @@ void PlaytestBot::beforeFrame(double dt) {
     }
     if (pressOfferedButton()) return;
 
-    if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne) {
+    if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne && phase_ != Phase::Idle) {
         const float r = remaining();
         if (r < best_ - kProgressStep) noteProgress();
         if (now_ - progressAt_ > config_.stallSeconds) {
@@ -204,7 +215,8 @@ void PlaytestBot::beforeFrame(double dt) {
 
     switch (phase_) {
         case Phase::Wait:
-        case Phase::Act: break;
+        case Phase::Act:
+        case Phase::Idle: break;
         case Phase::Plan: plan(); break;
         case Phase::BackOff:
             setStick(-1, static_cast<float>(backOffTurn_));
@@ -350,6 +362,12 @@ void PlaytestBot::plan() {
     }
     std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
     std::erase_if(targets, [this](const QuestObject& q) { return given_up_.count(q.object->creationOrder()) != 0; });
+    if (targets.empty() && pet.VanoceBool) {
+        // The Christmas level has no quests: its countdown ends it.
+        setStick(0, 0);
+        enter(Phase::Idle);
+        return;
+    }
     if (targets.empty()) {
         std::string open;
         for (Quest q : boardQuests(pet))

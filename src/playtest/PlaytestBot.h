@@ -73,12 +73,12 @@ public:
     void stop(std::string why);
     const BotStats& stats() const { return stats_; }
     // The mesh the bot walks, for drawing; null before the first bake.
-    const NavMesh* navMesh() const { return nav_.get(); }
+    const NavMesh* navMesh() const { return nav_; }
     // What a jump of this level does, from the pet; valid once the bot found the pet.
     JumpModel jumpModel() const;
 
 private:
-    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend };
+    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend, Idle };
 
     struct Leg {
         QuestObject target;
@@ -118,7 +118,8 @@ private:
     Engine& engine_;
     BotConfig config_;
     BotStats stats_;
-    std::unique_ptr<NavMesh> nav_;
+    NavMesh* nav_ = nullptr;  // the level's own when it fits the pet, else ownNav_
+    std::unique_ptr<NavMesh> ownNav_;
     Ref<kockaskript> pet_;
     Transform* carrier_ = nullptr;
     Vec3 anchor_{0};  // a point of the floor the pet started on
