@@ -22,6 +22,7 @@ namespace {
 
 using Quest = kockaskript::Quest;
 
+constexpr float kMoved = 0.3f;           // metres a target moves before the way to it is planned again
 constexpr float kCornerReached = 0.15f;  // metres: a path corner counts as passed
 constexpr float kProgressStep = 0.2f;    // metres nearer the goal that count as progress
 constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is walked into
@@ -197,9 +198,15 @@ void PlaytestBot::beforeFrame(double dt) {
     if (counted != counted_) {
         counted_ = counted;
         noteProgress();
-        if (haveLeg_ && !stillCounts(leg_.target, pet) && phase_ != Phase::Airborne && phase_ != Phase::Charge)
+        // A quest advanced: the nearest target may be another now. Not in the middle of a jump.
+        if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face || !stillCounts(leg_.target, pet)) &&
+            phase_ != Phase::Airborne && phase_ != Phase::Charge)
             enter(Phase::Plan);
     }
+    // The target was pushed or fell: the way planned leads to where it was.
+    if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face) && leg_.target.volume &&
+        horizontal(volumeOf(*leg_.target.volume).center, leg_.aimedAt) > kMoved)
+        enter(Phase::Plan);
     if (pressOfferedButton()) return;
 
     if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne && phase_ != Phase::Idle) {
@@ -421,6 +428,7 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     const Volume v = volumeOf(*q.volume);
     leg.target = q;
     leg.goal = v.center;
+    leg.aimedAt = v.center;
     // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
     if (q.how == Approach::Knock) {
         leg.goal.y = v.top();

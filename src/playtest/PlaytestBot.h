@@ -85,7 +85,8 @@ private:
         std::vector<Vec3> corners;
         size_t next = 0;
         bool jump = false;
-        Vec3 goal{0};  // where the target is
+        Vec3 goal{0};     // where the target is
+        Vec3 aimedAt{0};  // where the target was when the leg was planned
         int holdFrames = 0;
         float comeDown = 0;  // a jump comes down through this height onto the goal
         float cost = 0;
