@@ -42,6 +42,8 @@ constexpr int kLaunchDirections = 16;
 constexpr int kMostHops = 4;  // hops on a breakable that the pet landed on whole
 constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
 constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
+constexpr float kStoneRadii[] = {0.9f, 1.4f, 1.9f, 2.4f};  // launch spots for a stepping stone
+constexpr float kStoneHop = 0.45f;                         // how far in from its launch the stone lies
 
 float horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -280,7 +282,8 @@ void PlaytestBot::beforeFrame(double dt) {
             if ((now_ - phaseAt_ > 0.25 && !pet.skokk) || now_ - phaseAt_ > kAirborneTimeout) enter(Phase::Finish);
             break;
         case Phase::Finish: {
-            if (!stillCounts(leg_.target, pet)) {
+            // Up on the stepping stone: the target is planned from here.
+            if (!stillCounts(leg_.target, pet) || (leg_.stepping && pet.grounded() && !onMainFloor())) {
                 enter(Phase::Plan);
                 break;
             }
@@ -432,7 +435,7 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
     if (q.how == Approach::Knock) {
         leg.goal.y = v.top();
-        return jumpLeg(q, v, v.top(), true, leg);
+        return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg);
     }
     if (walkLeg(v, leg)) return true;
     // Up on something: a surface of the mesh inside the volume (a bed, a basket), else its bottom.
@@ -441,7 +444,7 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     if (nav_->nearestPoint(Vec3(v.center.x, v.top(), v.center.z), stand) &&
         horizontal(stand, v.center) <= kTouchReach && stand.y > v.bottom() - kBodyHeight && stand.y < v.top())
         surface = stand.y;
-    return jumpLeg(q, v, surface, false, leg);
+    return jumpLeg(q, v, surface, false, leg) || steppingStone(q, v, surface, false, leg);
 }
 
 bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
@@ -487,7 +490,11 @@ bool PlaytestBot::clearAbove(const Vec3& spot, float top, const std::function<bo
 }
 
 bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
-    const Vec3 from = carrier_->position();
+    return jumpLegFrom(carrier_->position(), q, v, comeDown, knock, leg);
+}
+
+bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
+                              Leg& leg) const {
     const JumpModel model = jumpModel();
     const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
     auto own = [&q](const RaycastHit& hit) {
@@ -544,6 +551,48 @@ bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown,
     leg.holdFrames = chosen.holdFrames;
     leg.comeDown = comeDown;
     return true;
+}
+
+bool PlaytestBot::steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
+    // No launch from the floor (a bed fills the floor beside a nightstand, say): first a jump from
+    // the floor onto a surface near the target, from which a second jump reaches it.
+    const Vec3 from = carrier_->position();
+    const JumpModel model = jumpModel();
+    const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
+    auto none = [](const RaycastHit&) { return false; };
+    for (float r : kStoneRadii) {
+        for (int k = 0; k < kLaunchDirections; ++k) {
+            const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
+            const Vec3 out(std::sin(a), 0, std::cos(a));
+            const Vec3 spot = v.center + out * r;
+            RaycastHit below;
+            if (!lineCast(engine_, Vec3(spot.x, comeDown, spot.z), Vec3(spot.x, comeDown - 4, spot.z), below)) continue;
+            Vec3 m, stone;
+            if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.2f || m.y > anchor_.y + 0.1f) continue;
+            // The surface a short hop in, towards the target.
+            const Vec3 in = m - out * kStoneHop;
+            if (!nav_->nearestPoint(Vec3(in.x, v.bottom(), in.z), stone) || stone.y < m.y + kBodyHeight ||
+                horizontal(stone, in) > 0.2f)
+                continue;
+            const ChargeChoice charge =
+                chooseCharge(model, stone.y - m.y + kLandClearance, dt_, (horizontal(m, stone) - 0.1f) / airSpeed);
+            if (!charge.reachable || !clearAbove(m, stone.y + 0.6f, none)) continue;
+            if (lineCast(engine_, m + Vec3(0, stone.y - m.y + 0.3f, 0), stone + Vec3(0, 0.3f, 0))) continue;
+            Leg second;
+            if (!jumpLegFrom(stone, q, v, comeDown, knock, second)) continue;
+            NavPath path = nav_->findPath(from, m);
+            if (path.status != NavPathStatus::Complete) continue;
+            leg.corners = std::move(path.corners);
+            leg.cost = pathLength(leg.corners) + r;
+            leg.jump = true;
+            leg.stepping = true;
+            leg.holdFrames = charge.holdFrames;
+            leg.goal = stone;
+            leg.comeDown = stone.y;
+            return true;
+        }
+    }
+    return false;
 }
 
 void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {

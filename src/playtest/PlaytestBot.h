@@ -85,8 +85,9 @@ private:
         std::vector<Vec3> corners;
         size_t next = 0;
         bool jump = false;
-        Vec3 goal{0};     // where the target is
-        Vec3 aimedAt{0};  // where the target was when the leg was planned
+        bool stepping = false;  // it ends on a surface from which the target is jumped at
+        Vec3 goal{0};           // where the target is
+        Vec3 aimedAt{0};        // where the target was when the leg was planned
         int holdFrames = 0;
         float comeDown = 0;  // a jump comes down through this height onto the goal
         float cost = 0;
@@ -99,6 +100,9 @@ private:
     bool makeLeg(const QuestObject& q, Leg& leg) const;
     bool walkLeg(const Volume& v, Leg& leg) const;
     bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
+    bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
+                     Leg& leg) const;
+    bool steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
     void flyTo(const Vec3& goal, float comeDown);
     bool clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const;
     float remaining() const;
