@@ -237,6 +237,14 @@ def fur_parts(model_obj, prefix=""):
     return out
 
 
+def under_board():
+    """The board the pet stands on while it rides, hidden until then: a deck and four wheels."""
+    wheels = [prim("Wheel %d" % i, "Cylinder", [x, -0.012, z], [0.034, 0.012, 0.034], "#f0f0e8", [0, 0, 90])
+              for i, (x, z) in enumerate([(-0.075, 0.17), (0.075, 0.17), (-0.075, -0.17), (0.075, -0.17)])]
+    return obj("Board", active=False, children=[prim("Deck", "Box", [0, 0.012, 0], [0.19, 0.022, 0.54], "#d04a2a")]
+               + wheels)
+
+
 def pet(m, cosmetic_refs):
     ui = "@../../UI Root"
     values = {
@@ -249,6 +257,9 @@ def pet(m, cosmetic_refs):
         "ovladani": [ui + "/Controls/Scratch", ui + "/Controls/Joystick", ui + "/Controls/Jump",
                      ui + "/Controls/Action"],
         "UIRoot": ui,
+        "skateTlacitka": [ui + "/Controls/Mount", ui + "/Controls/Dismount"],
+        # The board under the pet; the free board is the one a board's volume offers.
+        "skateObjekty": ["@./Board", None],
         "scoreLabel": ui + "/Score/Value",
         "questy": [ui + "/Board/Quest %d" % i for i in range(6)],
         "questyRU": [ui + "/Board RU/Label %d" % i for i in range(len(RU_BOARD))],
@@ -285,7 +296,7 @@ def pet(m, cosmetic_refs):
         {"type": "CapsuleCollider", "center": [0, 0.22, 0.03], "radius": 0.16, "height": 0.46, "direction": "Z"},
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False, "mass": 4},
         comp,
-    ], children=[{"prefab": "puppy", "name": "Model"}])
+    ], children=[{"prefab": "puppy", "name": "Model"}, under_board()])
     return obj("PetCarrier", components=[
         {"type": "CharacterController", "center": [0, 0.23, 0], "height": 0.44, "radius": 0.14,
          "slopeLimit": 45, "stepOffset": 0.12, "skinWidth": 0.01},
@@ -295,34 +306,35 @@ def pet(m, cosmetic_refs):
 
 # ---- texts --------------------------------------------------------------------------------------
 # The level's fixed labels, one row per language (index order of the saved "language"); the
-# same slot in every row. Slot 12 is the reward label, which the level end rewrites.
+# same slot in every row. Slot 12 is the reward label, which the level end rewrites; 13 and 14
+# are the skateboard's mount and dismount buttons.
 FIXED = [
     ["PAUSED", "RESUME", "MAIN MENU", "LEVEL COMPLETE!", "NEXT LEVEL", "DOUBLE REWARD", "QUEST DONE!",
-     "QUESTS", "SCORE", "JUMP", "SCRATCH", "ACTION", "REWARD: 0"],
+     "QUESTS", "SCORE", "JUMP", "SCRATCH", "ACTION", "REWARD: 0", "RIDE", "GET OFF"],
     ["ПАУЗА", "ПРОДОЛЖИТЬ", "ГЛАВНОЕ МЕНЮ", "УРОВЕНЬ ПРОЙДЕН!", "СЛЕДУЮЩИЙ УРОВЕНЬ", "УДВОИТЬ НАГРАДУ",
-     "ЗАДАНИЕ ВЫПОЛНЕНО!", "ЗАДАНИЯ", "СЧЁТ", "ПРЫЖОК", "ЦАРАПАТЬ", "ДЕЙСТВИЕ", "награда: 0"],
+     "ЗАДАНИЕ ВЫПОЛНЕНО!", "ЗАДАНИЯ", "СЧЁТ", "ПРЫЖОК", "ЦАРАПАТЬ", "ДЕЙСТВИЕ", "награда: 0", "КАТАТЬСЯ", "СОЙТИ"],
     ["PAUSADO", "CONTINUAR", "MENU PRINCIPAL", "FASE CONCLUIDA!", "PROXIMA FASE", "DOBRAR PREMIO",
-     "MISSAO CUMPRIDA!", "MISSOES", "PONTOS", "PULAR", "ARRANHAR", "ACAO", "RECOMPENSA: 0"],
+     "MISSAO CUMPRIDA!", "MISSOES", "PONTOS", "PULAR", "ARRANHAR", "ACAO", "RECOMPENSA: 0", "ANDAR", "DESCER"],
     ["PAUSA", "SEGUIR", "MENU PRINCIPAL", "NIVEL SUPERADO!", "SIGUIENTE NIVEL", "DOBLAR PREMIO",
-     "MISION CUMPLIDA!", "MISIONES", "PUNTOS", "SALTAR", "ARANAR", "ACCION", "RECOMPENSA: 0"],
+     "MISION CUMPLIDA!", "MISIONES", "PUNTOS", "SALTAR", "ARANAR", "ACCION", "RECOMPENSA: 0", "MONTAR", "BAJAR"],
     ["DURAKLATILDI", "DEVAM", "ANA MENU", "BOLUM TAMAM!", "SONRAKI BOLUM", "ODULU IKIYE KATLA",
-     "GOREV TAMAM!", "GOREVLER", "PUAN", "ZIPLA", "TIRMALA", "EYLEM", "ODUL: 0"],
+     "GOREV TAMAM!", "GOREVLER", "PUAN", "ZIPLA", "TIRMALA", "EYLEM", "ODUL: 0", "BIN", "IN"],
     ["PAUZA", "WZNOW", "MENU GLOWNE", "POZIOM UKONCZONY!", "NASTEPNY POZIOM", "PODWOJ NAGRODE",
-     "ZADANIE WYKONANE!", "ZADANIA", "WYNIK", "SKOK", "DRAP", "AKCJA", "NAGRODA: 0"],
+     "ZADANIE WYKONANE!", "ZADANIA", "WYNIK", "SKOK", "DRAP", "AKCJA", "NAGRODA: 0", "JEDZ", "ZEJDZ"],
     ["PAUSA", "RIPRENDI", "MENU PRINCIPALE", "LIVELLO COMPLETATO!", "PROSSIMO LIVELLO", "RADDOPPIA PREMIO",
-     "MISSIONE COMPIUTA!", "MISSIONI", "PUNTI", "SALTA", "GRAFFIA", "AZIONE", "RICOMPENSA: 0"],
+     "MISSIONE COMPIUTA!", "MISSIONI", "PUNTI", "SALTA", "GRAFFIA", "AZIONE", "RICOMPENSA: 0", "SALI", "SCENDI"],
     ["PAUSE", "WEITER", "HAUPTMENU", "LEVEL GESCHAFFT!", "NACHSTES LEVEL", "BELOHNUNG VERDOPPELN",
-     "AUFGABE ERLEDIGT!", "AUFGABEN", "PUNKTE", "SPRINGEN", "KRATZEN", "AKTION", "BELOHNUNG: 0"],
+     "AUFGABE ERLEDIGT!", "AUFGABEN", "PUNKTE", "SPRINGEN", "KRATZEN", "AKTION", "BELOHNUNG: 0", "FAHREN", "ABSTEIGEN"],
     ["JEDA", "LANJUTKAN", "MENU UTAMA", "LEVEL SELESAI!", "LEVEL BERIKUTNYA", "GANDAKAN HADIAH",
-     "MISI SELESAI!", "MISI", "SKOR", "LOMPAT", "CAKAR", "AKSI", "PENGHARGAAN: 0"],
+     "MISI SELESAI!", "MISI", "SKOR", "LOMPAT", "CAKAR", "AKSI", "PENGHARGAAN: 0", "NAIK", "TURUN"],
     ["PAUSE", "REPRENDRE", "MENU PRINCIPAL", "NIVEAU TERMINE !", "NIVEAU SUIVANT", "DOUBLER LA PRIME",
-     "MISSION ACCOMPLIE !", "MISSIONS", "SCORE", "SAUTER", "GRIFFER", "ACTION", "RECOMPENSE : 0"],
+     "MISSION ACCOMPLIE !", "MISSIONS", "SCORE", "SAUTER", "GRIFFER", "ACTION", "RECOMPENSE : 0", "MONTER", "DESCENDRE"],
 ]
 # Where each slot's labels sit: the panel that shows them.
 FIXED_PLACES = ["Pause menu/Title", "Pause menu/Resume", "Pause menu/Menu", "Level won/Title",
                 "Level won buttons/Next level", "Level won/Double reward", "Quest done/Title",
                 "Board/Title", "Score/Caption", "Controls/Jump", "Controls/Scratch", "Controls/Action",
-                "Level won/Reward"]
+                "Level won/Reward", "Controls/Mount", "Controls/Dismount"]
 
 # The Russian board: labels 0..4, 16 and 22 may be count labels (the level start writes them);
 # the others hold the captions. Label 22 is the market's secret-food caption and the offices'
@@ -391,6 +403,10 @@ def interface():
         jump,
         button("Scratch", -420, -200, 170, 120, "BottomRight", PET3, ["skrabani"], slot=10, active=False),
         button("Action", -420, -200, 170, 120, "BottomRight", PET3, ["otevreniVody", "otevreniPokladny"], slot=11,
+               active=False),
+        # A board's volume offers the mount button; riding shows the dismount button instead.
+        button("Mount", -420, -340, 170, 120, "BottomRight", PET3, ["nasednoutNaSkate"], slot=13, active=False),
+        button("Dismount", -420, -340, 170, 120, "BottomRight", PET3, ["sesednoutZeSkate"], slot=14,
                active=False),
     ])
 

@@ -7,6 +7,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "platform/device/Device.h"
+#include "shell/LevelCatalogue.h"
 #include "shell/StoreLinks.h"
 
 #include <algorithm>
@@ -108,7 +109,7 @@ void Poutac::awake() {
     }
     blankDisabled();
     Kontrola();
-    if (engine().scenes().activeScene().name == "menu") ShowAd();
+    if (engine().scenes().activeScene().name == kMenuScene) ShowAd();
 }
 
 void Poutac::update() {
@@ -150,7 +151,7 @@ void Poutac::NextReklama() {
     prefs.setInt("index", Index);
     blankDisabled();
     Kontrola();
-    if (engine().scenes().activeScene().name == "menu") ShowAd();
+    if (engine().scenes().activeScene().name == kMenuScene) ShowAd();
 }
 
 void Poutac::Odkliknuto() {

@@ -71,10 +71,8 @@ public:
     void controllerLanding();
     void zacatekSkok();  // charge the jump (jump button held, Space)
     void skok();         // request a jump (jump button released, Space)
-    // What a request adds to the launch speed at a charge in 0..1 (the market's jumps are lower).
-    float launchIncrement(float charge) const;
-    void pohyb();   // stick drag start
-    void pohyb2();  // stick drag end
+    void pohyb();        // stick drag start
+    void pohyb2();       // stick drag end
     void RPCSkate() { SkateRPCStart = false; }
     // The forward speed factor: the stick's vertical speed setting (1.2 on foot, 2 on a board).
     void setForwardSpeed(float factor);
@@ -200,6 +198,10 @@ public:
     // counter += 1; the first time it reaches its maximum: done, popup, ads; then the clamp.
     void questStep(Quest q);
     void questDone(Quest q);  // the done flag, the popup and the ad requests
+    // When a quest event refreshes its row's caption: in single play only, or online too.
+    enum class Refresh { InSinglePlay, InEveryMode };
+    // One quest event: the step, the pulse of the quest's row and, as asked, its caption refresh.
+    void questEvent(Quest q, Refresh refresh);
     int& counter(Quest q);
     int maximum(Quest q) const;
     bool& done(Quest q);

@@ -8,6 +8,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
+#include "shell/LevelCatalogue.h"
 #include "shell/SavedState.h"
 
 #include <algorithm>
@@ -352,14 +353,23 @@ void kockaskript::matchMarketShadows() {
 
 void kockaskript::readLevelKind(const std::string& level) {
     Engine& e = engine();
-    if (level == "dum1MPZahrada") {
-        zahrada = true;
-        if (typhry != 1) {
-            if (skateObjekty.size() < 2) skateObjekty.resize(2);
-            skateObjekty[1] = e.findWithTag("skate1");
-        }
-    } else if (level == "market" && typhry == 1) market = true;
-    else if (level == "kancelare" && typhry == 1) kancly = true;
+    switch (levelFacts(level).kind) {
+        case LevelKind::Garden:
+            zahrada = true;
+            if (typhry != 1) {
+                if (skateObjekty.size() < 2) skateObjekty.resize(2);
+                skateObjekty[1] = e.findWithTag("skate1");
+            }
+            break;
+        case LevelKind::Market:
+            if (typhry == 1) market = true;
+            break;
+        case LevelKind::Offices:
+            if (typhry == 1) kancly = true;
+            break;
+        case LevelKind::House:
+        case LevelKind::Christmas: break;
+    }
 }
 
 void kockaskript::showBoard() {
@@ -402,9 +412,10 @@ void kockaskript::boardStart() {
     // 3. Overlays of the second pet kind.
     wearSecondKindOverlays();
     // 4. The market's shadows follow the device's quality.
-    if (level == "market") matchMarketShadows();
+    const LevelKind kind = levelFacts(level).kind;
+    if (kind == LevelKind::Market) matchMarketShadows();
     // 5.
-    if (level == "Vanoce_level") VanoceBool = true;
+    if (kind == LevelKind::Christmas) VanoceBool = true;
     // 6.
     wear(Vlajky, prefs.getInt(keys::flags), "flag");
     wear(brejle, prefs.getInt(keys::brejle), "glasses");
@@ -539,6 +550,12 @@ void kockaskript::questStep(Quest q) {
     c += 1;
     if (c == maximum(q) && !done(q)) questDone(q);
     c = std::min(c, maximum(q));
+}
+
+void kockaskript::questEvent(Quest q, Refresh refresh) {
+    questStep(q);
+    pulseRow(row(q));
+    if (refresh == Refresh::InEveryMode || isSingle()) refreshRow(q);
 }
 
 void kockaskript::questDone(Quest q) {

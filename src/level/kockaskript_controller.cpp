@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
+#include "shell/LevelCatalogue.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ constexpr float kMinCoefficient = 1, kMaxCoefficient = 2.7f;
 constexpr float kRunAnimScale = 0.8f, kRunAnimMax = 1.6f;
 constexpr float kCarouselTilt = -35;
 constexpr float kOnFootSpeed = 1.2f;
+constexpr double kFrontColliderEvery = 0.5;
 
 }  // namespace
 
@@ -64,7 +66,7 @@ void kockaskript::controllerAwake() {
     invoke("RPCSkate", 0.5);
     GameObject* carrier = gameObject()->parent();
     controller = Ref<CharacterController>(carrier ? carrier->getComponent<CharacterController>() : nullptr);
-    if (sceneName() == "dum1MPZahrada") {
+    if (levelFacts(sceneName()).kind == LevelKind::Garden) {
         if (controller) {
             controller->slopeLimit = 65;
             controller->center = Vec3(0, 0.2f, 0.02f);
@@ -79,6 +81,8 @@ void kockaskript::controllerStart() {
     if (SliderSkok) SliderSkok->setValue(silaSkoku);
     setForwardSpeed(kOnFootSpeed);
     engine().setTimeScale(1);
+    // The front collider is off near the online garden's slide: checked twice a second.
+    if (skluzavkaObjekt) invokeRepeating("predniCollider", kFrontColliderEvery, kFrontColliderEvery);
 }
 
 void kockaskript::setForwardSpeed(float factor) {
@@ -206,14 +210,11 @@ void kockaskript::skok() {
     }
     skokk = true;
     Jumptimer.Run(kJumpTimer);
-    jumpSpeedNew += launchIncrement(silaSkoku);
+    const float s = silaSkoku;
+    const JumpLaunch& launch = levelFacts(sceneName()).launch;
+    jumpSpeedNew += launch.base + launch.perCharge * s;
     silaSkoku = 0;
     if (skokSlider) skokSlider->setValue(0);
-}
-
-float kockaskript::launchIncrement(float charge) const {
-    if (sceneName() == "market") return 1 + 5 * charge;
-    return 2 + 5.2f * charge;
 }
 
 void kockaskript::pohyb() {

@@ -73,7 +73,7 @@ void kockaskript::ukazKonec() {
     logLine("KONEC");
     addCoins(engine().prefs(), skore);
     const int stars = skore > 400 ? 3 : skore > 300 ? 2 : skore > 200 ? 1 : 0;
-    const bool firstHouse = sceneName() == "dum1";
+    const bool firstHouse = levelFacts(sceneName()).opensNextAlways;
     if (stars > 0) setPlayerprefs(stars);
     else if (!firstHouse) show(label, true);
     if (firstHouse) setPlayerprefs(0);  // house 1 opens house 2 whatever the score
@@ -144,7 +144,7 @@ Routine kockaskript::playLoading(std::string name) {
     logLine("load done");
 }
 
-void kockaskript::tomenu() { engine().scenes().loadSceneAsync("menu"); }
+void kockaskript::tomenu() { engine().scenes().loadSceneAsync(kMenuScene); }
 
 void kockaskript::pauza() {
     if (reklama2) {

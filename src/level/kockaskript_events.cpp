@@ -1,35 +1,8 @@
 // The pet's quest events: contacts with the level's objects, and the event methods that the props
 // call, turned into quest steps, score, coins, sounds and action buttons.
 //
-// What the level names, as the pet matches it (exact, case-sensitive; "prefix" matches the start
-// of the object's name):
-//
-//   contact    match                                    effect
-//   trigger    tag "podlaha"                            a floor: trampoline mode off, landing pose
-//   trigger    name "kolotoc_karusol"                   carousel scoring volume: +2..14 for 180 s
-//   trigger    name "Pisk1", "Pisk2"                    squeaky toy: +7..19
-//   trigger    name "mesh_cooler_01"                    water cooler offered (single play)
-//   trigger    tag "Skluzavka"                          a slide
-//   trigger    name prefix "PREF_office_printer_02"     printer scratch offered (single play)
-//   trigger    name "araneae_tenebrae"                  spider bite (single play): PavoukLife.Damage
-//   trigger    tag "karusel"                            the carousel
-//   trigger    tag "meal"                               food counted once; marks its Destructible
-//   trigger    tag "chicken"                            secret food: hidden, counted
-//   trigger    name prefix "carpet"                     carpet scratch offered (single play)
-//   trigger    tag "Pokladna"                           cash register offered (single play)
-//   trigger    name prefix "GIANT"                      a mouse: hidden, counted, no clamp
-//   trigger    name prefix "arm", "couch", "chair",     armchair scratch offered (every mode)
-//              "PREF_chair_03"
-//   trigger    name prefix "M_"                         a person: its audio source, 5 s cooldown
-//   trigger    tag "Balonek", name "Balonek"            balloon pops (balonekBum two levels up)
-//   trigger    tag "Balonek", name "Provazek"           balloon string: it flies away
-//   trigger    tag "Kolotoc"                            a carousel ride counted
-//   trigger    tag "Trampolina" (name "Arch27_066_21"   bounce mode 4 s; the named one counts once
-//              counts)
-//   trigger    tag "skate1", "skate2", "skate3"         a skateboard
-//   collision  tag "ObjectZem"                          knocked down: sound, +7..19 market / +10..34
-//   collision  tag "trashCan"                           trash cans, while the quest is open
-//   collision  tag "tyce"                               poles, while the quest is open
+// What each contact matches (the tags, names and name prefixes the level gives its objects) is
+// the table of level/PetContacts; the checks below run in its order.
 //
 // Props call: odmena, odmenaTV, odmenaVanoce, Food, cedulee, pridatVazy, rozbitMonitor,
 // zapalitSklad, BallSlide, BallFontana.
@@ -42,6 +15,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
+#include "level/PetContacts.h"
 #include "level/RisingPoints.h"
 #include "level/props/Destructible.h"
 #include "level/props/balonekBum.h"
@@ -149,47 +123,23 @@ void kockaskript::odmenaVanoce() {
 
 void kockaskript::Food() {
     if (kancly) return;
-    questStep(Quest::Food);
-    pulseRow(3);
-    if (isSingle()) refreshRow(Quest::Food);
+    questEvent(Quest::Food, Refresh::InSinglePlay);
 }
 
-void kockaskript::cedulee() {
-    questStep(Quest::Billboards);
-    pulseRow(2);
-    if (isSingle()) refreshRow(Quest::Billboards);
-}
+void kockaskript::cedulee() { questEvent(Quest::Billboards, Refresh::InSinglePlay); }
 
 void kockaskript::pridatVazy() {
     if (vases > maxVases) return;
-    questStep(Quest::Vases);
-    pulseRow(2);
-    refreshRow(Quest::Vases);
+    questEvent(Quest::Vases, Refresh::InEveryMode);
 }
 
-void kockaskript::rozbitMonitor() {
-    questStep(Quest::Monitors);
-    pulseRow(2);
-    refreshRow(Quest::Monitors);
-}
+void kockaskript::rozbitMonitor() { questEvent(Quest::Monitors, Refresh::InEveryMode); }
 
-void kockaskript::zapalitSklad() {
-    questStep(Quest::Warehouse);
-    pulseRow(5);
-    refreshRow(Quest::Warehouse);
-}
+void kockaskript::zapalitSklad() { questEvent(Quest::Warehouse, Refresh::InEveryMode); }
 
-void kockaskript::BallSlide() {
-    questStep(Quest::BallSlides);
-    pulseRow(0);
-    refreshRow(Quest::BallSlides);
-}
+void kockaskript::BallSlide() { questEvent(Quest::BallSlides, Refresh::InEveryMode); }
 
-void kockaskript::BallFontana() {
-    questStep(Quest::BallPool);
-    pulseRow(5);
-    refreshRow(Quest::BallPool);
-}
+void kockaskript::BallFontana() { questEvent(Quest::BallPool, Refresh::InEveryMode); }
 
 void kockaskript::konecScoreKolotoc() { konecS = true; }
 void kockaskript::lidiZnova() { cooldownNaLidi = false; }
@@ -200,32 +150,32 @@ void kockaskript::vypniMiddleTest() { setShown(middleGUI, 0, false); }
 
 bool kockaskript::enterPlaces(GameObject& obj, const std::string& name, bool single) {
     Random& random = engine().random();
-    if (obj.compareTag("podlaha")) {
+    if (isContact(PetContact::Floor, obj.tag(), name)) {
         trampoline = false;
         if (animation) {
             animation->setBool("JumpDown", animation->currentState(0) == "A_jump_idle");
             animation->setBool("skok", false);
         }
     }
-    if (name == "kolotoc_karusol") {
+    if (isContact(PetContact::CarouselScoring, obj.tag(), name)) {
         if (konecS) return false;
         scoreAward(random.range(2, 14));
         invoke("konecScoreKolotoc", kCarouselScoring);  // every entry schedules again; the first closes
     }
-    if (name == "Pisk1" || name == "Pisk2") scoreAward(random.range(7, 19));
-    if (name == "mesh_cooler_01" && single) {
+    if (isContact(PetContact::SqueakyToy, obj.tag(), name)) scoreAward(random.range(7, 19));
+    if (isContact(PetContact::WaterCooler, obj.tag(), name) && single) {
         CoolerTrigger = true;
         setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
-    if (obj.compareTag("Skluzavka") && !slideStart(obj)) return false;
-    if (name.starts_with("PREF_office_printer_02") && single) {
+    if (isContact(PetContact::Slide, obj.tag(), name) && !slideStart(obj)) return false;
+    if (isContact(PetContact::Printer, obj.tag(), name) && single) {
         kopirkaTrigger = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
     }
-    if (name == "araneae_tenebrae" && single) spiderBite(obj);
-    if (obj.compareTag("karusel")) {
+    if (isContact(PetContact::Spider, obj.tag(), name) && single) spiderBite(obj);
+    if (isContact(PetContact::Carousel, obj.tag(), name)) {
         if (kolotoc) return false;
         carouselMount(obj);
     }
@@ -233,43 +183,38 @@ bool kockaskript::enterPlaces(GameObject& obj, const std::string& name, bool sin
 }
 
 void kockaskript::enterFood(GameObject& obj, bool single) {
-    if (obj.compareTag("meal") && !kancly) {
+    if (isContact(PetContact::Meal, obj) && !kancly) {
         obj.setTag("Untagged");
-        questStep(Quest::Food);
-        pulseRow(3);
-        if (single) refreshRow(Quest::Food);
+        questEvent(Quest::Food, Refresh::InSinglePlay);
         // Breaking it later must not count food again.
         if (auto* breakable = obj.getComponent<Destructible>()) breakable->ukol = true;
     }
-    if (obj.compareTag("chicken")) {
+    if (isContact(PetContact::Chicken, obj)) {
         playClip(5);
         obj.setTag("Untagged");
         obj.setActive(false);
-        questStep(Quest::SecretFood);
-        pulseRow(5);
-        if (single) refreshRow(Quest::SecretFood);
+        questEvent(Quest::SecretFood, Refresh::InSinglePlay);
     }
 }
 
 void kockaskript::enterSpots(GameObject& obj, const std::string& name, bool single) {
-    if (name.starts_with("carpet") && single) {
+    if (isContact(PetContact::Carpet, obj.tag(), name) && single) {
         koberec = true;
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
     }
-    if (obj.compareTag("Pokladna") && single) {
+    if (isContact(PetContact::Till, obj.tag(), name) && single) {
         pokladna = true;
         setShown(ovladani, 3, true);
         kolidujiciObjekt = &obj;
     }
-    if (name.starts_with("GIANT")) mouseCaught(obj);
-    if (name.starts_with("arm") || name.starts_with("couch") || name.starts_with("chair") ||
-        name.starts_with("PREF_chair_03")) {
+    if (isContact(PetContact::Mouse, obj.tag(), name)) mouseCaught(obj);
+    if (isContact(PetContact::Armchair, obj.tag(), name)) {
         setShown(ovladani, 0, true);
         kolidujiciObjekt = &obj;
         kreslo = true;
     }
-    if (name.starts_with("M_") && !cooldownNaLidi) {
+    if (isContact(PetContact::Person, obj.tag(), name) && !cooldownNaLidi) {
         cooldownNaLidi = true;
         invoke("lidiZnova", kPeopleCooldown);
         playAudio(obj);
@@ -277,15 +222,14 @@ void kockaskript::enterSpots(GameObject& obj, const std::string& name, bool sing
 }
 
 void kockaskript::enterToys(GameObject& obj) {
-    if (obj.compareTag("Balonek")) balloon(obj);
-    if (obj.compareTag("Kolotoc")) {
+    if (isContact(PetContact::Balloon, obj)) balloon(obj);
+    if (isContact(PetContact::Ride, obj)) {
         obj.setTag("Untagged");
-        questStep(Quest::Rides);
-        pulseRow(2);
-        refreshRow(Quest::Rides);
+        questEvent(Quest::Rides, Refresh::InEveryMode);
     }
-    if (obj.compareTag("Trampolina")) trampolineEntry(obj);
-    if (obj.compareTag("skate1") || obj.compareTag("skate2") || (obj.compareTag("skate3") && !naSkatu)) skateOffer(obj);
+    if (isContact(PetContact::Trampoline, obj)) trampolineEntry(obj);
+    if (isContact(PetContact::Skateboard, obj) && !(isContact(PetContact::SkateboardThird, obj) && naSkatu))
+        skateOffer(obj);
 }
 
 void kockaskript::onTriggerEnter(Collider& other) {
@@ -301,34 +245,33 @@ void kockaskript::onTriggerEnter(Collider& other) {
 
 void kockaskript::onTriggerExit(Collider& other) {
     GameObject& obj = *other.gameObject();
-    const std::string& name = obj.name();
     const bool single = isSingle();
     auto leave = [this](bool& flag, size_t button) {
         flag = false;
         setShown(ovladani, button, false);
         kolidujiciObjekt = nullptr;
     };
-    if (obj.compareTag("karusel")) carouselDismount();
-    if (obj.compareTag("skate1") || obj.compareTag("skate2") || obj.compareTag("skate3")) {
+    if (isContact(PetContact::Carousel, obj)) carouselDismount();
+    // A board hidden by the mount has not been left: the pet stands on it, and its dismount
+    // button stays.
+    if (isContact(PetContact::Skateboard, obj) && obj.activeInHierarchy()) {
         setShown(skateTlacitka, 0, false);
         setShown(skateTlacitka, 1, false);
     }
-    if (obj.compareTag("Trampolina")) jumpSpeedNew = kRestJumpSpeed;
-    if (name.starts_with("carpet")) leave(koberec, 0);
+    if (isContact(PetContact::Trampoline, obj)) jumpSpeedNew = kRestJumpSpeed;
+    if (isContact(PetContact::Carpet, obj)) leave(koberec, 0);
     // The till being raided has lost its tag: it is still the till the pet leaves.
-    const bool till = obj.compareTag("Pokladna") || (pokladna && &obj == kolidujiciObjekt.get());
+    const bool till = isContact(PetContact::Till, obj) || (pokladna && &obj == kolidujiciObjekt.get());
     if (till && single) leave(pokladna, 3);
-    if (name.starts_with("PREF_office_printer_02")) leave(kopirkaTrigger, 0);
-    if (name == "mesh_cooler_01" && single) leave(CoolerTrigger, 3);
-    if (name.starts_with("arm") || name.starts_with("couch") || name.starts_with("chair") ||
-        name.starts_with("PREF_chair_03"))
-        leave(kreslo, 0);
+    if (isContact(PetContact::Printer, obj)) leave(kopirkaTrigger, 0);
+    if (isContact(PetContact::WaterCooler, obj) && single) leave(CoolerTrigger, 3);
+    if (isContact(PetContact::Armchair, obj)) leave(kreslo, 0);
 }
 
 void kockaskript::onCollisionEnter(const Collision& c) {
     if (!c.gameObject) return;
     GameObject& obj = *c.gameObject;
-    if (obj.compareTag("ObjectZem")) {
+    if (isContact(PetContact::KnockedDown, obj)) {
         pulseScore();
         playAudio(obj);
         const int r = market ? engine().random().range(7, 19) : engine().random().range(10, 34);
@@ -339,11 +282,11 @@ void kockaskript::onCollisionEnter(const Collision& c) {
         showPoints(r);
         obj.setTag("Untagged");  // it scores once
     }
-    if (obj.compareTag("trashCan") && !koseDone) {
+    if (isContact(PetContact::TrashCan, obj) && !koseDone) {
         obj.setTag("Untagged");
         knockedOnce(Quest::TrashCans);
     }
-    if (obj.compareTag("tyce") && !tyceDone) {
+    if (isContact(PetContact::Pole, obj) && !tyceDone) {
         obj.setTag("Untagged");
         knockedOnce(Quest::Poles);
     }
@@ -353,9 +296,7 @@ void kockaskript::onCollisionEnter(const Collision& c) {
 
 void kockaskript::knockedOnce(Quest q) {
     if (!onBoard(q)) return;  // a trash can or pole in a level without that quest
-    questStep(q);
-    pulseRow(row(q));
-    if (isSingle()) refreshRow(q);
+    questEvent(q, Refresh::InSinglePlay);
 }
 
 void kockaskript::mouseCaught(GameObject& mouse) {
@@ -393,11 +334,11 @@ void kockaskript::balloon(GameObject& obj) {
     GameObject* parent = obj.parent();
     GameObject* holder = parent ? parent->parent() : nullptr;
     balonekBum* bum = holder ? holder->getComponent<balonekBum>() : nullptr;
-    if (obj.name() == "Provazek") {
+    if (isContact(PetContact::BalloonString, obj)) {
         if (bum) bum->uleti();
         return;
     }
-    if (obj.name() != "Balonek") return;
+    if (!isContact(PetContact::BalloonBody, obj)) return;
     popActual += 1;
     pulseRow(1);
     if (bum) bum->vybuchh();
@@ -415,7 +356,7 @@ void kockaskript::balloon(GameObject& obj) {
 }
 
 void kockaskript::trampolineEntry(GameObject& obj) {
-    if (obj.name() == "Arch27_066_21" && !trampolineDone) {
+    if (isContact(PetContact::CountedTrampoline, obj) && !trampolineDone) {
         obj.setName("Tramp");  // each trampoline counts once
         trampolineActual += 1;
         pulseRow(4);

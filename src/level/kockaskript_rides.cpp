@@ -7,6 +7,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/prefs/PrefStore.h"
 #include "level/props/vodaNadrz.h"
+#include "shell/LevelCatalogue.h"
 #include "shell/SavedState.h"
 
 namespace pb {
@@ -252,7 +253,7 @@ void kockaskript::onCollisionStay(const Collision& c) {
 
 // The action button serves the cooler and the till: each runs only at its own object.
 void kockaskript::otevreniVody() {
-    if (sceneName() != "kancelare" || !CoolerTrigger || actionRunning) return;
+    if (levelFacts(sceneName()).kind != LevelKind::Offices || !CoolerTrigger || actionRunning) return;
     pohyb2();
     actionStart("zavreniVody");
 }

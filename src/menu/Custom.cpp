@@ -75,7 +75,7 @@ void Custom::LoadQuestAd() {
     if (Handler* h = Handler::find(engine())) h->LoadInterstitialAd();
 }
 
-void Custom::leaveFor(const char* scene) {
+void Custom::leaveFor(std::string_view scene) {
     hideMedium();
     engine().scenes().loadScene(scene);
 }

@@ -3,6 +3,7 @@
 // quest-complete ad and a bark.
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
+#include "shell/LevelCatalogue.h"
 
 #include <string>
 
@@ -23,14 +24,14 @@ public:
     void ShowAd();
     void QuestComAd();
     void LoadQuestAd();
-    void back2Home() { leaveFor("menu"); }
-    void restart_Scene1() { leaveFor("dum1"); }
-    void restart_Scene2() { leaveFor("dum1MPZahrada"); }
+    void back2Home() { leaveFor(kMenuScene); }
+    void restart_Scene1() { leaveFor(levelByNumber(1)->scene); }  // the first house
+    void restart_Scene2() { leaveFor(levelByNumber(8)->scene); }  // the garden
     void Reload();
     void DogBarking();
 
 private:
-    void leaveFor(const char* scene);
+    void leaveFor(std::string_view scene);
     void hideMedium();
 };
 

@@ -145,9 +145,10 @@ void mainmenu::reflect(TypeBuilder<mainmenu>& t) {
         .op("nextLevels", &mainmenu::nextLevels)
         .op("checkbox", &mainmenu::checkbox)
         .op("PlayLoading", &mainmenu::PlayLoading)
-        .op("LoadAfterAd", [](mainmenu& m) { m.loadLevelAfterAd("dum1"); })
-        .op("Loadafter", [](mainmenu& m) { m.loadLevelAfterAd("dum1MPZahrada"); })
-        .op("LoadAfter", [](mainmenu& m) { m.loadLevelAfterAd("market"); })
+        // The after-ad callbacks of levels 1, 8 and 9, also bound to buttons.
+        .op("LoadAfterAd", [](mainmenu& m) { m.loadLevelAfterAd(levelByNumber(1)->scene); })
+        .op("Loadafter", [](mainmenu& m) { m.loadLevelAfterAd(levelByNumber(8)->scene); })
+        .op("LoadAfter", [](mainmenu& m) { m.loadLevelAfterAd(levelByNumber(9)->scene); })
         // options
         .op("QualityLevelSlider", &mainmenu::QualityLevelSlider)
         .op("QualitySoundSlider", &mainmenu::QualitySoundSlider)
@@ -248,7 +249,7 @@ void mainmenu::start() {
     PrefStore& prefs = e.prefs();
     mainLayout_.clear();
     for (const Ref<GameObject>& o : tlacitka) mainLayout_.push_back(o && o->activeSelf());
-    if (e.scenes().activeScene().name == "menu") invokeRepeating("updateLabel", 0, 1);
+    if (e.scenes().activeScene().name == kMenuScene) invokeRepeating("updateLabel", 0, 1);
     e.setTimeScale(1);
     e.module<Quality>().setScreenSleep(ScreenSleep::NeverSleep);
     initialiseSavedState(prefs);

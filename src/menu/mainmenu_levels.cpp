@@ -8,11 +8,18 @@
 #include "engine/scene/SceneManager.h"
 #include "shell/LevelCatalogue.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace pb {
 
+// A level plays when its scene is in the build's list and its file is there to read.
 bool mainmenu::levelAvailable(int number) const {
     const LevelEntry* l = levelByNumber(number);
-    return l && engine().scenes().buildIndexOf(l->scene) >= 0;
+    if (!l) return false;
+    const SceneManager& scenes = engine().scenes();
+    std::error_code ec;
+    return scenes.buildIndexOf(l->scene) >= 0 && std::filesystem::is_regular_file(scenes.sceneFile(l->scene), ec);
 }
 
 void mainmenu::hideLockedNote() {

@@ -6,10 +6,12 @@
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/LineCast.h"
+#include "engine/scene/SceneManager.h"
 #include "engine/ui/Joystick.h"
 #include "engine/ui/JoystickKit.h"
 #include "engine/ui/JumpButton.h"
 #include "engine/ui/UIButton.h"
+#include "shell/LevelCatalogue.h"
 
 #include <fmt/format.h>
 
@@ -90,7 +92,9 @@ JumpModel PlaytestBot::jumpModel() const {
     if (!pet) return m;
     m.gravity = pet->gravity;
     m.restSpeed = 6;  // the pet's launch speed at rest, restored on every landing
-    m.increment = [pet](float charge) { return pet->launchIncrement(charge); };
+    // The level's launch: what a jump request adds to the rest speed at a charge.
+    const JumpLaunch launch = levelFacts(engine_.scenes().activeScene().name).launch;
+    m.increment = [launch](float charge) { return launch.base + launch.perCharge * charge; };
     return m;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/scene/SceneManager.h"
+#include "shell/LevelCatalogue.h"
 #include "shell/LoadWatch.h"
 
 namespace pb {
@@ -13,7 +14,7 @@ void Loading::reflect(TypeBuilder<Loading>& t) {
 }
 
 void Loading::start() {
-    async = engine().scenes().loadSceneAsync("menu");
+    async = engine().scenes().loadSceneAsync(kMenuScene);
     logWhenDone(engine(), async, "Loading complete");
 }
 

@@ -1,6 +1,7 @@
 #include "level/BoardFixture.h"
 
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Collision.h"
 #include "level/props/vodaNadrz.h"
 
@@ -80,6 +81,26 @@ TEST_F(BoardTest, SkateboardOfferedMountedAndLeftWhereThePetGotOff) {
     EXPECT_FALSE(dismountButton->activeSelf());
 }
 
+// Hiding the free board at the mount takes its volume away from under the pet: the contact ends,
+// but the pet has not left the board, and the dismount button must stay to get off again.
+TEST_F(BoardTest, TheMountHidingTheBoardKeepsTheDismountButton) {
+    makeLevel("dum1");
+    GameObject* mountButton = engine->createObject("Mount");
+    GameObject* dismountButton = engine->createObject("Dismount");
+    dismountButton->setActive(false);
+    pet->skateTlacitka = {Ref<GameObject>(mountButton), Ref<GameObject>(dismountButton)};
+    GameObject* board = thing("Skateboard", "skate1");
+    enter(board);
+    pet->nasednoutNaSkate();
+    ASSERT_FALSE(board->activeSelf());
+    leave(board);
+    EXPECT_TRUE(dismountButton->activeSelf());
+    pet->sesednoutZeSkate();
+    leave(board);  // walking off the board, now shown again
+    EXPECT_FALSE(dismountButton->activeSelf());
+    EXPECT_FALSE(mountButton->activeSelf());
+}
+
 TEST_F(BoardTest, RemoteMountWaitsForTheBoardsNameThenDismountPlacesTheBoard) {
     makeLevel("dum1", {.single = false});
     GameObject* underPet = engine->createObject("Board under the pet", body);
@@ -118,6 +139,25 @@ TEST_F(BoardTest, OnlineGardenStartsWithItsFreeBoard) {
     ASSERT_EQ(pet->skateObjekty.size(), 2u);
     EXPECT_EQ(pet->skateObjekty[1].get(), engine->findWithTag("skate1"));
     EXPECT_NE(pet->skateObjekty[1].get(), nullptr);
+}
+
+// Within 10 units of the online garden's slide the front collider is off, further away on.
+TEST_F(BoardTest, FrontColliderIsOffNearTheOnlineGardensSlide) {
+    // The slide as the pet finds it when it is created in the online garden.
+    makeLevel("dum1MPZahrada", {.single = false, .before = [](Engine& e) {
+                                    GameObject* slide = e.createObject("Slide");
+                                    slide->setTag("SkluzavkaObjekt");
+                                    e.findWithTag("Player")->getComponent<kockaskript>()->skluzavkaObjekt = slide;
+                                }});
+    ASSERT_NE(pet->skluzavkaObjekt.get(), nullptr);
+    auto* front = body->addComponent<BoxCollider>();
+    pet->predniKollider = Ref<Collider>(front);
+    pet->skluzavkaObjekt->transform().setPosition(carrier->transform().position() + Vec3(0, 0, 6));
+    frames(kFramesPerSecond);
+    EXPECT_FALSE(front->enabled());
+    pet->skluzavkaObjekt->transform().setPosition(carrier->transform().position() + Vec3(0, 0, 14));
+    frames(kFramesPerSecond);
+    EXPECT_TRUE(front->enabled());
 }
 
 TEST_F(BoardTest, ReplayedDismountPutsTheBoardWhereItWasLeft) {

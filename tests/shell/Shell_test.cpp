@@ -77,6 +77,43 @@ TEST_F(ShellTest, LevelCatalogueChainsAndRoutes) {
     EXPECT_EQ(levelByScene("Vanoce_level")->key, "");
 }
 
+// The facts level code asks about a scene: its kind, the jump launch, whether its end opens the
+// next level with no stars. A scene outside the catalogue is a plain house.
+TEST_F(ShellTest, LevelFactsByScene) {
+    const struct {
+        const char* scene;
+        LevelKind kind;
+        float launchBase, launchPerCharge;
+        bool opensNextAlways;
+    } cases[] = {
+        {"dum1", LevelKind::House, 2, 5.2f, true},
+        {"dum2", LevelKind::House, 2, 5.2f, false},
+        {"_dum9", LevelKind::House, 2, 5.2f, false},
+        {"dum1MPZahrada", LevelKind::Garden, 2, 5.2f, false},
+        {"market", LevelKind::Market, 1, 5, false},
+        {"kancelare", LevelKind::Offices, 2, 5.2f, false},
+        {"Vanoce_level", LevelKind::Christmas, 2, 5.2f, false},
+        {"Market", LevelKind::House, 2, 5.2f, false},
+        {"menu", LevelKind::House, 2, 5.2f, false},
+        {"sandbox", LevelKind::House, 2, 5.2f, false},
+    };
+    for (const auto& c : cases) {
+        const LevelEntry& l = levelFacts(c.scene);
+        EXPECT_EQ(levelKindName(l.kind), std::string(levelKindName(c.kind))) << c.scene;
+        EXPECT_EQ(l.launch.base, c.launchBase) << c.scene;
+        EXPECT_EQ(l.launch.perCharge, c.launchPerCharge) << c.scene;
+        EXPECT_EQ(l.opensNextAlways, c.opensNextAlways) << c.scene;
+    }
+    EXPECT_EQ(levelFacts("sandbox").number, 0);
+    EXPECT_EQ(levelFacts("sandbox").next, "");
+    // Every kind but the house is one level of the catalogue.
+    for (LevelKind k : {LevelKind::Garden, LevelKind::Market, LevelKind::Offices, LevelKind::Christmas}) {
+        int n = 0;
+        for (const LevelEntry& l : levelCatalogue()) n += l.kind == k;
+        EXPECT_EQ(n, 1) << levelKindName(k);
+    }
+}
+
 // splash (index 0) -> loading (index 1) -> "menu", with nothing pressed.
 TEST_F(ShellTest, StartUpChainReachesTheMenuByItself) {
     fs::path dir = fs::path(::testing::TempDir()) / ("chain_" + std::to_string(::getpid()));

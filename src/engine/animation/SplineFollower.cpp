@@ -18,7 +18,8 @@ void SplineFollower::reflect(TypeBuilder<SplineFollower>& t) {
         .field("speed", &SplineFollower::speed)
         .field("loop", &SplineFollower::loop)
         .field("faceForward", &SplineFollower::faceForward)
-        .field("progress", &SplineFollower::progress);
+        .field("progress", &SplineFollower::progress)
+        .field("path", &SplineFollower::path);
 }
 
 std::string SplineFollower::validateLoaded() const {

@@ -3,6 +3,8 @@
 // path is a uniform Catmull-Rom curve through every point; `loop` closes it (last point back to
 // the first) and goes round for ever, otherwise the follower stops at the last point.
 // `progress` is the fraction of the path's length covered, 0..1; writing it jumps there.
+// `path` is the object that shows the path in the scene (its marker or line), for whoever shows
+// and hides the path with the follower; the follower itself neither reads nor moves it.
 #include "engine/core/Component.h"
 
 #include <vector>
@@ -17,6 +19,7 @@ public:
     bool loop = false;
     bool faceForward = false;  // turn the object towards its direction of travel
     float progress = 0;
+    Ref<GameObject> path;
 
     static void reflect(TypeBuilder<SplineFollower>& t);
 

@@ -65,7 +65,7 @@ void Destructible::Fracture() {
     if (frac || !kocka) return;
     frac = true;
     if (singlePlay(engine())) {
-        if (!ukol && !Vaza && levelName(engine()) != "market") kocka->Food();
+        if (!ukol && !Vaza && levelKind(engine()) != LevelKind::Market) kocka->Food();
         kocka->odmena();
         if (Vaza) kocka->pridatVazy();
     } else {

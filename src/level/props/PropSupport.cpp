@@ -21,6 +21,8 @@ kockaskript* playerPet(Engine& engine) {
 
 const std::string& levelName(Engine& engine) { return engine.scenes().activeScene().name; }
 
+LevelKind levelKind(Engine& engine) { return levelFacts(levelName(engine)).kind; }
+
 void showObject(GameObject* g, bool shown) {
     if (g) g->setActive(shown);
 }

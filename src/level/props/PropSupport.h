@@ -1,6 +1,8 @@
 #pragma once
 // What the level props share: the play mode, the single-play pet, the level's name, and the few
 // object chores (hiding a subtree's meshes, switching a renderer's material) several of them do.
+#include "shell/LevelCatalogue.h"
+
 #include <string>
 #include <string_view>
 
@@ -16,8 +18,9 @@ class kockaskript;
 bool singlePlay(Engine& engine);
 // The pet of the object tagged "Player", or null.
 kockaskript* playerPet(Engine& engine);
-// The active scene's name, which tells the level kind ("market", "kancelare", "menu").
+// The active scene's name, and its level's kind from the level catalogue.
 const std::string& levelName(Engine& engine);
+LevelKind levelKind(Engine& engine);
 
 void showObject(GameObject* g, bool shown);  // null is skipped
 // Hides every renderer of the object and its descendants.

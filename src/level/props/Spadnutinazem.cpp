@@ -23,7 +23,7 @@ void Spadnutinazem::reflect(TypeBuilder<Spadnutinazem>& t) {
 }
 
 void Spadnutinazem::awake() {
-    if (levelName(engine()) != "menu") invoke("nacteni", engine().random().range(0, 1));
+    if (levelName(engine()) != kMenuScene) invoke("nacteni", engine().random().range(0, 1));
 }
 
 void Spadnutinazem::nacteni() {
@@ -40,7 +40,7 @@ void Spadnutinazem::onCollisionEnter(const Collision& c) {
     dir = c.relativeVelocity;
     if (auto* sound = gameObject()->getComponent<AudioSource>()) sound->play();
     if (single) {
-        if (levelName(engine()) == "kancelare" && name().starts_with("mesh_office_monitor") && !done) {
+        if (levelKind(engine()) == LevelKind::Offices && name().starts_with("mesh_office_monitor") && !done) {
             done = true;
             if (kocka) kocka->rozbitMonitor();
         }
