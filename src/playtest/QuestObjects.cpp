@@ -5,12 +5,14 @@
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/SphereCollider.h"
+#include "level/PetContacts.h"
 #include "level/props/Destructible.h"
 #include "level/props/Spadnutinazem.h"
 #include "level/props/padajiciCedule.h"
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 namespace pb::playtest {
 
@@ -30,47 +32,41 @@ struct Rule {
     Quest quest;
     Approach how;
     Kind kind;
-    std::string_view tag;   // "" for any
-    std::string_view name;  // "" for any
-    bool prefix;            // `name` is the start of the name
-    bool trigger;           // the pet meets a trigger (else a solid body)
-    bool singleOnly;        // the pet offers it in single play only
+    std::optional<PetContact> contact;  // for Kind::Volume: the pet's contact it is
+    std::optional<PetContact> also;     // and a second one it must be too (a balloon's body)
+    bool trigger;                       // the pet meets a trigger (else a solid body)
+    bool singleOnly;                    // the pet offers it in single play only
 };
+
+constexpr std::optional<PetContact> kNone;
 
 // In the order of the pet's own checks where one object could match two rules.
 constexpr std::array kRules{
-    Rule{Quest::Carpets, Approach::Scratch, Kind::Volume, "", "carpet", true, true, true},
-    Rule{Quest::Armchairs, Approach::Scratch, Kind::Volume, "", "arm", true, true, false},
-    Rule{Quest::Armchairs, Approach::Scratch, Kind::Volume, "", "couch", true, true, false},
-    Rule{Quest::Armchairs, Approach::Scratch, Kind::Volume, "", "chair", true, true, false},
-    Rule{Quest::Armchairs, Approach::Scratch, Kind::Volume, "", "PREF_chair_03", true, true, false},
-    Rule{Quest::Mice, Approach::Touch, Kind::Volume, "", "GIANT", true, true, false},
-    Rule{Quest::Food, Approach::Touch, Kind::Volume, "meal", "", false, true, false},
-    Rule{Quest::Food, Approach::Knock, Kind::Dish, "", "", false, false, false},
-    Rule{Quest::Vases, Approach::Knock, Kind::Vase, "", "", false, false, false},
-    Rule{Quest::Printers, Approach::Scratch, Kind::Volume, "", "PREF_office_printer_02", true, true, true},
-    Rule{Quest::Water, Approach::Press, Kind::Volume, "", "mesh_cooler_01", false, true, true},
-    Rule{Quest::Money, Approach::Press, Kind::Volume, "Pokladna", "", false, true, true},
-    Rule{Quest::Spiders, Approach::Touch, Kind::Volume, "", "araneae_tenebrae", false, true, true},
-    Rule{Quest::SecretFood, Approach::Touch, Kind::Volume, "chicken", "", false, true, false},
-    Rule{Quest::Balloons, Approach::Touch, Kind::Volume, "Balonek", "Balonek", false, true, false},
-    Rule{Quest::Rides, Approach::Touch, Kind::Volume, "Kolotoc", "", false, true, false},
-    Rule{Quest::Trampoline, Approach::Touch, Kind::Volume, "Trampolina", "Arch27_066_21", false, true, false},
-    Rule{Quest::TrashCans, Approach::Knock, Kind::Volume, "trashCan", "", false, false, false},
-    Rule{Quest::Poles, Approach::Knock, Kind::Volume, "tyce", "", false, false, false},
-    Rule{Quest::Monitors, Approach::Knock, Kind::Monitor, "", "", false, false, false},
-    Rule{Quest::Billboards, Approach::Knock, Kind::Billboard, "", "", false, false, false},
+    Rule{Quest::Carpets, Approach::Scratch, Kind::Volume, PetContact::Carpet, kNone, true, true},
+    Rule{Quest::Armchairs, Approach::Scratch, Kind::Volume, PetContact::Armchair, kNone, true, false},
+    Rule{Quest::Mice, Approach::Touch, Kind::Volume, PetContact::Mouse, kNone, true, false},
+    Rule{Quest::Food, Approach::Touch, Kind::Volume, PetContact::Meal, kNone, true, false},
+    Rule{Quest::Food, Approach::Knock, Kind::Dish, kNone, kNone, false, false},
+    Rule{Quest::Vases, Approach::Knock, Kind::Vase, kNone, kNone, false, false},
+    Rule{Quest::Printers, Approach::Scratch, Kind::Volume, PetContact::Printer, kNone, true, true},
+    Rule{Quest::Water, Approach::Press, Kind::Volume, PetContact::WaterCooler, kNone, true, true},
+    Rule{Quest::Money, Approach::Press, Kind::Volume, PetContact::Till, kNone, true, true},
+    Rule{Quest::Spiders, Approach::Touch, Kind::Volume, PetContact::Spider, kNone, true, true},
+    Rule{Quest::SecretFood, Approach::Touch, Kind::Volume, PetContact::Chicken, kNone, true, false},
+    Rule{Quest::Balloons, Approach::Touch, Kind::Volume, PetContact::Balloon, PetContact::BalloonBody, true, false},
+    Rule{Quest::Rides, Approach::Touch, Kind::Volume, PetContact::Ride, kNone, true, false},
+    Rule{Quest::Trampoline, Approach::Touch, Kind::Volume, PetContact::Trampoline, PetContact::CountedTrampoline, true,
+         false},
+    Rule{Quest::TrashCans, Approach::Knock, Kind::Volume, PetContact::TrashCan, kNone, false, false},
+    Rule{Quest::Poles, Approach::Knock, Kind::Volume, PetContact::Pole, kNone, false, false},
+    Rule{Quest::Monitors, Approach::Knock, Kind::Monitor, kNone, kNone, false, false},
+    Rule{Quest::Billboards, Approach::Knock, Kind::Billboard, kNone, kNone, false, false},
 };
 
 constexpr std::array<const char*, static_cast<size_t>(Quest::Warehouse) + 1> kQuestNames{
     "Carpets",    "Mice",       "Vases",    "Food",     "Armchairs",  "BallSlides", "Balloons",
     "Rides",      "Trampoline", "BallPool", "Money",    "Billboards", "TrashCans",  "Poles",
     "SecretFood", "Water",      "Spiders",  "Monitors", "Printers",   "Warehouse"};
-
-bool nameMatches(const Rule& r, const std::string& name) {
-    if (r.name.empty()) return true;
-    return r.prefix ? std::string_view(name).starts_with(r.name) : name == r.name;
-}
 
 Collider* volumeFor(const GameObject& obj, bool trigger) {
     for (Collider* c : obj.getComponents<Collider>())
@@ -84,8 +80,7 @@ Collider* matchRule(const Rule& r, GameObject& obj, bool single) {
     if (r.singleOnly && !single) return nullptr;
     switch (r.kind) {
         case Kind::Volume:
-            if (!r.tag.empty() && obj.tag() != r.tag) return nullptr;
-            if (!nameMatches(r, obj.name())) return nullptr;
+            if (!r.contact || !isContact(*r.contact, obj) || (r.also && !isContact(*r.also, obj))) return nullptr;
             return volumeFor(obj, r.trigger);
         case Kind::Vase:
         case Kind::Dish: {

@@ -1,7 +1,7 @@
 #pragma once
 // What the bot knows of the pet's contacts: which objects of a level each quest counts and how a
 // player makes them count (walk into it, scratch at it, press the action button at it, knock it
-// down). The names and tags are those the pet and the props match.
+// down). Which objects they are is the pet's contact table (level/PetContacts) and the props.
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "level/kockaskript.h"
