@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // A data folder beside the shipped one whose scenes are dum1 tiled `copies` times: every room
-// group of dum1 (all objects but the level kit and the first, the level's own settings) again at
-// 20 m steps along x, then z. The rest of the data is linked from the shipped folder.
+// of dum1 (each object with children that is no prefab instance: not the level kit, nor the empty
+// spawn and food points) again at 20 m steps along x, then z. The rest of the data is linked from the shipped folder.
 std::string tiledDataDir(int copies) {
     const fs::path shipped(PB_DATA_DIR);
     const fs::path dir = fs::temp_directory_path() / ("pawbrook-dum1x" + std::to_string(copies));

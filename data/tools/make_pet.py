@@ -13,9 +13,10 @@
                                  the puppy's animator graphs with the keyframes of every state
 
 The pet's references into the interface are relative ("@../../UI Root/..."), so the pet
-prefab resolves only beside the interface, as the kit holds them. Component fields and button
-operations are written only when src/level registers them, so the output always loads; run it
-again when the pet gains fields. Usage: data/tools/make_pet.py [--check] (from anywhere); with
+prefab resolves only beside the interface, as the kit holds them. Component fields are written
+only when src/level registers them, so the output always loads; run it again when the pet gains
+fields. A button bound to an operation the registry does not hold (data/operations.txt) stops the
+run. Usage: data/tools/make_pet.py [--check] (from anywhere); with
 --check it writes nothing and fails when a committed file differs from what it would write.
 """
 import colorsys
@@ -28,7 +29,7 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 DATA = ROOT / "data"
 sys.path.insert(0, str(ROOT / "scripts" / "lib"))
-from scenefile import LANGS, finish, obj, write, write_text  # noqa: E402
+from scenefile import LANGS, binding, finish, mesh, obj, write, write_text  # noqa: E402
 from poses import graph, hold, ramp, state, track, wave  # noqa: E402
 
 LEVEL_SRC = ROOT / "src" / "level"
@@ -51,21 +52,19 @@ CLIPS = [("pet_mouse_squeak", 0.3), ("pet_scratch", 0.9), ("pet_double_coin", 1.
 # ---- what the pet component registers --------------------------------------------------------
 
 
-def registered():
-    fields, ops = set(), set()
+def registered_fields():
+    fields = set()
     for f in sorted(LEVEL_SRC.glob("kockaskript*.cpp")):
-        text = f.read_text()
-        fields |= set(re.findall(r'\.field\("([^"]+)"', text))
-        ops |= set(re.findall(r'\.op\("([^"]+)"', text))
-    return fields, ops
+        fields |= set(re.findall(r'\.field\("([^"]+)"', f.read_text()))
+    return fields
 
 
-FIELDS, OPS = registered()
+FIELDS = registered_fields()
 
 
 def bindings(target, *ops):
-    """Button bindings to the pet's operations, leaving out those it does not register yet."""
-    return [{"target": target, "component": "kockaskript", "operation": op} for op in ops if op in OPS]
+    """Button bindings to the pet's operations."""
+    return [binding(target, "kockaskript", op) for op in ops]
 
 
 # ---- colours ------------------------------------------------------------------------------------
@@ -84,12 +83,7 @@ def hue(i, s=0.75, v=0.9):
 
 
 def prim(name, shape, pos, scale, color, rot=None, material=None):
-    r = {"type": "MeshRenderer", "shape": shape}
-    if material:
-        r["material"] = material
-    else:
-        r["color"] = color
-    return obj(name, pos, [r], rotation=rot, scale=scale)
+    return obj(name, pos, [mesh(color, shape, material)], rotation=rot, scale=scale)
 
 
 def fur(name, shape, pos, scale, rot=None):
@@ -301,7 +295,15 @@ def pet(m, cosmetic_refs):
         {"type": "CharacterController", "center": [0, 0.23, 0], "height": 0.44, "radius": 0.14,
          "slopeLimit": 45, "stepOffset": 0.12, "skinWidth": 0.01},
         {"type": "Animator", "graph": "pet_carrier", "applyRootMotion": False},
-    ], children=[body, cameras])
+    ], children=[body, cameras, shadow()])
+
+
+def shadow():
+    # A dark disc on the ground under the pet: it shows where a jump will land and how high the pet
+    # is, at every quality level.
+    return obj("Shadow", [0, 0.012, 0], scale=[0.22, 0.001, 0.36], components=[
+        {"type": "MeshRenderer", "shape": "Cylinder", "color": "#675e55"},
+        {"type": "BlobShadow", "target": "@../Pet"}])
 
 
 # ---- texts --------------------------------------------------------------------------------------
@@ -410,9 +412,11 @@ def interface():
                active=False),
     ])
 
-    # A dark backing under the rows keeps them readable over any wall.
+    # A dark backing under the rows keeps them readable over any wall; it ends below the last row
+    # shown, in either board.
     backing = obj("Backing", components=[widget("UISprite", 10, 8, 440, 300, "TopLeft", sprite="panel",
-                                                color="#141c30b4")])
+                                                color="#141c30b4"),
+                                         {"type": "UIBacking", "covers": ["@..", "@../../Board RU"]}])
     board = obj("Board", children=[backing] + [label("Quest %d" % i, "", 20, 60 + 40 * i, 400, 36, size=24,
                                                      active=False) for i in range(6)] +
                 [texts_at("Title", 7, 20, 16, 300, 36, "TopLeft", 28)])
@@ -452,7 +456,13 @@ def interface():
         button("Menu", -300, 260, 280, 60, "Center", PET3, ["tomenu"], size=28,
                extra=[label("Icon", "\u2302", -300, 260, 280, 60, "Center", 36)]),
     ])
+    # The paused game dims behind a backdrop that holds the title and the buttons.
+    pause_dim = obj("Dim", components=[widget("UISprite", 0, 0, 1280, 720, "TopLeft", sprite="panel",
+                                              color="#0a0e18a0")])
+    pause_back = obj("Backdrop", components=[widget("UISprite", -200, -185, 400, 400, "Center", sprite="panel",
+                                                    color="#1b2440eb")])
     pause_menu = obj("Pause menu", active=False, children=[
+        pause_dim, pause_back,
         texts_at("Title", 0, -200, -160, 400, 60, "Center", 44),
         # Escape (and a gamepad's Start) pauses and resumes.
         button("Resume", -150, -60, 300, 70, "Center", PET3, ["pauza"], slot=1, size=28, hotkey="Escape"),
@@ -569,16 +579,21 @@ def run_tracks(length):
     return t
 
 
+# The jump squashes and stretches the whole pet, which reads from behind and above as well as from
+# the side: down and wide to spring, long and thin going up, squashed again on the landing.
 def jump_start_tracks(length):
     t = {M[:-1]: track(position=ramp((0, [0, 0, 0]), (length, [0, -0.03, 0])),
-                       rotation=ramp((0, [0, 0, 0]), (length, [-8, 0, 0])))}
+                       rotation=ramp((0, [0, 0, 0]), (length, [-8, 0, 0])),
+                       scale=ramp((0, [1, 1, 1]), (length, [1.12, 0.8, 1.05])))}
     t.update(legs(ramp((0, [0, 0, 0]), (length, [-15, 0, 0])), ramp((0, [0, 0, 0]), (length, [30, 0, 0]))))
     return t
 
 
 def jump_up_tracks(length):
     # Stretched out, rising: front paws reach forward, back legs push out behind.
-    t = {M[:-1]: track(rotation=wave(length, [2, 0, 0], 1, base=[-14, 0, 0]))}
+    t = {M[:-1]: track(rotation=wave(length, [2, 0, 0], 1, base=[-14, 0, 0]),
+                       scale=ramp((0, [0.86, 1.22, 1.12]), (length * 0.5, [0.93, 1.1, 1.06]),
+                                  (length, [0.96, 1.05, 1.03])))}
     t.update(legs(hold([-55, 0, 0]), hold([45, 0, 0])))
     t[M + "Tail"] = track(rotation=hold([-20, 0, 0]))
     t.update(ears(wave(length, [0, 0, 12], 2, base=[0, 0, -25]), wave(length, [0, 0, -12], 2, base=[0, 0, 25])))
@@ -587,7 +602,7 @@ def jump_up_tracks(length):
 
 def jump_down_tracks(length):
     # Falling: nose down, front paws ready for the floor, ears blown up.
-    t = {M[:-1]: track(rotation=hold([12, 0, 0]))}
+    t = {M[:-1]: track(rotation=hold([12, 0, 0]), scale=hold([0.94, 1.08, 1.04]))}
     t.update(legs(hold([-30, 0, 0]), hold([15, 0, 0])))
     t[M + "Tail"] = track(rotation=hold([30, 0, 0]))
     t.update(ears(wave(length, [0, 0, 8], 2, base=[0, 0, -55]), wave(length, [0, 0, -8], 2, base=[0, 0, 55])))
@@ -597,7 +612,8 @@ def jump_down_tracks(length):
 def land_tracks(length):
     # The paws take the weight: a squash that springs back.
     t = {M[:-1]: track(position=ramp((0, [0, -0.035, 0]), (length, [0, 0, 0])),
-                       rotation=ramp((0, [6, 0, 0]), (length, [0, 0, 0]))),
+                       rotation=ramp((0, [6, 0, 0]), (length, [0, 0, 0])),
+                       scale=ramp((0, [1.16, 0.76, 1.06]), (length * 0.6, [0.97, 1.04, 1]), (length, [1, 1, 1]))),
          M + "Torso": track(scale=ramp((0, [1.1, 1, 0.88]), (length, [1, 1, 1])))}
     t.update(legs(ramp((0, [-12, 0, 0]), (length, [0, 0, 0])), ramp((0, [12, 0, 0]), (length, [0, 0, 0]))))
     return t

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the prop prefabs of the houses into data/prefabs/: breakables and their pieces, food,
 carpets, mice, armchairs and couches, trash cans, squeaky toys, loose objects, the garden gnome,
-the television, a balloon and a person.
+the television, a balloon and a person; and the furniture library's pieces (furniture.py) as
+data/prefabs/furniture_<piece>.json.
 
 The names and tags are the ones the pet's contacts match: a carpet's trigger is named "carpet...",
 a mouse's "GIANT...", an armchair's "arm..." / "couch..." / "chair...", food bowls are tagged
@@ -13,9 +14,13 @@ nothing and fails when a committed file differs from what it would write.
 """
 import math
 import os
+import sys
 
-from leveldata import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write
-from poses import graph, hold, ramp, state, track, wave  # noqa: E402 (leveldata puts scripts/lib on the path)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "lib"))
+from scenefile import DATA, body, box_collider, finish, mesh, obj, solid, sphere_collider, visual, write  # noqa: E402
+from poses import graph, hold, ramp, state, track, wave  # noqa: E402
+
+import furniture  # noqa: E402
 
 PREFABS = os.path.join(DATA, "prefabs")
 
@@ -286,6 +291,10 @@ def main():
         "person": person(),
         "flames": flames(),
     }
+    for piece in furniture.PIECES.values():
+        parts = [(solid if p.solid else visual)(p.name, p.pos, p.size, furniture.DEFAULT_PALETTE[p.role])
+                 for p in piece.parts]
+        prefabs[furniture.prefab_name(piece.name)] = obj(piece.name.replace("_", " "), children=parts)
     for name, data in prefabs.items():
         write(os.path.join(PREFABS, name + ".json"), data)
     person_graph()

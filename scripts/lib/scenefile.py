@@ -1,5 +1,6 @@
-"""What every generator of scene and prefab files shares: the object builder, the one JSON layout
-the committed files use, the languages of the labelled texts, and the --check mode.
+"""What every generator of scene and prefab files shares: the object builders (objects, prefab
+instances, primitives, colliders, bodies, button bindings), the one JSON layout the committed files
+use, the languages of the labelled texts, and the --check mode.
 
 With --check on the command line nothing is written: a file that differs from what would be
 written is reported, and finish() fails the run. ctest runs every generator that way, so a
@@ -23,6 +24,15 @@ def r(v):
     return [round(float(x), 4) for x in v]
 
 
+def transform(pos=None, rotation=None, scale=None):
+    """An object's transform: only what is set."""
+    t = {}
+    for key, v in (("position", pos), ("rotation", rotation), ("scale", scale)):
+        if v is not None:
+            t[key] = r(v)
+    return t
+
+
 def obj(name, pos=None, components=None, children=None, *, rotation=None, scale=None, tag=None, active=None):
     """One object: a name, an optional tag and active flag, a transform (only what is set),
     components and children."""
@@ -31,13 +41,7 @@ def obj(name, pos=None, components=None, children=None, *, rotation=None, scale=
         o["tag"] = tag
     if active is not None:
         o["active"] = active
-    t = {}
-    if pos is not None:
-        t["position"] = r(pos)
-    if rotation is not None:
-        t["rotation"] = r(rotation)
-    if scale is not None:
-        t["scale"] = r(scale)
+    t = transform(pos, rotation, scale)
     if t:
         o["transform"] = t
     if components:
@@ -45,6 +49,105 @@ def obj(name, pos=None, components=None, children=None, *, rotation=None, scale=
     if children:
         o["children"] = children
     return o
+
+
+def instance(prefab, name, pos=None, rotation=None, overrides=None, tag=None, scale=None):
+    """An instance of data/prefabs/<prefab>.json, renamed, placed and optionally overridden
+    ("PATH:Type.field": value)."""
+    o = {"prefab": prefab, "name": name}
+    t = transform(pos, rotation, scale)
+    if t:
+        o["transform"] = t
+    if tag:
+        o["tag"] = tag
+    if overrides:
+        o["overrides"] = overrides
+    return o
+
+
+def mesh(color, shape="Box", material=None):
+    m = {"type": "MeshRenderer", "shape": shape}
+    if material:
+        m["material"] = material
+    else:
+        m["color"] = color
+    return m
+
+
+def box_collider(size=(1, 1, 1), center=None, trigger=False):
+    c = {"type": "BoxCollider", "size": r(size)}
+    if center is not None:
+        c["center"] = r(center)
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def sphere_collider(radius, center=None, trigger=False):
+    c = {"type": "SphereCollider", "radius": round(radius, 4)}
+    if center is not None:
+        c["center"] = r(center)
+    if trigger:
+        c["isTrigger"] = True
+    return c
+
+
+def body(mass, **extra):
+    b = {"type": "Rigidbody", "mass": mass}
+    b.update(extra)
+    return b
+
+
+def visual(name, pos, size, color, shape="Box", rotation=None):
+    """A drawn part without a collider: a unit primitive scaled to `size`."""
+    return obj(name, pos, [mesh(color, shape)], rotation=rotation, scale=size)
+
+
+def solid(name, pos, size, color, shape="Box", rotation=None, tag=None, collider=True):
+    """A static part: drawn and, unless told otherwise, solid (a box the size of the part)."""
+    comps = [mesh(color, shape)]
+    if collider:
+        comps.append(box_collider())
+    return obj(name, pos, comps, rotation=rotation, scale=size, tag=tag)
+
+
+def trigger(name, pos, size, tag=None, components=None):
+    return obj(name, pos, [box_collider(size, trigger=True)] + (components or []), tag=tag)
+
+
+# ---- button bindings ---------------------------------------------------------------------------
+# data/operations.txt lists every operation the component registry holds, one "Type.operation" a
+# line; a test of the registry keeps it current. A binding to anything else is refused here, so
+# that a renamed or missing operation stops the generator instead of leaving a button dead.
+
+OPERATIONS_FILE = os.path.join(DATA, "operations.txt")
+
+
+class UnknownOperation(ValueError):
+    pass
+
+
+def registered_operations():
+    with open(OPERATIONS_FILE, encoding="utf-8") as f:
+        return {line.strip() for line in f if line.strip() and not line.startswith("#")}
+
+
+_OPERATIONS = None
+
+
+def binding(target, component, operation, argument=None):
+    """One button binding: `component`.`operation` on the object `target`; refused when the
+    registry holds no such operation."""
+    global _OPERATIONS
+    if _OPERATIONS is None:
+        _OPERATIONS = registered_operations()
+    if f"{component}.{operation}" not in _OPERATIONS:
+        raise UnknownOperation(f"binding to {component}.{operation}: no such operation is registered "
+                               f"(see {os.path.relpath(OPERATIONS_FILE, ROOT)})")
+    b = {"target": target, "component": component, "operation": operation}
+    if argument is not None:
+        b["argument"] = argument
+    return b
 
 
 def _scalar(v):

@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "engine/core/Registry.h"
 #include "engine/core/Time.h"
 #include "engine/scenario/ScriptValue.h"
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
+#include <set>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +34,8 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     auto* dataOpt = app.add_option("--data", config.dataDir, "Data folder (default: found beside the executable)");
     app.add_option("--set", config.settings, "Override a setting, key=value (repeatable)")->allow_extra_args(false);
     auto* scriptOpt = app.add_option("--script", config.script, "Play this scenario script, then exit");
+    auto* windowOpt =
+        app.add_flag("--window", config.scriptInWindow, "Play the --script in the window, drawing every frame");
     app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
     app.add_flag("--list-levels", config.listLevels,
                  "Print the levels the scene catalogue holds, one a line, and exit");
@@ -40,6 +44,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     auto* pictureOpt = app.add_option("--autoplay-svg", config.autoplayPicture,
                                       "With --autoplay: write the path walked over the level plan to this SVG file");
     std::vector<std::string> shot;
+    bool listOperations = false;
+    app.add_flag("--list-operations", listOperations,
+                 "Print every operation a button can bind (Type.operation, one a line), then exit");
     auto* shotOpt = app.add_option("--screenshot-at", shot, "Save a PNG of the window after SECONDS, then exit")
                         ->expected(2)
                         ->type_name("SECONDS PATH");
@@ -54,6 +61,10 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
         return kExitBadUsage;
     }
 
+    if (listOperations) {
+        out << operationList();
+        return kExitOk;
+    }
     auto bad = [&](const std::string& why) {
         err << "pawbrook: " << why << "\n";
         return kExitBadUsage;
@@ -103,9 +114,23 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     if (config.autoplay && config.scene.empty()) return bad("--autoplay needs the level to play: --scene NAME");
     if (config.autoplay && !config.script.empty()) return bad("--autoplay and --script both drive the game; pick one");
     if (!config.autoplayPicture.empty() && !config.autoplay) return bad("--autoplay-svg needs --autoplay");
+    if (windowOpt->count() && config.script.empty()) return bad("--window plays a --script; give one");
+    if (windowOpt->count() && config.headless) return bad("--window and --headless exclude each other");
+    if (config.screenshotAt && !config.script.empty())
+        return bad("a --script takes its screenshots with its own screenshot command; drop --screenshot-at");
     for (const std::string& s : config.settings)
         if (s.find('=') == std::string::npos || s.front() == '=') return bad("--set needs key=value, got '" + s + "'");
     return std::nullopt;
+}
+
+std::string operationList() {
+    std::set<std::string> lines;
+    for (const TypeInfo* type : Registry::instance().all())
+        for (const TypeInfo* t = type; t; t = t->base)
+            for (const OpInfo& op : t->ops) lines.insert(type->name + "." + op.name);
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    return text;
 }
 
 std::string findDataDir(const std::string& exeDir, const std::string& builtIn) {

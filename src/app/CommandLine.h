@@ -26,6 +26,7 @@ struct LaunchConfig {
     std::string dataDir;                // empty: findDataDir()
     std::vector<std::string> settings;  // --set key=value, in the order given
     std::string script;
+    bool scriptInWindow = false;  // --window: the script plays in the window, drawn frame by frame
     bool fullscreen = false;
     std::optional<double> screenshotAt;  // seconds of the window's run
     std::string screenshotPath;
@@ -38,6 +39,10 @@ struct LaunchConfig {
 // kExitOk after --help (written to `out`), kExitBadUsage with the reason written to `err`.
 std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchConfig& config, std::ostream& out,
                                     std::ostream& err);
+
+// Every operation of the registry as "Type.operation" lines, sorted; a type lists its bases'
+// operations too, since a binding names the type it finds on its target.
+std::string operationList();
 
 // The data folder when --data is not given: $PAWBROOK_DATA, else <exe dir>/../share/pawbrook/data,
 // else `builtIn` (the source tree's data when built from source), else ./data. A candidate counts

@@ -1,6 +1,7 @@
 #include "app/Launcher.h"
 
 #include "app/FrontLoader.h"
+#include "app/ScreenshotCommand.h"
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -186,7 +187,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         err << "pawbrook: data folder not found: " << c.dataDir << " (give one with --data)\n";
         return kExitBadUsage;
     }
-    const bool windowed = !c.headless && c.script.empty() && !c.listLevels;
+    const bool windowed = !c.headless && (c.script.empty() || c.scriptInWindow) && !c.listLevels;
     if (windowed && !front::displayAvailable()) {
         err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without "
                "a "
@@ -217,6 +218,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     std::unique_ptr<scenario::ScenarioRunner> runner;
     if (!c.script.empty()) {
         runner = std::make_unique<scenario::ScenarioRunner>(engine, c.dt, out, err);
+        addScreenshotCommand(*runner, windowed);
         if (!runner->loadFile(c.script)) return kExitBadUsage;
         runner->setStopFlag(&g_stop);
     }
@@ -251,6 +253,8 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         });
         code = finishAutoplay(engine, *bot, c, sceneName(scenes, first), out, err);
     } else if (runner) {
+        // In a window the script's frames are drawn as they run, at the script's own pace.
+        if (window) runner->setBeforeFrame([&window] { window->pumpEvents(); });
         // As after `load`: the first scene has started when the first command runs.
         runner->runFrames(1);
         code = runner->run();

@@ -1,12 +1,43 @@
 #include "front/Window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <epoxy/gl.h>
+#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define PB_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PB_LEAK_CHECKED 1
+#endif
+#endif
+
 namespace pb::front {
+
+namespace {
+
+// Under the leak checker: the graphics driver Mesa loaded for the context stays loaded to the end.
+// Mesa unloads it when the display closes, and the checker, which reports at exit, could then no
+// longer tell the driver's one-time allocations from the game's by their library; kept loaded,
+// they match the build's suppressions (cmake/lsan-suppressions.txt). Nothing new is loaded.
+void keepGraphicsDriverForLeakCheck() {
+#ifdef PB_LEAK_CHECKED
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            if (name && (std::strstr(name, "/dri/") || std::strstr(name, "libgallium")))
+                dlopen(name, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+}  // namespace
 
 Window::~Window() {
     if (context_) SDL_GL_DeleteContext(context_);
@@ -40,6 +71,7 @@ bool Window::open(const WindowOptions& o, std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window_, context_);
+    keepGraphicsDriverForLeakCheck();
     // Adaptive vsync where the driver has it, plain vsync otherwise.
     if (o.vsync) vsync_ = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     else SDL_GL_SetSwapInterval(0);

@@ -132,6 +132,9 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--autoplay", "--scene", "dum1", "--script", "s.scn"}, "--autoplay and --script"},
         {{"--autoplay-svg", "p.svg", "--scene", "dum1"}, "--autoplay-svg needs --autoplay"},
         {{"--autoplay", "--scene", "dum1", "--autoplay-svg", ""}, "--autoplay-svg needs a value"},
+        {{"--window"}, "--window plays a --script"},
+        {{"--window", "--headless", "--script", "s.scn"}, "--window and --headless"},
+        {{"--script", "s.scn", "--screenshot-at", "1", "a.png"}, "screenshot command"},
     };
     for (const auto& c : cases) {
         Parsed p = parse(c.args);
@@ -139,6 +142,9 @@ TEST(CommandLine, RejectsBadArguments) {
         EXPECT_NE(p.err.find(c.why), std::string::npos) << c.args[0] << ": " << p.err;
         EXPECT_LT(p.err.size(), 200u) << c.args[0] << ": " << p.err;
     }
+    Parsed windowed = parse({"--script", "s.scn", "--window"});
+    EXPECT_FALSE(windowed.exit) << windowed.err;
+    EXPECT_TRUE(windowed.config.scriptInWindow);
     Parsed edge = parse({"--dt", "1", "--frames", "0", "--seconds", "0"});
     EXPECT_FALSE(edge.exit) << edge.err;
     EXPECT_EQ(edge.config.dt, 1.0);

@@ -11,10 +11,6 @@
 #include <filesystem>
 #include <sstream>
 
-// System libraries that the window brings in keep one-time allocations to the end: D-Bus (which
-// SDL starts) and Mesa's software driver. Neither is the game's; the leak checker skips them.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\nleak:swrast_dri.so\n"; }
-
 namespace pbtest {
 
 namespace {

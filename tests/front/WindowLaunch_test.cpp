@@ -27,6 +27,16 @@ struct Outcome {
     std::string err;
 };
 
+// A PNG of the whole 1280 x 720 window.
+::testing::AssertionResult windowSizedPng(const fs::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* png = stbi_load(file.c_str(), &w, &h, &n, 3);
+    if (!png) return ::testing::AssertionFailure() << "no image at " << file;
+    stbi_image_free(png);
+    if (w != 1280 || h != 720) return ::testing::AssertionFailure() << "an image of " << w << " x " << h;
+    return ::testing::AssertionSuccess();
+}
+
 class WindowLaunch : public ::testing::Test {
 protected:
     WindowLaunch() : dir(fs::path(::testing::TempDir()) / ("pb_window_" + std::to_string(::getpid()))) {
@@ -81,17 +91,35 @@ TEST_F(WindowLaunch, OnlyAWindowRunLoadsTheWindowsLibraries) {
 TEST_F(WindowLaunch, TakesAScreenshotAtTheTimeAskedAndExits) {
     if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
     fs::path shot = dir / "shots" / "sandbox.png";
-    // The game itself cannot keep Mesa's driver loaded to its end, so its leak check would
-    // report the driver's one-time allocations by address only (see TestDisplay.cpp).
-    Outcome r = run("env ASAN_OPTIONS=detect_leaks=0", "--scene sandbox --screenshot-at 0.5 " + quote(shot.string()));
+    // Leak-checked in sanitizer builds: the system libraries' own leaks are suppressed, the game's
+    // would fail the run.
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=1", "--scene sandbox --screenshot-at 0.5 " + quote(shot.string()));
     ASSERT_EQ(r.code, kExitOk) << r.err;
-    int w = 0, h = 0, n = 0;
-    unsigned char* png = stbi_load(shot.c_str(), &w, &h, &n, 3);
-    ASSERT_NE(png, nullptr) << r.err;
-    EXPECT_EQ(w, 1280);
-    EXPECT_EQ(h, 720);
-    stbi_image_free(png);
+    EXPECT_TRUE(windowSizedPng(shot)) << r.err;
     EXPECT_NE(r.err.find("screenshot saved"), std::string::npos) << r.err;
+}
+
+// A script played in the window (--window) saves its screenshots; played headless it takes none
+// and still passes.
+TEST_F(WindowLaunch, AScriptInTheWindowTakesItsScreenshots) {
+    fs::path shot = dir / "scripted.png", script = dir / "shot.scn";
+    std::ofstream(script) << "wait 0.3\nexpect scene == sandbox\nscreenshot \"" << shot.string() << "\"\n";
+    Outcome headless = run("env", "--headless --scene sandbox --script " + quote(script.string()));
+    EXPECT_EQ(headless.code, kExitOk) << headless.err;
+    EXPECT_FALSE(fs::exists(shot));
+
+    if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=1", "--window --scene sandbox --script " + quote(script.string()));
+    ASSERT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_TRUE(windowSizedPng(shot)) << r.err;
+}
+
+// SIGTERM ends a window's run in order: exit code 0, the leak check (in sanitizer builds) clean.
+TEST_F(WindowLaunch, SigtermEndsTheWindowCleanly) {
+    if (std::string why = pbtest::ensureDisplay(); !why.empty()) GTEST_SKIP() << why;
+    Outcome r = run("env ASAN_OPTIONS=detect_leaks=1 timeout --preserve-status -s TERM 4 env", "--scene sandbox");
+    EXPECT_EQ(r.code, kExitOk) << r.err;
+    EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
 }
 
 TEST(WindowOptions, AreReadFromTheCommandLine) {

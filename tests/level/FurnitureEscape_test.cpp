@@ -39,26 +39,18 @@ protected:
         engine->frame(1.0 / 60);
     }
 
-    // Every table of the house: a top with legs under it, found by the pieces' names.
+    // Every table of the house: a piece whose "top" has legs under it, found by the parts' names.
     std::vector<Table> tables() const {
-        std::vector<std::string> legged;
-        std::vector<BoxCollider*> boxes;
+        std::vector<Table> out;
         for (Component* c : engine->findObjectsOfType(typeOf<BoxCollider>())) {
             auto* box = static_cast<BoxCollider*>(c);
-            boxes.push_back(box);
-            const std::string& n = box->gameObject()->name();
-            if (n.size() > 6 && n.ends_with(" leg 1")) legged.push_back(n.substr(0, n.size() - 6));
+            GameObject* piece = box->gameObject()->parent();
+            if (box->gameObject()->name() != "top" || !piece || !piece->child("leg 1")) continue;
+            const Transform& tr = box->transform();
+            out.push_back({piece->name(), tr.position() + box->center, box->size * tr.lossyScale() * 0.5f});
         }
-        std::vector<Table> out;
-        for (BoxCollider* box : boxes)
-            for (const std::string& t : legged)
-                if (box->gameObject()->name() == t + " top") {
-                    const Transform& tr = box->transform();
-                    out.push_back({t, tr.position() + box->center, box->size * tr.lossyScale() * 0.5f});
-                }
         return out;
     }
-
     static bool under(const Table& t, const Vec3& p) {
         return std::abs(p.x - t.centre.x) < t.half.x && std::abs(p.z - t.centre.z) < t.half.z;
     }

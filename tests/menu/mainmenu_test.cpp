@@ -11,6 +11,7 @@
 #include "engine/scene/SceneManager.h"
 #include "engine/ui/UIButton.h"
 #include "level/kockaskript.h"
+#include "platform/ads/AdSimulation.h"
 #include "platform/device/Services.h"
 #include "platform/device/TestDevice.h"
 #include "platform/device/TestServices.h"
@@ -78,6 +79,18 @@ protected:
         return o && o->activeSelf();
     }
     bool tl(int i) { return m->tlacitka[static_cast<size_t>(i)]->activeSelf(); }
+    // A button's click when `what` is its path, else the menu's operation of that name; "" does nothing.
+    ::testing::AssertionResult press(const std::string& what) {
+        if (what.empty()) return ::testing::AssertionSuccess();
+        if (!what.starts_with("/")) {
+            if (m->call(what)) return ::testing::AssertionSuccess();
+            return ::testing::AssertionFailure() << "the menu has no operation " << what;
+        }
+        GameObject* b = at(what);
+        if (!b) return ::testing::AssertionFailure() << "no object " << what;
+        if (!b->getComponent<UIButton>()->click()) return ::testing::AssertionFailure() << what << " did not click";
+        return ::testing::AssertionSuccess();
+    }
     std::string label(const std::string& path) {
         GameObject* o = at(path);
         return o ? o->getComponent<UILabel>()->text : "(none)";
@@ -727,13 +740,7 @@ TEST_F(MenuTest, EveryScreenChangeShowsExactlyItsScreen) {
     int n = 0;
     for (const auto& step : steps) {
         const std::string what = std::to_string(n++) + " " + (*step.press ? step.press : "(wait)");
-        if (std::string(step.press).starts_with("/")) {
-            GameObject* b = at(step.press);
-            ASSERT_NE(b, nullptr) << what;
-            ASSERT_TRUE(b->getComponent<UIButton>()->click()) << what;
-        } else if (*step.press) {
-            ASSERT_TRUE(m->call(step.press)) << what;
-        }
+        ASSERT_TRUE(press(step.press)) << what;
         seconds(step.wait);
         std::set<std::string> expected;
         std::istringstream words(step.shown);
@@ -871,6 +878,60 @@ TEST_F(MenuTest, TheBalanceShowsOnceInEveryLanguage) {
             if (auto* l = o->getComponent<UILabel>(); l && o->activeInHierarchy())
                 shown += l->text.find("4321") != std::string::npos;
         EXPECT_EQ(shown, 1) << button;
+    }
+}
+
+// The small banner stands at the top centre of the screen, where the menu shows it; no button of
+// any screen lies under it. The whole interface is laid out on the one reference screen that every
+// window shows scaled evenly, so this holds at every window shape.
+TEST_F(MenuTest, NoScreenPutsAButtonUnderTheTopBanner) {
+    openMenu();
+    ASSERT_TRUE(m->call("SbiratData"));
+    const Rect banner = bannerRect(BannerSize::AnchoredAdaptive, AdPosition::Top);
+    const auto overlaps = [](const Rect& a, const Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    const struct {
+        const char* press;  // an operation of the menu, or a button's path
+        double wait;
+        std::vector<std::string> expected;  // buttons this screen shows, so the check has something to look at
+    } screens[] = {
+        {"",
+         0,
+         {"FreeCoinsButton", "OptionsButton", "LanguageButton", "RateButton", "MoreGamesButton", "VideoButton",
+          "HouseButton", "PlayButton"}},
+        {"play", 0, {"FreeCoinsButton", "OptionsButton", "HouseButton", "LevelsGo"}},
+        {"/UI Root/PetSelection/Wardrobe", 0, {"HouseButton", "CoatsButton"}},
+        {"/UI Root/HatsButton", 0, {"HouseButton", "Right_klobouky"}},
+        {"back", 0, {"PlayButton"}},
+        {"play", 0, {"LevelsGo"}},
+        {"playSceneSelection", 0, {"FreeCoinsButton", "1", "LevelsBack"}},
+        {"nextLevels", 0, {"11", "LevelsBack"}},
+        {"SceneBack", 0.4, {"LevelsGo"}},
+        {"back", 0, {"PlayButton"}},
+        {"Options", 0, {"CloseOptions", "HouseButton"}},
+        {"Options", 0, {"OptionsButton"}},
+        {"showLanguages", 0, {"LangRu"}},
+        {"USA", 0, {"LanguageButton"}},
+        {"play2", 0, {"LobbyBack"}},
+        {"play3", 0, {"PlayButton"}},
+        {"/UI Root/HouseButton", 5.1, {"HouseBack"}},
+    };
+    int n = 0;
+    for (const auto& screen : screens) {
+        const std::string what = std::to_string(n++) + " " + (*screen.press ? screen.press : "(start)");
+        ASSERT_TRUE(press(screen.press)) << what;
+        seconds(screen.wait);
+        std::set<std::string> seen;
+        for (GameObject* o : e->allObjects()) {
+            auto* b = o->getComponent<UIButton>();
+            if (!b || !o->activeInHierarchy()) continue;
+            seen.insert(o->name());
+            const Rect r = b->screenRect();
+            EXPECT_FALSE(overlaps(r, banner)) << "after " << what << ": " << o->path() << " at " << r.x << "," << r.y
+                                              << " " << r.width << "x" << r.height;
+        }
+        for (const std::string& name : screen.expected) EXPECT_EQ(seen.count(name), 1u) << what << ": " << name;
     }
 }
 

@@ -153,6 +153,7 @@ void ScenarioRunner::runFrames(int64_t count) {
             stopped_ = true;
             return;
         }
+        if (beforeFrame_) beforeFrame_();
         engine_.frame(dt_);
         if (engine_.quitRequested() && !quitNoted_) {
             quitNoted_ = true;

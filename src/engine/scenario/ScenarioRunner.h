@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pb {
@@ -64,6 +65,8 @@ public:
     // A flag set from outside (a signal handler) to end the run: no frame runs once it is set,
     // the line running is reported as stopped and counts as failed, and the summary follows.
     void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
+    // Called before every frame the script runs (a window takes its pending events there).
+    void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
     bool stopped() const { return stopped_; }
 
     // ---- for commands and expressions ----
@@ -102,6 +105,7 @@ private:
     int failed_ = 0;
     bool quitNoted_ = false;
     const std::atomic<bool>* stopFlag_ = nullptr;
+    std::function<void()> beforeFrame_;
     bool stopped_ = false;
 };
 

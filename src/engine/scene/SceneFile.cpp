@@ -481,7 +481,9 @@ std::shared_ptr<const SceneDesc> sceneFromJson(const Json& j, const std::string&
     FileParser parser(label, prefabs, chain);
     const DataReader& reader = parser.reader();
     if (!j.is_object()) reader.expected("", "an object with \"objects\"", j);
-    reader.onlyKeys(j, "", {"objects"});
+    // A level's "note" says what the level is to its reader; the game has no use for it.
+    reader.onlyKeys(j, "", {"objects", "note"});
+    if (const Json* note = DataReader::find(j, "note")) reader.string(*note, "note");
     auto scene = std::make_shared<SceneDesc>();
     scene->file = label;
     const Json* objects = DataReader::find(j, "objects");

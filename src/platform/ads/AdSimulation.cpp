@@ -423,9 +423,6 @@ std::vector<ScreenBanner> AdSimulation::visibleBanners() const {
     return out;
 }
 
-namespace {
-
-// A banner's box on the reference screen: one density-independent pixel per reference pixel.
 Rect bannerRect(BannerSize size, AdPosition position) {
     const float w = size == BannerSize::MediumRectangle ? 300 : 320;
     const float h = size == BannerSize::MediumRectangle ? 250 : 50;
@@ -442,8 +439,6 @@ Rect bannerRect(BannerSize size, AdPosition position) {
     }
     return {centre, top, w, h};
 }
-
-}  // namespace
 
 void AdSimulation::publish(Overlays& overlays) {
     if (overlays.closeDrawn()) autoClose_ = false;

@@ -11,6 +11,7 @@
 // draws a close button turned that off (setAutoClose(false)); it then stays until closeShowingAd().
 // A front end draws showingAd() (with a countdown against now()) and visibleBanners(); publish()
 // puts both into the engine's Overlays for a front end that knows nothing of ads.
+#include "engine/gui/Rect.h"
 #include "platform/ads/AdSimulationConfig.h"
 #include "platform/ads/PrimaryAdNetwork.h"
 #include "platform/ads/SecondaryAdNetwork.h"
@@ -49,6 +50,10 @@ struct ScreenBanner {
     AdPosition position = AdPosition::Top;
     bool loaded = false;  // content arrived; before that the box is empty
 };
+
+// Where a banner of this size stands at this anchor on the 1280 x 720 reference screen: one
+// density-independent pixel per reference pixel.
+Rect bannerRect(BannerSize size, AdPosition position);
 
 class AdSimulation {
 public:

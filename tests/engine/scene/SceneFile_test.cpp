@@ -145,7 +145,7 @@ std::map<std::string, std::string> prefabFiles() {
 
 // ---- a good scene ---------------------------------------------------------------------------------
 
-constexpr std::string_view kGoodScene = R"({ "objects": [
+constexpr std::string_view kGoodScene = R"({ "note": "read by people, ignored by the game", "objects": [
   { "name": "Player", "tag": "Player", "layer": 8,
     "transform": { "position": [0, 1, 0], "rotation": [0, 90, 0], "scale": [1, 2, 1] },
     "components": [ { "type": "SfTestMover", "flag": true, "count": -3, "speed": 2.5, "label": "hi",
@@ -382,8 +382,9 @@ TEST_F(SceneFileTest, EveryBadFileFailsWithOnePreciseErrorAndBuildsNothing) {
          "bad.json: not valid JSON: syntax error while parsing value - unexpected end of input; expected '[', '{', or "
          "a literal at line 1, column 1"},
         {"[]", "bad.json: expected an object with \"objects\", got []"},
-        {R"({"objets": []})", "bad.json: unknown key \"objets\" (expected \"objects\")"},
+        {R"({"objets": []})", "bad.json: unknown key \"objets\" (expected \"objects\" or \"note\")"},
         {R"({"objects": {}})", "bad.json: objects: expected an array of objects, got {}"},
+        {R"({"note": 3, "objects": []})", "bad.json: note: expected a string, got 3"},
         {inScene("3"), "bad.json: /objects[0]: expected an object, got 3"},
         {inScene(std::string(100000, '[') + std::string(100000, ']')),
          "bad.json: /objects[0]: expected an object, got [[[...]]]"},
