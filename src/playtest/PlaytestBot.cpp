@@ -31,11 +31,15 @@ constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is
 constexpr float kBodyHeight = 0.35f;     // a volume whose bottom is this far above the feet is met
 constexpr float kLandClearance = 0.15f;  // the feet clear an edge to land on its top by this much
 constexpr float kKnockLeast = 0.12f;     // and at least this far: a slower touch-down breaks nothing
+constexpr float kEdgeLanding = 0.3f;     // a landing clears the edge of a top by this much
+constexpr float kLowTop = 0.45f;         // a top this low is landed on past its edge
 constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
 constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
 constexpr double kBackOffTime = 0.6;
+constexpr double kHungTime = 0.5;  // planning waits this long for the pet to land
+constexpr double kEndWait = 2.0;   // game seconds the level gets to end once every quest is done
 constexpr double kDescendTime = 2.0;
 constexpr int kMostDescents = 12;  // tries to get down before the bot calls the pet stranded
 constexpr double kAirborneTimeout = 3.0;
@@ -371,7 +375,9 @@ void PlaytestBot::plan() {
     kockaskript& pet = *pet_;
     haveLeg_ = false;
     if (!pet.grounded()) {
-        setStick(0, 0);
+        // Caught in the air on an edge or against a wall: a player steers out towards the floor.
+        if (now_ - phaseAt_ > kHungTime) steer(anchor_, 1.0f);
+        else setStick(0, 0);
         return;
     }
     std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
@@ -386,7 +392,15 @@ void PlaytestBot::plan() {
         std::string open;
         for (Quest q : boardQuests(pet))
             if (!pet.done(q)) open += std::string(open.empty() ? "" : ", ") + questName(q);
-        giveUp("nothing left to try; open quests: " + (open.empty() ? std::string("none") : open));
+        if (open.empty()) {
+            // Every quest is done: the level's own test ends it on its next step.
+            setStick(0, 0);
+            if (allDoneAt_ < 0) allDoneAt_ = now_;
+            if (now_ - allDoneAt_ < kEndWait) return;
+            giveUp("every quest done, but the level did not end");
+            return;
+        }
+        giveUp("nothing left to try; open quests: " + open);
         return;
     }
     // On furniture (or an island of the mesh) a target within reach from up here comes first;
@@ -448,6 +462,20 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     if (nav_->nearestPoint(Vec3(v.center.x, v.top(), v.center.z), stand) &&
         horizontal(stand, v.center) <= kTouchReach && stand.y > v.bottom() - kBodyHeight && stand.y < v.top())
         surface = stand.y;
+    else {
+        // Not on the mesh (a table top too small for it among the things on it): the first solid
+        // under the middle that is not the target's own.
+        Vec3 from(v.center.x, v.top(), v.center.z);
+        const Vec3 to(v.center.x, v.bottom() - kBodyHeight, v.center.z);
+        RaycastHit hit;
+        for (int i = 0; i < 4 && lineCast(engine_, from, to, hit); ++i) {
+            if (!(hit.collider && hit.collider->gameObject()->transform().isChildOf(q.object->transform()))) {
+                if (hit.point.y > surface && hit.point.y < v.top()) surface = hit.point.y;
+                break;
+            }
+            from.y = hit.point.y - 0.01f;
+        }
+    }
     return jumpLeg(q, v, surface, false, leg) || steppingStone(q, v, surface, false, leg);
 }
 
@@ -468,6 +496,15 @@ bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
             if ((!inside && horizontal(stand, v.center) > kTouchReach) || v.bottom() - stand.y > kBodyHeight ||
                 stand.y > v.top() + 0.2f)
                 continue;
+            // Under a table the food on its top is within the body's height, but the top is between.
+            if (v.center.y > stand.y + kBodyHeight) {
+                RaycastHit hit;
+                const Vec3 feet = stand + Vec3(0, 0.05f, 0);
+                if (lineCast(engine_, feet, Vec3(feet.x, v.center.y, feet.z), hit) &&
+                    !(hit.collider && leg.target.object &&
+                      hit.collider->gameObject()->transform().isChildOf(leg.target.object->transform())))
+                    continue;
+            }
             NavPath path = nav_->findPath(from, stand);
             if (path.status != NavPathStatus::Complete) continue;
             const float cost = pathLength(path.corners);
@@ -529,7 +566,16 @@ bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volu
             const float height = comeDown - m.y + over;
             // Near enough is over the volume for a landing, over the middle for a breakable.
             const float cross = std::max(0.0f, horizontal(m, v.center) - (knock ? 0.1f : std::min(v.half.x, v.half.z)));
-            const ChargeChoice charge = chooseCharge(model, height, dt_, cross / airSpeed);
+            ChargeChoice charge = chooseCharge(model, height, dt_, cross / airSpeed);
+            // Too far to fly into it (a mouse in the middle of an ottoman): a landing on the low top
+            // of what holds it will do, just past that top's edge; the rest is walked. Not on a
+            // table: the things on its top take the landing spot.
+            RaycastHit side;
+            if (!charge.reachable && !knock && comeDown - m.y < kLowTop &&
+                lineCast(engine_, Vec3(m.x, comeDown - 0.05f, m.z), Vec3(v.center.x, comeDown - 0.05f, v.center.z),
+                         side) &&
+                !own(side))
+                charge = chooseCharge(model, height, dt_, (horizontal(m, side.point) + kEdgeLanding) / airSpeed);
             if (!charge.reachable) continue;
             // Nothing overhead at the spot, and a clear flight across to the target.
             const float top = comeDown + over + 0.45f;

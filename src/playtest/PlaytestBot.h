@@ -145,6 +145,7 @@ private:
     double progressAt_ = 0;
     float best_ = 0;
     int counted_ = -1;
+    double allDoneAt_ = -1;  // when the bot first found every quest done
     Vec3 lastPos_{0};
     double lastSample_ = -1;
     std::map<uint64_t, int> failures_;  // by the target's creation order
