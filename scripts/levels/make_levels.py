@@ -3,11 +3,11 @@
 data/scenes/<scene>.json and its top-down plan docs/levels/<scene>.svg. docs/levels.md describes
 the format.
 
-    scripts/levels/make_levels.py [--check] [--room-volumes] [SCENE...]
+    scripts/levels/make_levels.py [--check] [--no-room-volumes] [SCENE...]
 
 With no SCENE it writes every level. With --check it writes nothing and fails when a committed
-file differs from what it would write. --room-volumes wraps each room in its visibility and
-simulation volumes (off until the game registers their components). A fault in a description
+file differs from what it would write. Each room is wrapped in its visibility and simulation
+volumes; --no-room-volumes leaves them out (to compare a level without them). A fault in a description
 stops the run with one line naming the file and the entry.
 """
 import os
@@ -20,7 +20,7 @@ import plan as planmod  # noqa: E402
 from scenefile import DATA, ROOT, finish, instance, obj, write, write_text  # noqa: E402
 
 LEVELS = os.path.join(DATA, "levels")
-ROOM_VOLUMES = "--room-volumes" in sys.argv[1:]
+ROOM_VOLUMES = "--no-room-volumes" not in sys.argv[1:]
 
 def main():
     names = [a for a in sys.argv[1:] if not a.startswith("--")]

@@ -17,12 +17,14 @@
 #include "support/AppRecordingAds.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
+#include <vector>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -31,7 +33,8 @@ namespace {
 
 enum class Build { Absent, Listed, Broken, Small, Shipped };
 
-// What this build holds of each level beyond the shipped ones.
+// Levels this build holds otherwise than shipped: a small stand-in, listed with no file, or a broken
+// file. Every other level is as shipped: there when the shipped build lists it.
 const std::map<std::string, Build>& extraScenes() {
     static const std::map<std::string, Build> m{
         {"dum2", Build::Small},  {"market", Build::Small},     {"_dum9", Build::Small},
@@ -40,35 +43,44 @@ const std::map<std::string, Build>& extraScenes() {
     return m;
 }
 
-// The shipped data, copied, with the extra levels added to the build's list.
+// The scenes the shipped build lists.
+const std::vector<std::string>& shippedScenes() {
+    static const std::vector<std::string> list = [] {
+        std::ifstream in(std::string(PAWBROOK_DATA) + "/scenes/catalogue.json");
+        return nlohmann::json::parse(in).at("scenes").get<std::vector<std::string>>();
+    }();
+    return list;
+}
+
+// The shipped data, copied, with the extra levels' files written, emptied or removed as the
+// build they stand for holds them, and each of them in the build's list.
 const std::string& dataDir() {
     static const std::string dir = [] {
         const fs::path root = fs::temp_directory_path() / ("pb_levelbuttons_" + std::to_string(::getpid()));
         fs::remove_all(root);
         fs::copy(PAWBROOK_DATA, root, fs::copy_options::recursive);
-        std::ifstream in(root / "scenes/catalogue.json");
-        std::stringstream text;
-        text << in.rdbuf();
-        std::string catalogue = text.str();
-        std::string added;
+        std::vector<std::string> list = shippedScenes();
         for (const auto& [scene, build] : extraScenes()) {
-            added += ", \"" + scene + "\"";
-            if (build == Build::Small)
-                std::ofstream(root / "scenes" / (scene + ".json"))
-                    << R"({"objects": [{"name": "Level )" << scene << R"("}]})";
-            if (build == Build::Broken) std::ofstream(root / "scenes" / (scene + ".json")) << R"({"objects": [)";
+            if (std::find(list.begin(), list.end(), scene) == list.end()) list.push_back(scene);
+            const fs::path file = root / "scenes" / (scene + ".json");
+            if (build == Build::Small) std::ofstream(file) << R"({"objects": [{"name": "Level )" << scene << R"("}]})";
+            if (build == Build::Broken) std::ofstream(file) << R"({"objects": [)";
+            if (build == Build::Listed) fs::remove(file);
         }
-        catalogue.insert(catalogue.rfind(']'), added);
-        std::ofstream(root / "scenes/catalogue.json") << catalogue;
+        std::ofstream(root / "scenes/catalogue.json") << nlohmann::json{{"scenes", list}}.dump();
         return root.string();
     }();
     return dir;
 }
 
 Build buildOf(std::string_view scene) {
-    if (scene == "dum1") return Build::Shipped;
     auto it = extraScenes().find(std::string(scene));
-    return it == extraScenes().end() ? Build::Absent : it->second;
+    if (it != extraScenes().end()) return it->second;
+    const auto& list = shippedScenes();
+    return std::find(list.begin(), list.end(), scene) != list.end() &&
+                   fs::exists(fs::path(PAWBROOK_DATA) / "scenes" / (std::string(scene) + ".json"))
+               ? Build::Shipped
+               : Build::Absent;
 }
 
 int lines(const std::string& text) {
