@@ -37,6 +37,12 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     auto* windowOpt =
         app.add_flag("--window", config.scriptInWindow, "Play the --script in the window, drawing every frame");
     app.add_flag("--fullscreen", config.fullscreen, "Open the window full screen (F11 toggles)");
+    app.add_flag("--list-levels", config.listLevels,
+                 "Print the levels the scene catalogue holds, one a line, and exit");
+    app.add_flag("--autoplay", config.autoplay,
+                 "The playtest bot plays the --scene level; exit 0 when the level ends, 1 when it does not");
+    auto* pictureOpt = app.add_option("--autoplay-svg", config.autoplayPicture,
+                                      "With --autoplay: write the path walked over the level plan to this SVG file");
     std::vector<std::string> shot;
     bool listOperations = false;
     app.add_flag("--list-operations", listOperations,
@@ -64,11 +70,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
         return kExitBadUsage;
     };
     // An empty value would quietly mean the default (the user's own saved state, say).
-    const std::pair<CLI::Option*, const std::string*> texts[] = {{sceneOpt, &config.scene},
-                                                                 {prefsOpt, &config.prefsPath},
-                                                                 {logOpt, &config.logPath},
-                                                                 {dataOpt, &config.dataDir},
-                                                                 {scriptOpt, &config.script}};
+    const std::pair<CLI::Option*, const std::string*> texts[] = {
+        {sceneOpt, &config.scene},  {prefsOpt, &config.prefsPath}, {logOpt, &config.logPath},
+        {dataOpt, &config.dataDir}, {scriptOpt, &config.script},   {pictureOpt, &config.autoplayPicture}};
     for (auto [opt, value] : texts)
         if (opt->count() && value->empty()) return bad(opt->get_name() + " needs a value, got ''");
     if (framesOpt->count()) {
@@ -107,6 +111,9 @@ std::optional<int> parseCommandLine(int argc, const char* const* argv, LaunchCon
     }
     if (!config.script.empty() && (config.frames || config.seconds))
         return bad("--script decides how long the run lasts; drop --frames and --seconds");
+    if (config.autoplay && config.scene.empty()) return bad("--autoplay needs the level to play: --scene NAME");
+    if (config.autoplay && !config.script.empty()) return bad("--autoplay and --script both drive the game; pick one");
+    if (!config.autoplayPicture.empty() && !config.autoplay) return bad("--autoplay-svg needs --autoplay");
     if (windowOpt->count() && config.script.empty()) return bad("--window plays a --script; give one");
     if (windowOpt->count() && config.headless) return bad("--window and --headless exclude each other");
     if (config.screenshotAt && !config.script.empty())

@@ -30,6 +30,9 @@ struct LaunchConfig {
     bool fullscreen = false;
     std::optional<double> screenshotAt;  // seconds of the window's run
     std::string screenshotPath;
+    bool listLevels = false;      // print the catalogue's level scenes and exit
+    bool autoplay = false;        // the playtest bot plays the level
+    std::string autoplayPicture;  // where to write the bot's path over the level plan (SVG)
 };
 
 // Reads argv into `config`. Returns nullopt when the game should run, otherwise the exit code:

@@ -11,6 +11,8 @@
 #include "engine/scenario/ScenarioRunner.h"
 #include "engine/scenario/ScriptValue.h"
 #include "engine/scene/SceneManager.h"
+#include "playtest/PlaytestBot.h"
+#include "playtest/PlaytestReport.h"
 #include "shell/LevelCatalogue.h"
 #include "shell/SavedState.h"
 
@@ -18,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -30,6 +33,8 @@ namespace {
 
 constexpr double kMaxRealDelta = 0.1;      // a stall (debugger, suspend) must not fling the game ahead
 constexpr double kRealFrame = 1.0 / 60.0;  // the pace of a window without vsync
+constexpr double kAutoplayLimit = 1200;    // game seconds a bot's level may take without --seconds
+constexpr double kAutoplayLinger = 3;      // real seconds a window stays on the bot's end
 
 // Ctrl-C and SIGTERM end the loop normally, so that saved state is committed. A script ends
 // between frames with the summary and a failure.
@@ -109,7 +114,8 @@ void runHeadless(Engine& engine, const LaunchConfig& c) {
 
 // The window's loop: real time, measured per frame and capped, paced by the display's vsync
 // (or at 60 frames a second where there is none).
-int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, std::ostream& err) {
+int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, std::ostream& err,
+              playtest::PlaytestBot* bot) {
     using Clock = std::chrono::steady_clock;
     int64_t frames = 0;
     double start = engine.time().time;
@@ -118,7 +124,12 @@ int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, 
     if (c.screenshotAt) shotPath = fs::absolute(c.screenshotPath).lexically_normal().string();
     bool shotAsked = false;
     auto last = Clock::now();
+    std::optional<double> botEndedAt;
     while (!engine.quitRequested() && !g_stop && !limitReached(engine, c, frames, start)) {
+        if (bot && bot->finished()) {
+            if (!botEndedAt) botEndedAt = engine.time().unscaledTime;
+            else if (engine.time().unscaledTime - *botEndedAt >= kAutoplayLinger) break;
+        }
         if (c.screenshotAt && !shotAsked && engine.time().unscaledTime - realStart >= *c.screenshotAt - 1e-9) {
             engine.module<ScreenCapture>().request(shotPath);
             shotAsked = true;  // the next frame draws it, then the run ends
@@ -129,6 +140,7 @@ int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, 
         auto now = Clock::now();
         double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxRealDelta);
         last = now;
+        if (bot) bot->beforeFrame(delta);
         engine.frame(delta);
         reportFirstFrame(engine, ++frames);
         if (!window.vsync())
@@ -145,6 +157,22 @@ int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, 
     return kExitOk;
 }
 
+// The bot's run: its report line on `out`, its picture when asked, exit 0 when the level ended.
+int finishAutoplay(Engine& engine, playtest::PlaytestBot& bot, const LaunchConfig& c, const std::string& level,
+                   std::ostream& out, std::ostream& err) {
+    if (!bot.finished()) bot.stop(g_stop ? "the game was stopped" : "the run ended first");
+    bot.releaseInputs();
+    out << playtest::reportLine(level, bot.stats()) << "\n";
+    if (!c.autoplayPicture.empty()) {
+        std::ofstream svg(c.autoplayPicture, std::ios::binary);
+        svg << playtest::pathPicture(engine, bot.navMesh(), bot.stats());
+        if (!svg) err << "pawbrook: cannot write the picture " << c.autoplayPicture << "\n";
+    }
+    if (bot.stats().ended) return kExitOk;
+    err << "pawbrook: " << level << " did not end: " << bot.stats().reason << "\n";
+    return kExitCheckFailed;
+}
+
 }  // namespace
 
 int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
@@ -159,7 +187,7 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
         err << "pawbrook: data folder not found: " << c.dataDir << " (give one with --data)\n";
         return kExitBadUsage;
     }
-    const bool windowed = !c.headless && (c.script.empty() || c.scriptInWindow);
+    const bool windowed = !c.headless && (c.script.empty() || c.scriptInWindow) && !c.listLevels;
     if (windowed && !front::displayAvailable()) {
         err << "pawbrook: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run with --headless to play without "
                "a "
@@ -175,6 +203,11 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     if (!scenes.loadCatalogue() || scenes.catalogue().empty()) {
         err << "pawbrook: no usable scene catalogue in " << (fs::path(c.dataDir) / "scenes").string() << "\n";
         return kExitBadUsage;
+    }
+    if (c.listLevels) {
+        for (const std::string& name : scenes.catalogue())
+            if (levelByScene(name)) out << name << "\n";
+        return kExitOk;
     }
     std::string first = c.scene.empty() ? "0" : c.scene;
     if (!knownScene(scenes, first)) {
@@ -211,7 +244,15 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     }
 
     int code = kExitOk;
-    if (runner) {
+    std::unique_ptr<playtest::PlaytestBot> bot;
+    if (c.autoplay) bot = std::make_unique<playtest::PlaytestBot>(engine);
+    if (bot && c.headless) {
+        playtest::autoplay(engine, *bot, c.dt, c.seconds.value_or(kAutoplayLimit), [&] {
+            engine.frame(c.dt);
+            return !engine.quitRequested() && !g_stop;
+        });
+        code = finishAutoplay(engine, *bot, c, sceneName(scenes, first), out, err);
+    } else if (runner) {
         // In a window the script's frames are drawn as they run, at the script's own pace.
         if (window) runner->setBeforeFrame([&window] { window->pumpEvents(); });
         // As after `load`: the first scene has started when the first command runs.
@@ -220,7 +261,8 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     } else if (c.headless) {
         runHeadless(engine, c);
     } else {
-        code = runWindow(engine, *window, c, err);
+        code = runWindow(engine, *window, c, err, bot.get());
+        if (bot && code == kExitOk) code = finishAutoplay(engine, *bot, c, sceneName(scenes, first), out, err);
     }
     window.reset();
     engine.shutdown();

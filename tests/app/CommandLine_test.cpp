@@ -39,6 +39,14 @@ Parsed parse(std::vector<std::string> args) {
     return p;
 }
 
+TEST(CommandLine, ReadsTheBotsOptions) {
+    Parsed p = parse({"--headless", "--autoplay", "--scene", "dum1", "--autoplay-svg", "dum1.svg"});
+    ASSERT_FALSE(p.exit) << p.err;
+    EXPECT_TRUE(p.config.autoplay);
+    EXPECT_EQ(p.config.autoplayPicture, "dum1.svg");
+    EXPECT_FALSE(parse({"--headless", "--scene", "dum1"}).config.autoplay);
+}
+
 TEST(CommandLine, ReadsOptionsIntoTheConfig) {
     Parsed p = parse({"--headless",
                       "--scene",
@@ -119,6 +127,11 @@ TEST(CommandLine, RejectsBadArguments) {
         {{"--log", ""}, "--log needs a value"},
         {{"--data", ""}, "--data needs a value"},
         {{"--scene", ""}, "--scene needs a value"},
+        // The bot plays one named level, alone: a script or no level is a mistake.
+        {{"--autoplay"}, "--autoplay needs the level to play"},
+        {{"--autoplay", "--scene", "dum1", "--script", "s.scn"}, "--autoplay and --script"},
+        {{"--autoplay-svg", "p.svg", "--scene", "dum1"}, "--autoplay-svg needs --autoplay"},
+        {{"--autoplay", "--scene", "dum1", "--autoplay-svg", ""}, "--autoplay-svg needs a value"},
         {{"--window"}, "--window plays a --script"},
         {{"--window", "--headless", "--script", "s.scn"}, "--window and --headless"},
         {{"--script", "s.scn", "--screenshot-at", "1", "a.png"}, "screenshot command"},

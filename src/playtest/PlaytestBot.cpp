@@ -1,0 +1,751 @@
+#include "playtest/PlaytestBot.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/LineCast.h"
+#include "engine/scene/SceneManager.h"
+#include "engine/ui/Joystick.h"
+#include "engine/ui/JoystickKit.h"
+#include "engine/ui/JumpButton.h"
+#include "engine/ui/UIButton.h"
+#include "shell/LevelCatalogue.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pb::playtest {
+
+namespace {
+
+using Quest = kockaskript::Quest;
+
+constexpr float kMoved = 0.3f;           // metres a target moves before the way to it is planned again
+constexpr float kCornerReached = 0.15f;  // metres: a path corner counts as passed
+constexpr float kProgressStep = 0.2f;    // metres nearer the goal that count as progress
+constexpr float kTouchReach = 0.3f;      // a volume this far beside the mesh is walked into
+constexpr float kBodyHeight = 0.35f;     // a volume whose bottom is this far above the feet is met
+constexpr float kLandClearance = 0.15f;  // the feet clear an edge to land on its top by this much
+constexpr float kKnockLeast = 0.12f;     // and at least this far: a slower touch-down breaks nothing
+constexpr float kEdgeLanding = 0.3f;     // a landing clears the edge of a top by this much
+constexpr float kLowTop = 0.45f;         // a top this low is landed on past its edge
+constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
+constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
+constexpr double kFaceTimeout = 2.5;
+constexpr double kFinishTime = 2.0;
+constexpr double kBackOffTime = 0.6;
+constexpr double kHungTime = 0.5;  // planning waits this long for the pet to land
+constexpr double kEndWait = 2.0;   // game seconds the level gets to end once every quest is done
+constexpr double kDescendTime = 2.0;
+constexpr int kMostDescents = 12;  // tries to get down before the bot calls the pet stranded
+constexpr double kAirborneTimeout = 3.0;
+constexpr float kFacedDegrees = 6;
+constexpr int kLaunchDirections = 16;
+constexpr int kMostHops = 4;  // hops on a breakable that the pet landed on whole
+constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
+constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
+constexpr float kStoneRadii[] = {0.9f, 1.4f, 1.9f, 2.4f};  // launch spots for a stepping stone
+constexpr float kStoneHop = 0.45f;                         // how far in from its launch the stone lies
+
+float horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+float wrap180(float deg) {
+    deg = std::fmod(deg + 180.0f, 360.0f);
+    if (deg < 0) deg += 360;
+    return deg - 180;
+}
+
+float pathLength(const std::vector<Vec3>& c) {
+    float sum = 0;
+    for (size_t i = 1; i < c.size(); ++i) sum += glm::length(c[i] - c[i - 1]);
+    return sum;
+}
+
+UIButton* buttonOf(const std::vector<Ref<GameObject>>& list, size_t i) {
+    if (i >= list.size() || !list[i] || !list[i]->activeInHierarchy()) return nullptr;
+    return list[i]->getComponent<UIButton>();
+}
+
+// The quest that the offer at the pet's spot serves, by the flags the contacts set.
+bool offerOpen(kockaskript& pet, bool actionButton) {
+    auto open = [&pet](Quest q) { return pet.onBoard(q) && !pet.done(q); };
+    if (actionButton) return (pet.CoolerTrigger && open(Quest::Water)) || (pet.pokladna && open(Quest::Money));
+    return (pet.koberec && open(Quest::Carpets)) || (pet.kreslo && open(Quest::Armchairs)) ||
+           (pet.kopirkaTrigger && open(Quest::Printers));
+}
+
+int countedSoFar(kockaskript& pet) {
+    int sum = 0;
+    for (Quest q : boardQuests(pet)) sum += pet.counter(q);
+    return sum;
+}
+
+}  // namespace
+
+PlaytestBot::PlaytestBot(Engine& engine, BotConfig config) : engine_(engine), config_(config) {}
+
+PlaytestBot::~PlaytestBot() = default;
+
+JumpModel PlaytestBot::jumpModel() const {
+    JumpModel m;
+    kockaskript* pet = pet_.get();
+    if (!pet) return m;
+    m.gravity = pet->gravity;
+    m.restSpeed = 6;  // the pet's launch speed at rest, restored on every landing
+    // The level's launch: what a jump request adds to the rest speed at a charge.
+    const JumpLaunch launch = levelFacts(engine_.scenes().activeScene().name).launch;
+    m.increment = [launch](float charge) { return launch.base + launch.perCharge * charge; };
+    return m;
+}
+
+bool PlaytestBot::findPet() {
+    if (pet_) return true;
+    GameObject* obj = engine_.findWithTag("Player");
+    kockaskript* pet = obj ? obj->getComponent<kockaskript>() : nullptr;
+    if (!pet || !pet->controller) return false;
+    pet_ = Ref<kockaskript>(pet);
+    carrier_ = &pet->controller->transform();
+    lastPos_ = carrier_->position();
+    stats_.startedAt = now_;
+    bake();
+    return true;
+}
+
+void PlaytestBot::bake() {
+    const CharacterController& cc = *pet_->controller;
+    NavBakeSettings s;
+    s.agentRadius = cc.radius;
+    s.agentHeight = cc.height;
+    s.agentClimb = cc.stepOffset;
+    s.agentSlope = cc.slopeLimit;
+    s.cellSize = std::clamp(cc.radius / 2, 0.03f, 0.2f);
+    s.cellHeight = std::clamp(cc.stepOffset / 3, 0.02f, 0.1f);
+    // A mesh the level baked for an agent of the pet's size serves as it is.
+    NavMesh* level = engine_.findModule<NavMesh>();
+    auto fits = [&s](const NavBakeSettings& b) {
+        return std::abs(b.agentRadius - s.agentRadius) < 1e-3f && std::abs(b.agentHeight - s.agentHeight) < 1e-3f &&
+               std::abs(b.agentClimb - s.agentClimb) < 1e-3f;
+    };
+    if (level && level->ready() && fits(level->settings())) {
+        nav_ = level;
+    } else {
+        ownNav_ = std::make_unique<NavMesh>(engine_);
+        nav_ = ownNav_.get();
+    }
+    if (!nav_->ready() && !nav_->bake(s)) {
+        giveUp("no navigation mesh could be baked for the pet");
+        return;
+    }
+    if (!nav_->nearestPoint(carrier_->position(), anchor_)) giveUp("the pet does not stand on the navigation mesh");
+}
+
+void PlaytestBot::record() {
+    const Vec3 p = carrier_->position();
+    stats_.distance += horizontal(p, lastPos_);
+    lastPos_ = p;
+    if (lastSample_ < 0 || now_ - lastSample_ >= config_.sampleEvery - 1e-9) {
+        stats_.path.push_back(p);
+        lastSample_ = now_;
+    }
+    stats_.gameTime = now_ - stats_.startedAt;
+    kockaskript& pet = *pet_;
+    stats_.questsTotal = stats_.questsDone = 0;
+    for (Quest q : boardQuests(pet)) {
+        ++stats_.questsTotal;
+        if (pet.done(q)) ++stats_.questsDone;
+    }
+}
+
+void PlaytestBot::giveUp(std::string why) {
+    stats_.gaveUp = true;
+    stats_.reason = std::move(why);
+    releaseInputs();
+}
+
+void PlaytestBot::enter(Phase p) {
+    phase_ = p;
+    phaseAt_ = now_;
+    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish) noteProgress();
+    if (p == Phase::Plan) hops_ = 0;
+}
+
+void PlaytestBot::noteProgress() {
+    progressAt_ = now_;
+    best_ = remaining();
+}
+
+void PlaytestBot::beforeFrame(double dt) {
+    dt_ = dt;
+    now_ = engine_.time().time;
+    if (finished()) return;
+    if (!findPet()) return;
+    if (finished()) return;
+    kockaskript& pet = *pet_;
+    record();
+    if (pet.konec) {
+        stats_.ended = true;
+        releaseInputs();
+        return;
+    }
+    if (now_ - stats_.startedAt < config_.startDelay) return;
+    if (phase_ == Phase::Wait) enter(Phase::Plan);
+
+    // An action holds the controls for its while: wait it out.
+    if (pet.actionRunning) {
+        setStick(0, 0);
+        holdJump(false);
+        if (phase_ != Phase::Act) enter(Phase::Act);
+        noteProgress();
+        return;
+    }
+    if (phase_ == Phase::Act) enter(Phase::Plan);
+
+    const int counted = countedSoFar(pet);
+    if (counted != counted_) {
+        counted_ = counted;
+        noteProgress();
+        // A quest advanced: the nearest target may be another now. Not in the middle of a jump.
+        if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face || !stillCounts(leg_.target, pet)) &&
+            phase_ != Phase::Airborne && phase_ != Phase::Charge)
+            enter(Phase::Plan);
+    }
+    // The target was pushed or fell: the way planned leads to where it was.
+    if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face) && leg_.target.volume &&
+        horizontal(volumeOf(*leg_.target.volume).center, leg_.aimedAt) > kMoved)
+        enter(Phase::Plan);
+    if (pressOfferedButton()) return;
+
+    if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne && phase_ != Phase::Idle) {
+        const float r = remaining();
+        if (r < best_ - kProgressStep) noteProgress();
+        if (now_ - progressAt_ > config_.stallSeconds) {
+            ++stats_.stuck;
+            if (phase_ != Phase::Descend) fail("no progress");
+            enter(Phase::BackOff);
+            backOffTurn_ = -backOffTurn_;
+        }
+    }
+
+    switch (phase_) {
+        case Phase::Wait:
+        case Phase::Act:
+        case Phase::Idle: break;
+        case Phase::Plan: plan(); break;
+        case Phase::BackOff:
+            setStick(-1, static_cast<float>(backOffTurn_));
+            if (now_ - phaseAt_ >= kBackOffTime) enter(Phase::Plan);
+            break;
+        case Phase::Descend:
+            // Off the edge of whatever the pet stands on, onto the floor it can walk from.
+            steer(downTo_, 0.6f);
+            if (now_ - phaseAt_ >= kDescendTime || (pet.grounded() && onMainFloor() && now_ - phaseAt_ > 0.3))
+                enter(Phase::Plan);
+            break;
+        case Phase::Walk: {
+            const Vec3 p = carrier_->position();
+            while (leg_.next < leg_.corners.size() && horizontal(p, leg_.corners[leg_.next]) < kCornerReached)
+                ++leg_.next;
+            if (leg_.next >= leg_.corners.size()) {
+                enter(leg_.jump ? Phase::Face : Phase::Finish);
+                setStick(0, 0);
+                break;
+            }
+            const bool last = leg_.next + 1 == leg_.corners.size();
+            const float ahead = horizontal(p, leg_.corners[leg_.next]);
+            steer(leg_.corners[leg_.next], last && ahead < 1.0f ? 0.45f : (ahead > 2.0f ? 1.0f : 0.6f));
+            break;
+        }
+        case Phase::Face: {
+            const Vec3 p = carrier_->position();
+            const float want = glm::degrees(std::atan2(leg_.goal.x - p.x, leg_.goal.z - p.z));
+            const float err = wrap180(want - carrier_->eulerAngles().y);
+            setStick(0, std::clamp(err / 20.0f, -1.0f, 1.0f));
+            if (std::abs(err) < kFacedDegrees && pet.grounded() && !pet.skokkk) {
+                heldFrames_ = 0;
+                enter(Phase::Charge);
+            } else if (now_ - phaseAt_ > kFaceTimeout) {
+                fail("could not face the launch");
+                enter(Phase::Plan);
+            }
+            break;
+        }
+        case Phase::Charge:
+            setStick(0, 0);
+            if (heldFrames_ < leg_.holdFrames) {
+                holdJump(true);
+                ++heldFrames_;
+            } else {
+                holdJump(false);
+                ++stats_.jumps;
+                enter(Phase::Airborne);
+                steer(leg_.goal, 1.0f);
+            }
+            break;
+        case Phase::Airborne:
+            flyTo(leg_.goal, leg_.comeDown);
+            if ((now_ - phaseAt_ > 0.25 && !pet.skokk) || now_ - phaseAt_ > kAirborneTimeout) enter(Phase::Finish);
+            break;
+        case Phase::Finish: {
+            // Up on the stepping stone: the target is planned from here.
+            if (!stillCounts(leg_.target, pet) || (leg_.stepping && pet.grounded() && !onMainFloor())) {
+                enter(Phase::Plan);
+                break;
+            }
+            steer(leg_.goal, 0.6f);
+            holdJump(false);
+            // Landed on a breakable without breaking it: hop and come down on it again.
+            if (leg_.target.how == Approach::Knock && hops_ < kMostHops && pet.grounded() && !pet.skokkk &&
+                standsOn(leg_.target)) {
+                setStick(0, 0);
+                holdJump(true);
+                ++hops_;
+                ++stats_.jumps;
+                phaseAt_ = now_;
+                break;
+            }
+            if (now_ - phaseAt_ > kFinishTime) {
+                fail("reached it without counting it");
+                enter(Phase::Plan);
+            }
+            break;
+        }
+    }
+}
+
+bool PlaytestBot::pressOfferedButton() {
+    kockaskript& pet = *pet_;
+    for (bool action : {false, true}) {
+        UIButton* b = buttonOf(pet.ovladani, action ? 3 : 0);
+        if (!b || !offerOpen(pet, action) || !pet.kolidujiciObjekt) continue;
+        setStick(0, 0);
+        holdJump(false);
+        if (b->click()) {
+            ++stats_.presses;
+            enter(Phase::Act);
+            noteProgress();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlaytestBot::stepDownSpot(Vec3& out) const {
+    // Points around the pet, looked at from above: the first, from a direction that turns with
+    // every try, that is floor the pet can walk from.
+    const Vec3 p = carrier_->position();
+    for (float r : {0.5f, 0.8f, 1.2f}) {
+        for (int k = 0; k < kLaunchDirections; ++k) {
+            const int turn = (k + descents_ * 5) % kLaunchDirections;
+            const float a = glm::radians(360.0f * static_cast<float>(turn) / kLaunchDirections);
+            const Vec3 spot = p + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            RaycastHit below;
+            if (!lineCast(engine_, spot + Vec3(0, 0.3f, 0), spot - Vec3(0, 4, 0), below)) continue;
+            Vec3 m;
+            if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.2f || m.y > p.y - 0.2f) continue;
+            if (lineCast(engine_, p + Vec3(0, 0.3f, 0), spot + Vec3(0, 0.3f, 0))) continue;  // a wall between
+            if (nav_->findPath(m, anchor_).status != NavPathStatus::Complete) continue;
+            out = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PlaytestBot::standsOn(const QuestObject& q) const {
+    if (!q.volume) return false;
+    const Volume v = volumeOf(*q.volume);
+    const Vec3 p = carrier_->position();
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    return std::abs(p.x - v.center.x) <= v.half.x + r && std::abs(p.z - v.center.z) <= v.half.z + r &&
+           p.y >= v.top() - 0.1f && p.y <= v.top() + 0.2f;
+}
+
+bool PlaytestBot::onMainFloor() const {
+    Vec3 here;
+    if (!nav_->nearestPoint(carrier_->position(), here)) return false;
+    if (std::abs(here.y - carrier_->position().y) > 0.3f) return false;
+    return nav_->findPath(here, anchor_).status == NavPathStatus::Complete;
+}
+
+void PlaytestBot::plan() {
+    kockaskript& pet = *pet_;
+    haveLeg_ = false;
+    if (!pet.grounded()) {
+        // Caught in the air on an edge or against a wall: a player steers out towards the floor.
+        if (now_ - phaseAt_ > kHungTime) steer(anchor_, 1.0f);
+        else setStick(0, 0);
+        return;
+    }
+    std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
+    std::erase_if(targets, [this](const QuestObject& q) { return given_up_.count(q.object->creationOrder()) != 0; });
+    if (targets.empty() && pet.VanoceBool) {
+        // The Christmas level has no quests: its countdown ends it.
+        setStick(0, 0);
+        enter(Phase::Idle);
+        return;
+    }
+    if (targets.empty()) {
+        std::string open;
+        for (Quest q : boardQuests(pet))
+            if (!pet.done(q)) open += std::string(open.empty() ? "" : ", ") + questName(q);
+        if (open.empty()) {
+            // Every quest is done: the level's own test ends it on its next step.
+            setStick(0, 0);
+            if (allDoneAt_ < 0) allDoneAt_ = now_;
+            if (now_ - allDoneAt_ < kEndWait) return;
+            giveUp("every quest done, but the level did not end");
+            return;
+        }
+        giveUp("nothing left to try; open quests: " + open);
+        return;
+    }
+    // On furniture (or an island of the mesh) a target within reach from up here comes first;
+    // failing that the pet steps down, each try another way. Only legs planned from the main
+    // floor count against a target: from up here most of the level is out of reach.
+    const bool floor = onMainFloor();
+    Leg best;
+    bool found = false;
+    for (const QuestObject& q : targets) {
+        Leg leg;
+        if (!makeLeg(q, leg)) {
+            if (!floor) continue;
+            const uint64_t key = q.object->creationOrder();
+            if (++failures_[key] >= config_.failuresToGiveUp && !given_up_.count(key)) {
+                given_up_[key] = true;
+                stats_.unreachable.push_back({q.object->name(), questName(q.quest), volumeOf(*q.volume).center});
+            }
+            continue;
+        }
+        if (!found || leg.cost < best.cost) {
+            best = std::move(leg);
+            found = true;
+        }
+    }
+    if (!found && !floor) {
+        if (++descents_ > kMostDescents) {
+            giveUp("stranded: no way down found from where the pet stands");
+            return;
+        }
+        if (!stepDownSpot(downTo_)) downTo_ = anchor_;
+        enter(Phase::Descend);
+        noteProgress();
+        return;
+    }
+    if (floor) descents_ = 0;
+    if (!found) {
+        setStick(0, 0);
+        return;  // the next frame plans again, until every target has run out of tries
+    }
+    leg_ = std::move(best);
+    haveLeg_ = true;
+    enter(Phase::Walk);
+}
+
+bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
+    const Volume v = volumeOf(*q.volume);
+    leg.target = q;
+    leg.goal = v.center;
+    leg.aimedAt = v.center;
+    // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
+    if (q.how == Approach::Knock) {
+        leg.goal.y = v.top();
+        return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg);
+    }
+    if (walkLeg(v, leg)) return true;
+    // Up on something: a surface of the mesh inside the volume (a bed, a basket), else its bottom.
+    Vec3 stand;
+    float surface = v.bottom();
+    if (nav_->nearestPoint(Vec3(v.center.x, v.top(), v.center.z), stand) &&
+        horizontal(stand, v.center) <= kTouchReach && stand.y > v.bottom() - kBodyHeight && stand.y < v.top())
+        surface = stand.y;
+    else {
+        // Not on the mesh (a table top too small for it among the things on it): the first solid
+        // under the middle that is not the target's own.
+        Vec3 from(v.center.x, v.top(), v.center.z);
+        const Vec3 to(v.center.x, v.bottom() - kBodyHeight, v.center.z);
+        RaycastHit hit;
+        for (int i = 0; i < 4 && lineCast(engine_, from, to, hit); ++i) {
+            if (!(hit.collider && hit.collider->gameObject()->transform().isChildOf(q.object->transform()))) {
+                if (hit.point.y > surface && hit.point.y < v.top()) surface = hit.point.y;
+                break;
+            }
+            from.y = hit.point.y - 0.01f;
+        }
+    }
+    return jumpLeg(q, v, surface, false, leg) || steppingStone(q, v, surface, false, leg);
+}
+
+bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
+    // Any walkable point inside the volume's footprint where the body meets it will do: try a
+    // grid over the footprint, the centre first, and keep the shortest walk.
+    const Vec3 from = carrier_->position();
+    constexpr int kGrid = 2;  // points each side of the centre
+    bool found = false;
+    for (int i = -kGrid; i <= kGrid; ++i) {
+        for (int j = -kGrid; j <= kGrid; ++j) {
+            const Vec3 probe(v.center.x + v.half.x * 0.8f * static_cast<float>(i) / kGrid, v.bottom(),
+                             v.center.z + v.half.z * 0.8f * static_cast<float>(j) / kGrid);
+            Vec3 stand;
+            if (!nav_->nearestPoint(probe, stand)) continue;
+            const bool inside = std::abs(stand.x - v.center.x) <= v.half.x + 0.05f &&
+                                std::abs(stand.z - v.center.z) <= v.half.z + 0.05f;
+            if ((!inside && horizontal(stand, v.center) > kTouchReach) || v.bottom() - stand.y > kBodyHeight ||
+                stand.y > v.top() + 0.2f)
+                continue;
+            // Under a table the food on its top is within the body's height, but the top is between.
+            if (v.center.y > stand.y + kBodyHeight) {
+                RaycastHit hit;
+                const Vec3 feet = stand + Vec3(0, 0.05f, 0);
+                if (lineCast(engine_, feet, Vec3(feet.x, v.center.y, feet.z), hit) &&
+                    !(hit.collider && leg.target.object &&
+                      hit.collider->gameObject()->transform().isChildOf(leg.target.object->transform())))
+                    continue;
+            }
+            NavPath path = nav_->findPath(from, stand);
+            if (path.status != NavPathStatus::Complete) continue;
+            const float cost = pathLength(path.corners);
+            if (found && cost >= leg.cost) continue;
+            leg.corners = std::move(path.corners);
+            leg.cost = cost;
+            leg.goal = Vec3(stand.x, v.center.y, stand.z);
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool PlaytestBot::clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const {
+    // The body's width, not only its middle: a table's edge over the shoulder stops a jump too.
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    const Vec3 sides[] = {Vec3(0), Vec3(r, 0, 0), Vec3(-r, 0, 0), Vec3(0, 0, r), Vec3(0, 0, -r)};
+    for (const Vec3& side : sides) {
+        RaycastHit hit;
+        const Vec3 from = spot + side + Vec3(0, 0.3f, 0);
+        if (lineCast(engine_, from, Vec3(from.x, top, from.z), hit) && !ignore(hit)) return false;
+    }
+    return true;
+}
+
+bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
+    return jumpLegFrom(carrier_->position(), q, v, comeDown, knock, leg);
+}
+
+bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
+                              Leg& leg) const {
+    const JumpModel model = jumpModel();
+    const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
+    auto own = [&q](const RaycastHit& hit) {
+        return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
+    };
+    struct Launch {
+        float cost;
+        std::vector<Vec3> corners;
+        int holdFrames;
+    };
+    std::vector<Launch> launches;
+    for (float r : knock ? std::span<const float>(kKnockRadii) : std::span<const float>(kLandRadii)) {
+        for (int k = 0; k < kLaunchDirections; ++k) {
+            const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
+            const Vec3 spot = v.center + Vec3(std::sin(a) * r, 0, std::cos(a) * r);
+            // The launch spot stands on whatever is below that point (not on the thing jumped at).
+            RaycastHit below;
+            if (!lineCast(engine_, Vec3(spot.x, comeDown - 0.1f, spot.z), Vec3(spot.x, comeDown - 4, spot.z), below))
+                continue;
+            Vec3 m;
+            if (!nav_->nearestPoint(below.point, m)) continue;
+            if (horizontal(m, spot) > 0.2f || std::abs(m.y - below.point.y) > 0.15f || m.y > comeDown - 0.1f) continue;
+            // Onto a breakable from as high as the jump allows, up to kKnockOver: the harder it
+            // is come down on, the surer it breaks.
+            const float over =
+                knock ? std::min(kKnockOver, model.highest() - (comeDown - m.y) - 0.05f) : kLandClearance;
+            if (knock && over < kKnockLeast) continue;
+            const float height = comeDown - m.y + over;
+            // Near enough is over the volume for a landing, over the middle for a breakable.
+            const float cross = std::max(0.0f, horizontal(m, v.center) - (knock ? 0.1f : std::min(v.half.x, v.half.z)));
+            ChargeChoice charge = chooseCharge(model, height, dt_, cross / airSpeed);
+            // Too far to fly into it (a mouse in the middle of an ottoman): a landing on the low top
+            // of what holds it will do, just past that top's edge; the rest is walked. Not on a
+            // table: the things on its top take the landing spot.
+            RaycastHit side;
+            if (!charge.reachable && !knock && comeDown - m.y < kLowTop &&
+                lineCast(engine_, Vec3(m.x, comeDown - 0.05f, m.z), Vec3(v.center.x, comeDown - 0.05f, v.center.z),
+                         side) &&
+                !own(side))
+                charge = chooseCharge(model, height, dt_, (horizontal(m, side.point) + kEdgeLanding) / airSpeed);
+            if (!charge.reachable) continue;
+            // Nothing overhead at the spot, and a clear flight across to the target.
+            const float top = comeDown + over + 0.45f;
+            RaycastHit hit;
+            if (!clearAbove(m, top, own)) continue;
+            if (lineCast(engine_, Vec3(m.x, top, m.z), Vec3(v.center.x, top, v.center.z), hit) && !own(hit)) continue;
+            NavPath path = nav_->findPath(from, m);
+            if (path.status != NavPathStatus::Complete) continue;
+            launches.push_back({pathLength(path.corners) + r, std::move(path.corners), charge.holdFrames});
+        }
+    }
+    if (launches.empty()) return false;
+    // The nearest launch first; each failed try on this target takes the next one, so that a
+    // spot that did not work is not tried again and again.
+    std::stable_sort(launches.begin(), launches.end(),
+                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
+    auto tried = failures_.find(q.object->creationOrder());
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
+    Launch& chosen = launches[pick];
+    leg.corners = std::move(chosen.corners);
+    leg.cost = launches.front().cost;
+    leg.jump = true;
+    leg.holdFrames = chosen.holdFrames;
+    leg.comeDown = comeDown;
+    return true;
+}
+
+bool PlaytestBot::steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
+    // No launch from the floor (a bed fills the floor beside a nightstand, say): first a jump from
+    // the floor onto a surface near the target, from which a second jump reaches it.
+    const Vec3 from = carrier_->position();
+    const JumpModel model = jumpModel();
+    const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
+    auto none = [](const RaycastHit&) { return false; };
+    for (float r : kStoneRadii) {
+        for (int k = 0; k < kLaunchDirections; ++k) {
+            const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
+            const Vec3 out(std::sin(a), 0, std::cos(a));
+            const Vec3 spot = v.center + out * r;
+            RaycastHit below;
+            if (!lineCast(engine_, Vec3(spot.x, comeDown, spot.z), Vec3(spot.x, comeDown - 4, spot.z), below)) continue;
+            Vec3 m, stone;
+            if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.2f || m.y > anchor_.y + 0.1f) continue;
+            // The surface a short hop in, towards the target.
+            const Vec3 in = m - out * kStoneHop;
+            if (!nav_->nearestPoint(Vec3(in.x, v.bottom(), in.z), stone) || stone.y < m.y + kBodyHeight ||
+                horizontal(stone, in) > 0.2f)
+                continue;
+            const ChargeChoice charge =
+                chooseCharge(model, stone.y - m.y + kLandClearance, dt_, (horizontal(m, stone) - 0.1f) / airSpeed);
+            if (!charge.reachable || !clearAbove(m, stone.y + 0.6f, none)) continue;
+            if (lineCast(engine_, m + Vec3(0, stone.y - m.y + 0.3f, 0), stone + Vec3(0, 0.3f, 0))) continue;
+            Leg second;
+            if (!jumpLegFrom(stone, q, v, comeDown, knock, second)) continue;
+            NavPath path = nav_->findPath(from, m);
+            if (path.status != NavPathStatus::Complete) continue;
+            leg.corners = std::move(path.corners);
+            leg.cost = pathLength(leg.corners) + r;
+            leg.jump = true;
+            leg.stepping = true;
+            leg.holdFrames = charge.holdFrames;
+            leg.goal = stone;
+            leg.comeDown = stone.y;
+            return true;
+        }
+    }
+    return false;
+}
+
+void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {
+    // Turn towards the goal, and push the stick just enough to be over it when the feet come
+    // down through its height.
+    const Vec3 p = carrier_->position();
+    const kockaskript& pet = *pet_;
+    const float g = jumpModel().fall();
+    float vy = pet.moveDirection.y;
+    if (pet.grounded()) vy = std::max(vy, pet.jumpSpeedNew);  // about to launch
+    const float d = vy * vy + 2 * g * (p.y - comeDown);
+    const float t = d >= 0 && g > 0 ? (vy + std::sqrt(d)) / g : 0.05f;
+    const float factor = pet.joystick ? pet.joystick->verticalSpeed : 1.2f;
+    const float per = factor * std::max(1.0f, pet.speedCoefficient);
+    const float want = glm::degrees(std::atan2(goal.x - p.x, goal.z - p.z));
+    const float err = wrap180(want - carrier_->eulerAngles().y);
+    const float forward = std::clamp(horizontal(p, goal) / std::max(t, 0.05f) / per, 0.0f, 1.0f);
+    setStick(std::abs(err) > 60 ? 0.0f : forward, std::clamp(err / 20.0f, -1.0f, 1.0f));
+}
+
+float PlaytestBot::remaining() const {
+    if (!carrier_ || !haveLeg_) return 0;
+    const Vec3 p = carrier_->position();
+    if (phase_ != Phase::Walk || leg_.next >= leg_.corners.size()) return glm::length(leg_.goal - p);
+    float sum = glm::length(leg_.corners[leg_.next] - p);
+    for (size_t i = leg_.next + 1; i < leg_.corners.size(); ++i)
+        sum += glm::length(leg_.corners[i] - leg_.corners[i - 1]);
+    return sum + (leg_.jump ? horizontal(leg_.corners.back(), leg_.goal) : 0);
+}
+
+void PlaytestBot::fail(const char* why) {
+    if (!haveLeg_ || !leg_.target.object) return;
+    const uint64_t key = leg_.target.object->creationOrder();
+    const int n = ++failures_[key];
+    const Vec3 p = carrier_->position(), g = leg_.target.object->transform().position();
+    logf("playtest: {} at '{}' ({} of {}); the pet at ({:.2f}, {:.2f}, {:.2f}), it at ({:.2f}, {:.2f}, {:.2f})", why,
+         leg_.target.object->name(), n, config_.failuresToGiveUp, p.x, p.y, p.z, g.x, g.y, g.z);
+    if (n >= config_.failuresToGiveUp && !given_up_.count(key)) {
+        given_up_[key] = true;
+        const Volume v = leg_.target.volume ? volumeOf(*leg_.target.volume) : Volume{};
+        stats_.unreachable.push_back({leg_.target.object->name(), questName(leg_.target.quest), v.center});
+    }
+    haveLeg_ = false;
+}
+
+void PlaytestBot::steer(const Vec3& aim, float cruise) {
+    const Vec3 p = carrier_->position();
+    const float want = glm::degrees(std::atan2(aim.x - p.x, aim.z - p.z));
+    const float err = wrap180(want - carrier_->eulerAngles().y);
+    const float turn = std::clamp(err / 20.0f, -1.0f, 1.0f);
+    const float a = std::abs(err);
+    const float forward = a > 70 ? 0.0f : (a > 30 ? 0.4f : cruise);
+    setStick(forward, turn);
+}
+
+void PlaytestBot::setStick(float vertical, float horizontal) {
+    JoystickKit& kit = engine_.module<JoystickKit>();
+    kit.setHeldAxis(JoystickAxis::Vertical, vertical);
+    kit.setHeldAxis(JoystickAxis::Horizontal, horizontal);
+    // A player's thumb is on the stick while it is pushed.
+    const bool drag = vertical != 0 || horizontal != 0;
+    if (drag != stickDragged_) {
+        if (Joystick* stick = kit.first()) {
+            if (drag) stick->beginDrag();
+            else stick->endDrag();
+        }
+        stickDragged_ = drag;
+    }
+}
+
+void PlaytestBot::holdJump(bool on) {
+    if (on == jumpHeld_) return;
+    auto* button = engine_.findObjectOfType<JumpButton>();
+    if (!button) return;
+    if (on) button->hold();
+    else button->release();
+    jumpHeld_ = on;
+}
+
+void PlaytestBot::stop(std::string why) {
+    if (!finished()) giveUp(std::move(why));
+}
+
+void autoplay(Engine& engine, PlaytestBot& bot, double dt, double limit, const std::function<bool()>& frame) {
+    const double until = engine.time().time + limit;
+    while (!bot.finished()) {
+        if (engine.time().time >= until - 1e-9) {
+            bot.stop(fmt::format("the level did not end within {:g} s of game time", limit));
+            break;
+        }
+        bot.beforeFrame(dt);
+        if (bot.finished()) break;
+        if (!frame()) {
+            bot.stop("the game was stopped");
+            break;
+        }
+    }
+    bot.releaseInputs();
+}
+
+void PlaytestBot::releaseInputs() {
+    if (pet_ || stickDragged_) setStick(0, 0);
+    holdJump(false);
+}
+
+}  // namespace pb::playtest

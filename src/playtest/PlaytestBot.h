@@ -1,0 +1,159 @@
+#pragma once
+// A player that plays a loaded level by itself, through the inputs a player has: the stick's
+// axes, the jump button (held for the charge a height needs) and the interface's action buttons.
+// It reads the pet's board for the open quests, finds the objects those quests count, bakes a
+// navigation mesh for the pet's size and tours the objects nearest first, re-planning whenever a
+// quest advances or its target breaks or moves. Heights the mesh cannot walk up are jumped: a
+// launch spot on the floor beside the target and the charge for the height. With no progress for
+// `stallSeconds` of game time it backs off and re-plans; a target that fails `failuresToGiveUp`
+// times is marked unreachable and left.
+//
+// Call beforeFrame() before every engine frame; it sets the inputs that frame samples.
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/navigation/NavMesh.h"
+#include "level/kockaskript.h"
+#include "playtest/JumpCharge.h"
+#include "playtest/QuestObjects.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pb {
+struct RaycastHit;
+class Engine;
+class Transform;
+}  // namespace pb
+
+namespace pb::playtest {
+
+struct BotConfig {
+    double stallSeconds = 5;    // game time without progress before backing off
+    int failuresToGiveUp = 3;   // failures on one target before it is unreachable
+    double startDelay = 1.2;    // the level's props find the pet in its first second
+    double sampleEvery = 0.25;  // game seconds between points of the walked path
+};
+
+struct UnreachableObject {
+    std::string name;
+    std::string quest;
+    Vec3 position{0};
+};
+
+struct BotStats {
+    bool ended = false;    // the level's end ran
+    bool gaveUp = false;   // nothing left to try and the level did not end
+    std::string reason;    // why it gave up
+    double startedAt = 0;  // game time of the first frame played
+    double gameTime = 0;   // game time played
+    float distance = 0;    // metres walked, horizontally
+    int jumps = 0;
+    int presses = 0;  // action buttons pressed
+    int stuck = 0;    // times it backed off
+    int questsDone = 0, questsTotal = 0;
+    std::vector<UnreachableObject> unreachable;
+    std::vector<Vec3> path;  // the pet's carrier, every sampleEvery
+};
+
+class PlaytestBot {
+public:
+    explicit PlaytestBot(Engine& engine, BotConfig config = {});
+    ~PlaytestBot();
+
+    // Reads the level and sets this frame's inputs; dt is the frame step about to run.
+    void beforeFrame(double dt);
+    // Lets go of every input (the bot's run is over).
+    void releaseInputs();
+    bool finished() const { return stats_.ended || stats_.gaveUp; }
+    // The run ends without the level's end: the time given ran out, or the game stopped it.
+    void stop(std::string why);
+    const BotStats& stats() const { return stats_; }
+    // The mesh the bot walks, for drawing; null before the first bake.
+    const NavMesh* navMesh() const { return nav_; }
+    // What a jump of this level does, from the pet; valid once the bot found the pet.
+    JumpModel jumpModel() const;
+
+private:
+    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend, Idle };
+
+    struct Leg {
+        QuestObject target;
+        std::vector<Vec3> corners;
+        size_t next = 0;
+        bool jump = false;
+        bool stepping = false;  // it ends on a surface from which the target is jumped at
+        Vec3 goal{0};           // where the target is
+        Vec3 aimedAt{0};        // where the target was when the leg was planned
+        int holdFrames = 0;
+        float comeDown = 0;  // a jump comes down through this height onto the goal
+        float cost = 0;
+    };
+
+    bool findPet();
+    void bake();
+    void record();
+    void plan();
+    bool makeLeg(const QuestObject& q, Leg& leg) const;
+    bool walkLeg(const Volume& v, Leg& leg) const;
+    bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
+    bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
+                     Leg& leg) const;
+    bool steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
+    void flyTo(const Vec3& goal, float comeDown);
+    bool clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const;
+    float remaining() const;
+    void noteProgress();
+    void fail(const char* why);
+    void enter(Phase p);
+    void giveUp(std::string why);
+    bool pressOfferedButton();
+    bool onMainFloor() const;
+    bool stepDownSpot(Vec3& out) const;
+    bool standsOn(const QuestObject& q) const;  // the pet's feet are on top of it
+
+    // Inputs.
+    void steer(const Vec3& aim, float cruise);
+    void setStick(float vertical, float horizontal);
+    void holdJump(bool on);
+
+    Engine& engine_;
+    BotConfig config_;
+    BotStats stats_;
+    NavMesh* nav_ = nullptr;  // the level's own when it fits the pet, else ownNav_
+    std::unique_ptr<NavMesh> ownNav_;
+    Ref<kockaskript> pet_;
+    Transform* carrier_ = nullptr;
+    Vec3 anchor_{0};  // a point of the floor the pet started on
+    Phase phase_ = Phase::Wait;
+    double phaseAt_ = 0;
+    double now_ = 0;
+    double dt_ = 1.0 / 60;
+    Leg leg_;
+    bool haveLeg_ = false;
+    int heldFrames_ = 0;
+    bool jumpHeld_ = false;
+    bool stickDragged_ = false;
+    int backOffTurn_ = 1;
+    int descents_ = 0;
+    int hops_ = 0;
+    Vec3 downTo_{0};
+    // Progress: the last game time something got closer or counted.
+    double progressAt_ = 0;
+    float best_ = 0;
+    int counted_ = -1;
+    double allDoneAt_ = -1;  // when the bot first found every quest done
+    Vec3 lastPos_{0};
+    double lastSample_ = -1;
+    std::map<uint64_t, int> failures_;  // by the target's creation order
+    std::map<uint64_t, bool> given_up_;
+};
+
+// Plays from the current frame until the bot is finished or `limit` game seconds have passed;
+// `frame` runs one engine frame of `dt` and returns false when the game must stop.
+void autoplay(Engine& engine, PlaytestBot& bot, double dt, double limit, const std::function<bool()>& frame);
+
+}  // namespace pb::playtest
