@@ -1,73 +1,27 @@
 // The real pawbrook-rooms binary on a free loopback port: clients meet through it, it prints
 // stats on request, and SIGTERM stops it cleanly after telling its clients.
+#include "rooms/ChildProcess.h"
 #include "rooms/RoomsKit.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <csignal>
 
 namespace {
 
 using namespace pb::rooms;
 
-class ServerProcess {
+// The room server started with `args`.
+class ServerProcess : public pbtest::ChildProcess {
 public:
-    explicit ServerProcess(std::vector<std::string> args) {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(fds[1], STDERR_FILENO);
-            close(fds[0]);
-            close(fds[1]);
-            std::vector<char*> argv{const_cast<char*>(PAWBROOK_ROOMS_EXE)};
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        close(fds[1]);
-        err_ = fds[0];
-        fcntl(err_, F_SETFL, O_NONBLOCK);
-    }
-    ~ServerProcess() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        if (err_ >= 0) close(err_);
-    }
-    // Everything the server has written to standard error so far.
-    const std::string& output() {
-        char buf[4096];
-        ssize_t n;
-        while ((n = read(err_, buf, sizeof buf)) > 0) out_.append(buf, static_cast<size_t>(n));
-        return out_;
-    }
-    void signal(int s) { kill(pid_, s); }
-    // The exit status once it has exited within the bound, else -1.
-    int waitExit(int rounds = 2000) {
-        for (int i = 0; i < rounds; ++i) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                output();
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return -1;
-    }
-    pid_t pid() const { return pid_; }
+    explicit ServerProcess(std::vector<std::string> args) : ChildProcess(withServer(std::move(args))) {}
+    int waitExit() { return ChildProcess::waitExit(10000); }
 
 private:
-    pid_t pid_ = -1;
-    int err_ = -1;
-    bool exited_ = false;
-    std::string out_;
+    static std::vector<std::string> withServer(std::vector<std::string> args) {
+        args.insert(args.begin(), PAWBROOK_ROOMS_EXE);
+        return args;
+    }
 };
 
 bool until(std::vector<pbtest::TestClient*> cs, const std::function<bool()>& done) {
@@ -85,7 +39,7 @@ bool until(std::vector<pbtest::TestClient*> cs, const std::function<bool()>& don
 TEST(RoomServerProcess, ServesClientsReportsStatsAndStopsOnSigterm) {
     ServerProcess server(
         {"--host", "127.0.0.1", "--port", "0", "--stats-interval", "0", "--max-players-per-room", "3"});
-    ASSERT_GT(server.pid(), 0);
+    ASSERT_TRUE(server.started());
     const std::string listening = "listening on 127.0.0.1:";
     for (int i = 0; i < 2000 && server.output().find(listening) == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
