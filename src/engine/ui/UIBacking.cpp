@@ -42,7 +42,10 @@ bool UIBacking::fit() {
         for (const Ref<GameObject>& o : covers)
             if (o) lowestLabel(*o, bottom);
     }
-    if (!bottom) return false;
+    if (!bottom) {
+        sprite->rect.height = 0;  // nothing to back: no empty panel
+        return false;
+    }
     sprite->rect.height = std::max(0.0f, *bottom + padding - sprite->screenRect().y);
     return true;
 }

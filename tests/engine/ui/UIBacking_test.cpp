@@ -75,7 +75,7 @@ const Case kCases[] = {
     {"ParentOnlyByDefault", R"({"type": "UIBacking"})", 2, true, "", 136 + 12 - 8},
     {"NamedCoversOnly", R"({"type": "UIBacking", "covers": ["@/Other"]})", 4, true, "", 416 + 12 - 8},
     {"BothCovered", R"({"type": "UIBacking", "covers": ["@/Board", "@/Other"]})", 4, true, "", 416 + 12 - 8},
-    {"NothingShownKeepsTheHeight", R"({"type": "UIBacking", "covers": ["@/Other"]})", 4, false, "", 300},
+    {"NothingShownLeavesNoPanel", R"({"type": "UIBacking", "covers": ["@/Other"]})", 4, false, "", 0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, UIBackingTest, ::testing::ValuesIn(kCases),
