@@ -13,6 +13,7 @@
 #include "online/prenosinfa.h"
 #include "platform/rooms/NetworkView.h"
 #include "platform/rooms/RoomService.h"
+#include "support/RoomTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,7 @@ GameObject& carrier(NetworkView& v) { return v.gameObject()->transform().find("P
 class NetPetRoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rooms::ServerConfig c;
-        c.host = "127.0.0.1";
-        c.port = 0;
-        c.statsInterval = 0;
-        c.lobbyInterval = 0;
+        rooms::ServerConfig c = testServerConfig();
         std::string error;
         ASSERT_TRUE(server.start(c, error, [](const std::string&) {})) << error;
     }

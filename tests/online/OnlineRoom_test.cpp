@@ -13,6 +13,7 @@
 #include "online/WorkerMenu.h"
 #include "platform/rooms/NetworkView.h"
 #include "platform/rooms/RoomService.h"
+#include "support/RoomTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,7 @@ struct Game {
 class OnlineRoomTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rooms::ServerConfig c;
-        c.host = "127.0.0.1";
-        c.port = 0;
-        c.statsInterval = 0;
-        c.lobbyInterval = 0;
+        rooms::ServerConfig c = testServerConfig();
         c.maxRoomsPerAddress = 100;
         std::string error;
         ASSERT_TRUE(server.start(c, error, [](const std::string&) {})) << error;

@@ -6,6 +6,7 @@
 #include "engine/scene/SceneManager.h"
 #include "platform/rooms/NetworkProbe.h"
 #include "platform/rooms/NetworkView.h"
+#include "support/RoomTestServer.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,7 @@ struct Game {
 class RoomServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        rooms::ServerConfig c;
-        c.host = "127.0.0.1";
-        c.port = 0;
-        c.statsInterval = 0;
-        c.lobbyInterval = 0;
+        rooms::ServerConfig c = pbtest::testServerConfig();
         // A server wider than the games: what a game refuses to build is the games' own rule.
         c.networkPrefabs.push_back("ball");
         c.maxObjectsPerActor = 100;
