@@ -3,13 +3,15 @@
 // networked pet components' CPU of one frame at 60 frames a second (the online half's hunger on
 // the own pet and the smoothing of the four remote copies, the health's update on all five, the
 // name tags' GUI pass, and a sixth of the streams sent ten times a second: the own pet's written,
-// the four others' read), and the bytes a pet sends a second at the default rate.
+// the four others' read, and the frame's one look-up of the camera), and the bytes a pet sends a
+// second at the default rate.
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/gui/GuiRecorder.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
 #include "menu/mainmenu.h"
 #include "online/DrawPlayerName.h"
@@ -183,6 +185,9 @@ static void BM_NetPetComponentsFrame(benchmark::State& state) {
     const float dt = 1.0f / 60;
     int frame = 0;
     for (auto _ : state) {
+        // The components share one camera look-up a frame; the loop runs within one engine frame,
+        // so that look-up is made here once an iteration, as a new frame would.
+        benchmark::DoNotOptimize(Camera::current(game));
         for (Copy& c : copies) {
             if (c.own) c.half->update();
             else c.half->smoothStep(dt);
