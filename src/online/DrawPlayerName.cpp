@@ -3,6 +3,7 @@
 #include "engine/core/Engine.h"
 #include "engine/gui/Gui.h"
 #include "engine/render/Camera.h"
+#include "online/FrameCamera.h"
 #include "online/PlayerDamage.h"
 #include "platform/rooms/NetworkView.h"
 
@@ -47,7 +48,7 @@ std::optional<Rect> DrawPlayerName::tagRect(Vec2 screen, float depth) {
 void DrawPlayerName::onGUI() {
     const NetworkView* v = viewOf(*gameObject());
     if (!v || v->isMine()) return;
-    const Camera* cam = Camera::current(engine());
+    const Camera* cam = FrameCamera::of(engine());
     if (!cam) return;
     const Vec3 at = positionDisplay ? positionDisplay->transform().position() : transform().position();
     const Transform& ct = cam->transform();

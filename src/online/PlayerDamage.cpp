@@ -5,6 +5,7 @@
 #include "engine/physics/Collider.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/SceneManager.h"
+#include "online/FrameCamera.h"
 #include "online/RoomMultiplayerMenu.h"
 #include "platform/rooms/NetworkView.h"
 #include "platform/rooms/RoomService.h"
@@ -101,7 +102,7 @@ void PlayerDamage::update() {
     fadeValue = towardsZero(fadeValue, 2 * dt);
     fadeValueB = towardsZero(fadeValueB, 2 * dt);
     if (!isMine()) return;
-    if (Camera* cam = Camera::current(engine())) {
+    if (Camera* cam = FrameCamera::of(engine())) {
         Transform& t = cam->transform();
         t.setLocalRotation(glm::slerp(t.localRotation(), camRot, std::clamp(15 * dt, 0.0f, 1.0f)));
     }

@@ -137,7 +137,9 @@ void prenosinfa::awake() {
     hat = engine().prefs().getInt(keys::cepice);
     position = body().transform().position();
     rotation = body().transform().rotation();
-    if (!isMine()) startRoutine(smoothReceived());
+    // Whose copy this is is not known yet: a network-created object wakes before its views are
+    // given their owner. The routine asks every frame.
+    startRoutine(smoothReceived());
 }
 
 void prenosinfa::start() {
@@ -221,10 +223,11 @@ void prenosinfa::smoothStep(float dt) {
 }
 
 Routine prenosinfa::smoothReceived() {
-    // Runs on while the remote set-up keeps this component switched off.
+    // Runs on while the remote set-up keeps this component switched off; the owner's own copy
+    // is moved by its controller, never drawn from the stream.
     for (;;) {
         co_await nextFrame();
-        smoothStep(static_cast<float>(engine().time().deltaTime));
+        if (!isMine()) smoothStep(static_cast<float>(engine().time().deltaTime));
     }
 }
 

@@ -172,4 +172,23 @@ TEST_F(NetPetRoomTest, EachSeesTheOtherMoveAndNoneChangesTheOthersScoreOrHealth)
     EXPECT_EQ(annOnBobNow->gameObject()->getComponent<PlayerDamage>()->currentHp, 100) << "on Bob's copy neither";
 }
 
+// Whose copy a pet is becomes known only after the network-created object has woken: the
+// joiner's own pet must not be drawn towards a stream (it stays where its owner puts it), and
+// the master's copy of the joiner's pet must follow the stream.
+TEST_F(NetPetRoomTest, OnlyOtherPlayersCopiesAreDrawnFromTheStream) {
+    QuietLog quiet;
+    Game& a = join("Ann", true);
+    Game& b = join("Bob", false);
+    const int actorB = b.rooms().localActor();
+    ASSERT_TRUE(until([&] { return petOf(a, actorB) && petOf(b, actorB); }));
+    NetworkView& bobsOwn = *petOf(b, actorB);
+    const Vec3 there(4, 0, -3);
+    carrier(bobsOwn).transform().setPosition(there);
+    seconds(1);
+    EXPECT_LT(glm::distance(carrier(bobsOwn).transform().position(), there), 0.05f)
+        << "Bob's own pet was pulled away from where he put it";
+    EXPECT_LT(glm::distance(carrier(*petOf(a, actorB)).transform().position(), there), 0.2f)
+        << "the master's copy of Bob's pet did not follow";
+}
+
 }  // namespace pbtest

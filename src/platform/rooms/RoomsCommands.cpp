@@ -6,7 +6,7 @@
 //         destroy OBJECT | call OBJECT NAME all|others|buffered|master [VALUE...] |
 //         await EXPR OP VALUE
 //   room WHAT [ARGS] (expression): state, detail, connected, inroom, name, players, master,
-//         actor, nickname, level, rooms, online, hosting, roomprop KEY, playerprop ACTOR KEY
+//         actor, nickname, level, rooms, online, hosting, roomprop KEY, playerprop ACTOR|local KEY
 #include "engine/core/Engine.h"
 #include "engine/scenario/ScenarioExtensions.h"
 #include "engine/scenario/ScenarioRunner.h"
@@ -205,10 +205,13 @@ Evaluator roomExpression(const ScenarioRunner&, const Args& a) {
     }
     if (what == "playerprop") {
         if (a.size() != 3) throw ScriptError("usage: room playerprop ACTOR KEY");
-        auto actor = parseInteger(a[1].text);
-        if (!actor) throw ScriptError("ACTOR is a number");
-        return [actor = static_cast<int>(*actor), key = a[2].text](ScenarioRunner& r) {
-            return tableValue(rooms(r).player(actor).props, key);
+        // "local" is the game's own actor, whose number a script cannot know beforehand.
+        const bool local = a[1].text == "local";
+        auto actor = local ? std::optional<int64_t>(0) : parseInteger(a[1].text);
+        if (!actor) throw ScriptError("ACTOR is a number or local");
+        return [local, actor = static_cast<int>(*actor), key = a[2].text](ScenarioRunner& r) {
+            RoomService& s = rooms(r);
+            return tableValue(s.player(local ? s.localActor() : actor).props, key);
         };
     }
     throw ScriptError("unknown room value '" + what + "'");
