@@ -328,6 +328,8 @@ public:
     // ---- end of level end and rewards -----------------------------------------------------------
 
 private:
+    bool skateReplay_ = false;  // the pending relayed dismount reached the pet just after its creation
+
     // Each concern registers its own fields and operations.
     static void reflectController(TypeBuilder<kockaskript>& t);
     static void reflectScratch(TypeBuilder<kockaskript>& t);
