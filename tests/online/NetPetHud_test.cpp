@@ -43,8 +43,7 @@ TEST_F(NetPetHudTest, EachGameShowsItsOwnPetsHungerAndEatingBreakInItsLanguage) 
     std::vector<RoomGame*> gs;
     for (const auto& p : players) {
         const int language = p.language;
-        gs.push_back(
-            &join(p.nick, gs.empty(), [language](Engine& e) { e.prefs().setInt(keys::language, language); }));
+        gs.push_back(&join(p.nick, gs.empty(), [language](Engine& e) { e.prefs().setInt(keys::language, language); }));
     }
     RoomGame& ann = *gs[0];
     RoomGame& jan = *gs[1];

@@ -39,7 +39,8 @@ inline int killsOf(const pb::RoomPlayer& p) {
 inline pb::NetworkView* petOf(RoomGame& g, int actor) {
     for (pb::GameObject* body : g.engine->findAllWithTag("Player")) {
         pb::GameObject& o = body->transform().root()->gameObject();
-        if (auto* v = o.getComponent<pb::NetworkView>(); v && v->ownerActor == actor && o.getComponent<pb::PlayerDamage>())
+        if (auto* v = o.getComponent<pb::NetworkView>();
+            v && v->ownerActor == actor && o.getComponent<pb::PlayerDamage>())
             return v;
     }
     return nullptr;
