@@ -137,7 +137,7 @@ void prenosinfa::awake() {
     hat = engine().prefs().getInt(keys::cepice);
     position = body().transform().position();
     rotation = body().transform().rotation();
-    if (!isMine()) startRoutine(smoothReceived());
+    startRoutine(smoothReceived());
 }
 
 void prenosinfa::start() {
@@ -221,6 +221,11 @@ void prenosinfa::smoothStep(float dt) {
 }
 
 Routine prenosinfa::smoothReceived() {
+    // A pet made over the network wakes before the room service has given its views their
+    // owner, so whose copy this is can be told only from the next frame on. The owner's copy
+    // leaves its body to the controller.
+    co_await nextFrame();
+    if (isMine()) co_return;
     // Runs on while the remote set-up keeps this component switched off.
     for (;;) {
         co_await nextFrame();

@@ -78,4 +78,30 @@ TEST_F(NetPetRoomTest, EachSeesTheOtherMoveAndNoneChangesTheOthersScoreOrHealth)
     EXPECT_EQ(annOnBobNow->gameObject()->getComponent<PlayerDamage>()->currentHp, 100) << "on Bob's copy neither";
 }
 
+// Each owner puts its pet somewhere once and leaves it: the pet stays there in its own game,
+// whether its owner made the room or joined it, and the other game's copy comes to it.
+TEST_F(NetPetRoomTest, AnOwnersPetStaysWhereItsOwnerLeftItAndTheOtherCopyComesToIt) {
+    QuietLog quiet;
+    RoomGame& a = join("Ann", true);
+    RoomGame& b = join("Bob", false);
+    const int actorA = a.rooms().localActor(), actorB = b.rooms().localActor();
+    ASSERT_TRUE(until([&] { return petOf(a, actorB) && petOf(b, actorA); }));
+    const struct {
+        const char* who;
+        RoomGame& owner;
+        RoomGame& other;
+        int actor;
+        Vec3 at;
+    } cases[] = {{"the room's maker", a, b, actorA, Vec3(4, 0, -3)}, {"a joiner", b, a, actorB, Vec3(-2, 0, 5)}};
+    for (const auto& c : cases) carrier(*petOf(c.owner, c.actor)).transform().setPosition(c.at);
+    seconds(1.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const Vec3 own = carrier(*petOf(c.owner, c.actor)).transform().position();
+        EXPECT_LT(glm::distance(Vec3(own.x, 0, own.z), c.at), 0.05f) << "its own game keeps it there";
+        EXPECT_LT(glm::distance(carrier(*petOf(c.other, c.actor)).transform().position(), own), 0.1f)
+            << "the other game's copy is there too";
+    }
+}
+
 }  // namespace pbtest
