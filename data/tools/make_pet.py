@@ -768,14 +768,25 @@ def network_player(carrier):
                              "ruskyFont": "regular"},
                            {"type": "NetworkView", "observed": ["@.:prenosinfa"]}]
     body["children"].append(bowl())
+    # The owner's name hangs over the pet's head, clear of a hat and of the board below.
+    carrier["children"].append(obj("Name tag", [0, 0.62, 0]))
     return obj("Player", components=[
         {"type": "NetworkView", "observed": ["@.:skriptnaMP"]},
         {"type": "skriptnaMP", "kamera": "@./PetCarrier/Cameras", "ngui": "@./UI Root",
          "kocka": "@./PetCarrier/Pet:kockaskript", "animator": "@./PetCarrier/Pet:Animator"},
-        {"type": "DrawPlayerName", "guiSKin": "@.:GuiSkin", "positionDisplay": "@./PetCarrier"},
+        {"type": "DrawPlayerName", "guiSKin": "@.:GuiSkin", "positionDisplay": "@./PetCarrier/Name tag"},
         {"type": "PlayerDamage"},
         {"type": "GuiSkin", "font": "regular"},
-    ], children=[carrier, {"prefab": "level_ui", "children": room_hud()}])
+    ], children=[carrier, {"prefab": "level_ui", "children": room_hud(), "overrides": score_below_room_list()}])
+
+
+def score_below_room_list():
+    """In a room the players' list holds the top right corner, where a level shows the score: the
+    pet's own score moves below the pause button."""
+    moved = {"Score/Value:UILabel.rect": [-200, 160, 180, 48]}
+    for lang in LANGS:
+        moved["Score/Caption/Text %s:UILabel.rect" % lang] = [-380, 166, 170, 36]
+    return moved
 
 
 def bowl():
@@ -788,7 +799,7 @@ def bowl():
 def room_hud():
     """What only the player's own pet shows in a room, on its interface: the hunger bar under the
     room's goal line, and the eating break's overlay with the hungry message and the countdown,
-    high in the middle so that the eating pet stays in sight. The texts are set per language at
+    above the middle, below the room's notices, so that the eating pet stays in sight. The texts are set per language at
     the start; the food word keeps this text in English."""
     hunger = obj("Hunger", children=[
         obj("Backing", components=[widget("UISprite", 12, 118, 330, 44, "TopLeft", sprite="panel",
@@ -797,10 +808,10 @@ def room_hud():
         obj("Bar", components=[widget("UISlider", 128, 126, 200, 28, "TopLeft", interactable=False, value=0.4)]),
     ])
     eating = obj("Eating", active=False, children=[
-        obj("Backdrop", components=[widget("UISprite", -420, 80, 840, 130, "Top", sprite="panel",
+        obj("Backdrop", components=[widget("UISprite", -420, 220, 840, 130, "Top", sprite="panel",
                                            color="#1b2440eb")]),
-        label("Hungry", "", -410, 92, 820, 40, "Top", 20),
-        label("Countdown", "", -160, 138, 320, 60, "Top", 44, "#ffd040"),
+        label("Hungry", "", -410, 232, 820, 40, "Top", 20),
+        label("Countdown", "", -160, 278, 320, 60, "Top", 44, "#ffd040"),
     ])
     return [hunger, eating]
 
