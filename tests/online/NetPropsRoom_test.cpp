@@ -13,6 +13,7 @@
 #include "level/props/balonekBum.h"
 #include "level/props/destroy.h"
 #include "online/RoomMultiplayerMenu.h"
+#include "shell/SavedState.h"
 #include "support/RoomGames.h"
 
 #include <glm/geometric.hpp>
@@ -89,11 +90,12 @@ TEST_F(NetPropsRoomTest, PropRewardsCountOnlyForThePetsOwnerInTheOwnersGame) {
     struct Event {
         const char* name;
         int lo, hi;
+        bool coins;  // the pet controller credits its running score to the owner's coins too
         // Makes the prop in `g` and lets `pet` (a copy of Ann's pet there) meet it.
         std::function<void(RoomGame& g, kockaskript& pet)> happen;
     };
     const Event events[] = {
-        {"a vase broken by the pet", 10, 34,
+        {"a vase broken by the pet", 10, 34, false,
          [&](RoomGame& g, kockaskript& pet) {
              GameObject* vase = g.engine->createObject("vase");
              vase->transform().setPosition(Vec3(-10, 0.15f, 10));  // clear of the pets
@@ -105,7 +107,7 @@ TEST_F(NetPropsRoomTest, PropRewardsCountOnlyForThePetsOwnerInTheOwnersGame) {
              hit(*d, *pet.gameObject());
              EXPECT_TRUE(d->frac) << "it broke";
          }},
-        {"a television knocked over by the pet", 25, 249,
+        {"a television knocked over by the pet", 25, 249, false,
          [&](RoomGame& g, kockaskript& pet) {
              GameObject* tv = g.engine->createObject("tv");
              tv->transform().setPosition(Vec3(10, 0.25f, -10));
@@ -115,7 +117,7 @@ TEST_F(NetPropsRoomTest, PropRewardsCountOnlyForThePetsOwnerInTheOwnersGame) {
              s->tv = true;
              hit(*s, *pet.gameObject());
          }},
-        {"a balloon popped by the pet", 10, 34,
+        {"a balloon popped by the pet", 10, 34, true,
          [&](RoomGame& g, kockaskript& pet) {
              GameObject* holder = g.engine->createObject("balloon");
              holder->setTag("Balonek");
@@ -132,15 +134,19 @@ TEST_F(NetPropsRoomTest, PropRewardsCountOnlyForThePetsOwnerInTheOwnersGame) {
              EXPECT_FALSE(body->activeSelf()) << "it popped";
          }},
     };
+    auto coins = [](RoomGame& g) { return g.engine->prefs().getInt(keys::coins); };
     for (const Event& e : events) {
         SCOPED_TRACE(e.name);
+        const int annsCoins = coins(*ann);
         const int byOwner = changeOfAnnsScore([&] { e.happen(*ann, petOn(*petOf(*ann, actorA))); });
         EXPECT_GE(byOwner, e.lo);
         EXPECT_LE(byOwner, e.hi);
-        const int bobBefore = bobsKills();
+        EXPECT_EQ(coins(*ann) > annsCoins, e.coins) << "Ann's coins";
+        const int bobBefore = bobsKills(), bobsCoins = coins(*bob);
         const int byCopy = changeOfAnnsScore([&] { e.happen(*bob, petOn(*petOf(*bob, actorA))); });
         EXPECT_EQ(byCopy, 0) << "Bob's copy of Ann's pet does not change her score";
         EXPECT_EQ(bobsKills(), bobBefore) << "nor his";
+        EXPECT_EQ(coins(*bob), bobsCoins) << "nor are Ann's pet's earnings Bob's coins";
     }
 }
 
