@@ -758,16 +758,62 @@ def network_player(carrier):
     and the health. Body and root have a network view each: calls by name reach the components
     of their view's object."""
     body = next(c for c in carrier["children"] if c["name"] == "Pet")
-    body["components"] += [{"type": "prenosinfa", "player": "@.."},
+    ui = "@../../UI Root"
+    body["components"] += [{"type": "prenosinfa", "player": "@..",
+                             "casLabel": [ui + "/Eating/Countdown", ui + "/Eating/Hungry", ui + "/Hunger/Food"],
+                             "foodSlider": ui + "/Hunger/Bar",
+                             "joystick": ui + "/Controls/Joystick", "joystick2": ui + "/Controls/Joystick:Joystick",
+                             "skateIcon": ui + "/Controls/Mount", "GUIzrani": ui + "/Eating", "miska": "@./Bowl",
+                             "zraniZvuk": "pet_scratch", "ChramstZvuk": "pet_secret_ding",
+                             "ruskyFont": "regular"},
                            {"type": "NetworkView", "observed": ["@.:prenosinfa"]}]
+    body["children"].append(bowl())
+    # The owner's name hangs over the pet's head, clear of a hat and of the board below.
+    carrier["children"].append(obj("Name tag", [0, 0.62, 0]))
     return obj("Player", components=[
         {"type": "NetworkView", "observed": ["@.:skriptnaMP"]},
         {"type": "skriptnaMP", "kamera": "@./PetCarrier/Cameras", "ngui": "@./UI Root",
          "kocka": "@./PetCarrier/Pet:kockaskript", "animator": "@./PetCarrier/Pet:Animator"},
-        {"type": "DrawPlayerName", "guiSKin": "@.:GuiSkin", "positionDisplay": "@./PetCarrier"},
+        {"type": "DrawPlayerName", "guiSKin": "@.:GuiSkin", "positionDisplay": "@./PetCarrier/Name tag"},
         {"type": "PlayerDamage"},
         {"type": "GuiSkin", "font": "regular"},
-    ], children=[carrier, {"prefab": "level_ui"}])
+    ], children=[carrier, {"prefab": "level_ui", "children": room_hud(), "overrides": score_below_room_list()}])
+
+
+def score_below_room_list():
+    """In a room the players' list holds the top right corner, where a level shows the score: the
+    pet's own score moves below the pause button."""
+    moved = {"Score/Value:UILabel.rect": [-200, 160, 180, 48]}
+    for lang in LANGS:
+        moved["Score/Caption/Text %s:UILabel.rect" % lang] = [-380, 166, 170, 36]
+    return moved
+
+
+def bowl():
+    """The bowl the pet eats from in its eating break, before its nose; hidden until then."""
+    return obj("Bowl", [0, 0, 0.3], active=False, children=[
+        prim("Dish", "Cylinder", [0, 0.02, 0], [0.2, 0.02, 0.2], "#3a7bd5"),
+        prim("Meal", "Cylinder", [0, 0.045, 0], [0.15, 0.012, 0.15], "#c08030")])
+
+
+def room_hud():
+    """What only the player's own pet shows in a room, on its interface: the hunger bar under the
+    room's goal line, and the eating break's overlay with the hungry message and the countdown,
+    above the middle, below the room's notices, so that the eating pet stays in sight. The texts are set per language at
+    the start; the food word keeps this text in English."""
+    hunger = obj("Hunger", children=[
+        obj("Backing", components=[widget("UISprite", 12, 118, 330, 44, "TopLeft", sprite="panel",
+                                          color="#141c30b4")]),
+        label("Food", "FOOD", 22, 122, 100, 36, size=24, color="#ffd040"),
+        obj("Bar", components=[widget("UISlider", 128, 126, 200, 28, "TopLeft", interactable=False, value=0.4)]),
+    ])
+    eating = obj("Eating", active=False, children=[
+        obj("Backdrop", components=[widget("UISprite", -420, 220, 840, 130, "Top", sprite="panel",
+                                           color="#1b2440eb")]),
+        label("Hungry", "", -410, 232, 820, 40, "Top", 20),
+        label("Countdown", "", -160, 278, 320, 60, "Top", 44, "#ffd040"),
+    ])
+    return [hunger, eating]
 
 
 def main():

@@ -216,6 +216,9 @@ public:
     // Shared by the board, events and end files.
     const std::string& sceneName() const;  // the active scene's name: it decides the level kind
     bool isSingle() const;                 // saved "single" is 1
+    // In single play, or online the local player's own pet: the copies of other players' pets
+    // meet the same contacts, but what they earn is not this player's.
+    bool isLocalPlayers() const;
     static void setShown(const std::vector<Ref<GameObject>>& list, size_t i, bool on);
     void dress();  // the saved coat
     std::vector<Renderer*> coatTargets() const;
@@ -239,6 +242,7 @@ public:
 
     // Score awards and quest steps, the common rules.
     void scoreAward(int r);  // skore += r, coins += skore, show it
+    void creditCoins();      // coins += skore, for the local player's own pet only
     void showScore();
     void showPoints(int r);  // "+r" rises on screen from the pet (single play)
     void pulseScore();
@@ -328,6 +332,8 @@ public:
     // ---- end of level end and rewards -----------------------------------------------------------
 
 private:
+    bool skateReplay_ = false;  // the pending relayed dismount reached the pet just after its creation
+
     // Each concern registers its own fields and operations.
     static void reflectController(TypeBuilder<kockaskript>& t);
     static void reflectScratch(TypeBuilder<kockaskript>& t);

@@ -8,6 +8,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Quality.h"
 #include "engine/scene/SceneManager.h"
+#include "platform/rooms/NetworkView.h"
 #include "shell/LevelCatalogue.h"
 #include "shell/SavedState.h"
 
@@ -314,6 +315,13 @@ Board boardOf(const kockaskript& k) {
 const std::string& kockaskript::sceneName() const { return engine().scenes().activeScene().name; }
 
 bool kockaskript::isSingle() const { return engine().prefs().getInt(keys::single) == 1; }
+
+bool kockaskript::isLocalPlayers() const {
+    if (isSingle()) return true;
+    const NetworkView* v = gameObject()->getComponent<NetworkView>();
+    if (!v) v = gameObject()->getComponentInParent<NetworkView>();
+    return !v || v->isMine();
+}
 
 void kockaskript::setShown(const std::vector<Ref<GameObject>>& list, size_t i, bool on) {
     if (i < list.size() && list[i]) list[i]->setActive(on);

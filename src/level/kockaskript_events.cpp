@@ -73,9 +73,13 @@ void kockaskript::reflectEvents(TypeBuilder<kockaskript>& t) {
 
 // ---- the common rules ----
 
+void kockaskript::creditCoins() {
+    if (isLocalPlayers()) addCoins(engine().prefs(), skore);
+}
+
 void kockaskript::scoreAward(int r) {
     skore += r;
-    addCoins(engine().prefs(), skore);  // the whole running score, not r
+    creditCoins();  // the whole running score, not r
     showScore();
     showPoints(r);
 }
@@ -277,7 +281,7 @@ void kockaskript::onCollisionEnter(const Collision& c) {
         const int r = market ? engine().random().range(7, 19) : engine().random().range(10, 34);
         skore += r;
         if (!isSingle()) gameObject()->sendMessage("prenos", Value(skore));
-        addCoins(engine().prefs(), skore);
+        creditCoins();
         showScore();
         showPoints(r);
         obj.setTag("Untagged");  // it scores once
@@ -349,7 +353,7 @@ void kockaskript::balloon(GameObject& obj) {
     // Online, every receiver on the pet's object scores it too: this component's own award and
     // the network pet's.
     if (!isSingle()) gameObject()->sendMessage("odmena");
-    addCoins(engine().prefs(), skore);
+    creditCoins();
     showScore();
     popActual = std::min(popActual, popMax);
     refreshRow(Quest::Balloons);

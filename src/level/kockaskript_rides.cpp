@@ -120,9 +120,21 @@ void kockaskript::sesednoutZeSkate() {
     }
 }
 
-void kockaskript::nasednoutNaSkate2() { invokeRepeating("nasednoutNaSkateRPC", kRemoteFirst, kRemoteEvery); }
+// The relayed calls arrive in the order they were made; a joiner receives the whole history at
+// once. The latest call wins: a mount or dismount still waiting for its board's name gives way to
+// the call after it, so that replaying mount, dismount, mount ends on the board and not beside it.
+void kockaskript::nasednoutNaSkate2() {
+    cancelInvoke("sesednoutZeSkateRPC");
+    invokeRepeating("nasednoutNaSkateRPC", kRemoteFirst, kRemoteEvery);
+}
 
-void kockaskript::sesednoutZeSkate2() { invokeRepeating("sesednoutZeSkateRPC", kRemoteFirst, kRemoteEvery); }
+void kockaskript::sesednoutZeSkate2() {
+    cancelInvoke("nasednoutNaSkateRPC");
+    // A dismount that reaches a pet just created is a replay: the board goes where its owner
+    // left it, however long the board's name takes to arrive.
+    skateReplay_ = SkateRPCStart;
+    invokeRepeating("sesednoutZeSkateRPC", kRemoteFirst, kRemoteEvery);
+}
 
 void kockaskript::nasednoutNaSkateRPC() {
     if (naSkatu) return;
@@ -139,13 +151,20 @@ void kockaskript::nasednoutNaSkateRPC() {
 }
 
 void kockaskript::sesednoutZeSkateRPC() {
-    if (isBoardTag(SkateName)) cancelInvoke("sesednoutZeSkateRPC");
+    if (isBoardTag(SkateName)) {
+        cancelInvoke("sesednoutZeSkateRPC");
+        // A copy that never saw the mount (a joiner) has no free board yet: it is the level's
+        // board of that name.
+        if (skateObjekty.size() < 2) skateObjekty.resize(2);
+        if (!skateObjekty[1] || !skateObjekty[1]->compareTag(SkateName))
+            if (GameObject* named = engine().findWithTag(SkateName)) skateObjekty[1] = named;
+    }
     setForwardSpeed(kOnFootSpeed);
     naSkatu = false;
     setShown(skateObjekty, 0, false);
     setShown(skateObjekty, 1, true);
     GameObject* board = skateObjekty.size() > 1 ? skateObjekty[1].get() : nullptr;
-    if (SkateRPCStart) {
+    if (SkateRPCStart || skateReplay_) {
         // Buffered calls replayed to a pet just created: the board goes where it was left.
         if (board) {
             board->transform().setPosition(PoziceSkatuVector);

@@ -173,6 +173,59 @@ TEST_F(BoardTest, ReplayedDismountPutsTheBoardWhereItWasLeft) {
     EXPECT_NEAR(board->transform().eulerAngles().y, 45, 0.01);
 }
 
+// A joiner's copy receives the dismount before the board's name has come in its owner's stream,
+// and after the pet's first half second: the board still goes where its owner left it, found by
+// its name, since this copy never saw the mount.
+TEST_F(BoardTest, ReplayedDismountWaitsForTheBoardsNameAndPlacesTheLevelsBoard) {
+    makeLevel("dum1", {.single = false});
+    GameObject* underPet = engine->createObject("Board under the pet", body);
+    pet->skateObjekty = {Ref<GameObject>(underPet), nullptr};
+    GameObject* board = thing("Skateboard", "skate3");
+    ASSERT_TRUE(pet->SkateRPCStart);
+    pet->call("sesednoutZeSkate2");
+    frames(kFramesPerSecond);
+    ASSERT_FALSE(pet->SkateRPCStart);
+    EXPECT_TRUE(pet->isInvoking("sesednoutZeSkateRPC")) << "still waiting for the name";
+    pet->SkateName = "skate3";
+    pet->PoziceSkatuVector = Vec3(-3, 0, 7);
+    pet->yRotaceSkate = 45;
+    frames(kFramesPerSecond / 2 + 2);
+    EXPECT_FALSE(pet->isInvoking("sesednoutZeSkateRPC"));
+    EXPECT_EQ(pet->skateObjekty[1].get(), board);
+    EXPECT_TRUE(board->activeSelf());
+    EXPECT_FALSE(underPet->activeSelf());
+    EXPECT_LT(glm::length(board->transform().position() - Vec3(-3, 0, 7)), 1e-4f) << "not where the copy stands";
+    EXPECT_NEAR(board->transform().eulerAngles().y, 45, 0.01);
+}
+
+// The relayed mounts and dismounts of a pet, replayed at once to a joiner: the last one decides.
+struct ReplayCase {
+    const char* calls;  // m: mount, d: dismount, in the order made
+    bool mounted;
+};
+
+class ReplayedBoardCalls : public BoardTest, public ::testing::WithParamInterface<ReplayCase> {};
+
+TEST_P(ReplayedBoardCalls, EndInTheLastCallsState) {
+    const ReplayCase& c = GetParam();
+    makeLevel("dum1", {.single = false});
+    GameObject* underPet = engine->createObject("Board under the pet", body);
+    pet->skateObjekty = {Ref<GameObject>(underPet), nullptr};
+    GameObject* board = thing("Skateboard", "skate1");
+    pet->SkateName = "skate1";
+    for (const char* k = c.calls; *k; ++k) pet->call(*k == 'm' ? "nasednoutNaSkate2" : "sesednoutZeSkate2");
+    frames(kFramesPerSecond * 2);
+    EXPECT_EQ(pet->naSkatu, c.mounted);
+    EXPECT_EQ(underPet->activeSelf(), c.mounted);
+    EXPECT_EQ(board->activeSelf(), !c.mounted);
+    EXPECT_FALSE(pet->isInvoking("nasednoutNaSkateRPC") || pet->isInvoking("sesednoutZeSkateRPC"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Histories, ReplayedBoardCalls,
+                         ::testing::Values(ReplayCase{"m", true}, ReplayCase{"md", false}, ReplayCase{"mdm", true},
+                                           ReplayCase{"mdmd", false}, ReplayCase{"dm", true}),
+                         [](const auto& info) { return std::string(info.param.calls); });
+
 struct SlideCase {
     const char* volume;
     float heading;

@@ -3,117 +3,23 @@
 // score call that names the first player and a damage call on the first player's pet, changes
 // neither the first player's "Kills" nor its pet's health.
 #include "QuietLog.h"
-#include "engine/core/Engine.h"
-#include "engine/core/Settings.h"
-#include "engine/physics/BoxCollider.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/scene/SceneManager.h"
-#include "menu/mainmenu.h"
 #include "online/PlayerDamage.h"
 #include "online/prenosinfa.h"
-#include "platform/rooms/NetworkView.h"
-#include "platform/rooms/RoomService.h"
-#include "support/RoomTestServer.h"
-
-#include <gtest/gtest.h>
+#include "support/RoomGames.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <functional>
-#include <memory>
-#include <thread>
 
 namespace pbtest {
 
 using namespace pb;
 
-namespace {
-
-struct Game {
-    std::unique_ptr<Engine> engine;
-    RoomService& rooms() { return engine->module<RoomService>(); }
-    GameObject* own = nullptr;
-};
-
-int killsOf(const RoomPlayer& p) {
-    auto it = p.props.find("Kills");
-    const int32_t* k = it == p.props.end() ? nullptr : std::get_if<int32_t>(&it->second);
-    return k ? *k : 0;
-}
-
-// The copy in `g` of the pet owned by `actor`.
-NetworkView* petOf(Game& g, int actor) {
-    for (GameObject* body : g.engine->findAllWithTag("Player")) {
-        GameObject& o = body->transform().root()->gameObject();
-        if (auto* v = o.getComponent<NetworkView>(); v && v->ownerActor == actor && o.getComponent<PlayerDamage>())
-            return v;
-    }
-    return nullptr;
-}
-
-// The pet body's own view under a player object's view: score and board calls go to it.
-NetworkView& bodyView(NetworkView& v) {
-    return *v.gameObject()->transform().find("PetCarrier/Pet")->gameObject().getComponent<NetworkView>();
-}
-
-GameObject& carrier(NetworkView& v) { return v.gameObject()->transform().find("PetCarrier")->gameObject(); }
-
-}  // namespace
-
-class NetPetRoomTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        rooms::ServerConfig c = testServerConfig();
-        std::string error;
-        ASSERT_TRUE(server.start(c, error, [](const std::string&) {})) << error;
-    }
-    void TearDown() override {
-        games.clear();
-        server.stop();
-    }
-    Game& join(const std::string& nick, bool create) {
-        auto g = std::make_unique<Game>();
-        g->engine = std::make_unique<Engine>(EngineConfig{PAWBROOK_DATA, 1, true});
-        g->engine->scenes().loadCatalogue();
-        g->engine->settings().set("rooms.server", "127.0.0.1:" + std::to_string(server.port()));
-        g->engine->prefs().setInt("single", 0);
-        games.push_back(std::move(g));
-        Game& game = *games.back();
-        game.rooms().setNickname(nick);
-        EXPECT_TRUE(game.rooms().connect("0.9"));
-        EXPECT_TRUE(until([&] { return game.rooms().connected(); }));
-        if (create)
-            game.rooms().createRoom("pets", mainmenu::roomOptions(), mainmenu::roomProperties(*game.engine, "dum1"));
-        else game.rooms().joinRoom("pets");
-        EXPECT_TRUE(until([&] { return game.rooms().inRoom(); }));
-        // A floor for the pets to stand on.
-        GameObject* floor = game.engine->createObject("floor");
-        floor->setTag("podlaha");
-        floor->transform().setPosition(Vec3(0, -0.5f, 0));
-        floor->addComponent<BoxCollider>()->size = Vec3(100, 1, 100);
-        game.own = game.rooms().instantiate("Player", Vec3(0), Quat(1, 0, 0, 0));
-        return game;
-    }
-    bool until(const std::function<bool()>& done, int frames = 1200) {
-        for (int i = 0; i < frames; ++i) {
-            for (auto& g : games) g->engine->frame(1.0 / 60);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
-        return false;
-    }
-    void seconds(double s) {
-        until([] { return false; }, static_cast<int>(s * 60));
-    }
-    rooms::ServerThread server;
-    std::vector<std::unique_ptr<Game>> games;
-};
+using NetPetRoomTest = RoomGamesTest;
 
 TEST_F(NetPetRoomTest, EachSeesTheOtherMoveAndNoneChangesTheOthersScoreOrHealth) {
     QuietLog quiet;
-    Game& a = join("Ann", true);
-    Game& b = join("Bob", false);
+    RoomGame& a = join("Ann", true);
+    RoomGame& b = join("Bob", false);
     const int actorA = a.rooms().localActor(), actorB = b.rooms().localActor();
     ASSERT_TRUE(until([&] { return petOf(a, actorB) && petOf(b, actorA); })) << "each game holds the other's pet";
 
@@ -172,23 +78,30 @@ TEST_F(NetPetRoomTest, EachSeesTheOtherMoveAndNoneChangesTheOthersScoreOrHealth)
     EXPECT_EQ(annOnBobNow->gameObject()->getComponent<PlayerDamage>()->currentHp, 100) << "on Bob's copy neither";
 }
 
-// Whose copy a pet is becomes known only after the network-created object has woken: the
-// joiner's own pet must not be drawn towards a stream (it stays where its owner puts it), and
-// the master's copy of the joiner's pet must follow the stream.
-TEST_F(NetPetRoomTest, OnlyOtherPlayersCopiesAreDrawnFromTheStream) {
+// Each owner puts its pet somewhere once and leaves it: the pet stays there in its own game,
+// whether its owner made the room or joined it, and the other game's copy comes to it.
+TEST_F(NetPetRoomTest, AnOwnersPetStaysWhereItsOwnerLeftItAndTheOtherCopyComesToIt) {
     QuietLog quiet;
-    Game& a = join("Ann", true);
-    Game& b = join("Bob", false);
-    const int actorB = b.rooms().localActor();
-    ASSERT_TRUE(until([&] { return petOf(a, actorB) && petOf(b, actorB); }));
-    NetworkView& bobsOwn = *petOf(b, actorB);
-    const Vec3 there(4, 0, -3);
-    carrier(bobsOwn).transform().setPosition(there);
-    seconds(1);
-    EXPECT_LT(glm::distance(carrier(bobsOwn).transform().position(), there), 0.05f)
-        << "Bob's own pet was pulled away from where he put it";
-    EXPECT_LT(glm::distance(carrier(*petOf(a, actorB)).transform().position(), there), 0.2f)
-        << "the master's copy of Bob's pet did not follow";
+    RoomGame& a = join("Ann", true);
+    RoomGame& b = join("Bob", false);
+    const int actorA = a.rooms().localActor(), actorB = b.rooms().localActor();
+    ASSERT_TRUE(until([&] { return petOf(a, actorB) && petOf(b, actorA); }));
+    const struct {
+        const char* who;
+        RoomGame& owner;
+        RoomGame& other;
+        int actor;
+        Vec3 at;
+    } cases[] = {{"the room's maker", a, b, actorA, Vec3(4, 0, -3)}, {"a joiner", b, a, actorB, Vec3(-2, 0, 5)}};
+    for (const auto& c : cases) carrier(*petOf(c.owner, c.actor)).transform().setPosition(c.at);
+    seconds(1.5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.who);
+        const Vec3 own = carrier(*petOf(c.owner, c.actor)).transform().position();
+        EXPECT_LT(glm::distance(Vec3(own.x, 0, own.z), c.at), 0.05f) << "its own game keeps it there";
+        EXPECT_LT(glm::distance(carrier(*petOf(c.other, c.actor)).transform().position(), own), 0.1f)
+            << "the other game's copy is there too";
+    }
 }
 
 }  // namespace pbtest

@@ -70,7 +70,7 @@ void Destructible::Fracture() {
         if (Vaza) kocka->pridatVazy();
     } else {
         logLine("Fracture");
-        // The network pet's reward belongs to the online pet state, which is not built yet.
+        rewardNetworkPet(kocka.get(), "odmena");
     }
     if (auto* pick = gameObject()->getComponent<PickUp>()) pick->setEnabled(false);
     for (Collider* col : gameObject()->getComponents<Collider>()) col->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Registry.h"
 #include "engine/physics/Collider.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/RenderAssets.h"
@@ -13,6 +14,20 @@
 namespace pb {
 
 bool singlePlay(Engine& engine) { return engine.prefs().getInt(keys::single) == 1; }
+
+void rewardNetworkPet(kockaskript* pet, std::string_view op) {
+    if (!pet) return;
+    if (Component* net = pet->gameObject()->getComponent("prenosinfa")) net->call(op);
+}
+
+kockaskript* roomLocalPet(Engine& engine) {
+    GameObject* room = engine.findWithTag("Room");
+    Component* manager = room ? room->getComponent("RoomMultiplayerMenu") : nullptr;
+    if (!manager) return nullptr;
+    const FieldInfo* held = manager->typeInfo().field("kocka");
+    GameObject* body = held ? held->get(*manager).toObject() : nullptr;
+    return body ? body->getComponentInChildren<kockaskript>(true) : nullptr;
+}
 
 kockaskript* playerPet(Engine& engine) {
     GameObject* player = engine.findWithTag("Player");

@@ -16,6 +16,13 @@ class kockaskript;
 
 // Saved "single" is 1.
 bool singlePlay(Engine& engine);
+// Online, a prop rewards through the network pet that sits beside the pet controller on its
+// object: its operation `op` ("odmena", "odmenaTV") turns the reward into a score call. Without a
+// pet, or without a network pet beside it, nothing happens.
+void rewardNetworkPet(kockaskript* pet, std::string_view op);
+// The pet controller of the local player's pet in a room: the room manager (tagged "Room")
+// holds the pet's body once it has spawned it. Null until then.
+kockaskript* roomLocalPet(Engine& engine);
 // The pet of the object tagged "Player", or null.
 kockaskript* playerPet(Engine& engine);
 // The active scene's name, and its level's kind from the level catalogue.

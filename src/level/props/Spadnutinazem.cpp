@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Random.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
 #include "level/kockaskript.h"
@@ -19,7 +20,8 @@ void Spadnutinazem::reflect(TypeBuilder<Spadnutinazem>& t) {
         .field("dir", &Spadnutinazem::dir)
         .field("tv", &Spadnutinazem::tv)
         .field("done", &Spadnutinazem::done)
-        .op("nacteni", &Spadnutinazem::nacteni);
+        .op("nacteni", &Spadnutinazem::nacteni)
+        .op("najitHrace", &Spadnutinazem::najitHrace);
 }
 
 void Spadnutinazem::awake() {
@@ -27,9 +29,21 @@ void Spadnutinazem::awake() {
 }
 
 void Spadnutinazem::nacteni() {
-    // Online, the pet is the local player's from the room manager, which is not built yet.
-    if (singlePlay(engine()) && !kocka) kocka = playerPet(engine());
+    if (!singlePlay(engine())) {
+        Random& r = engine().random();
+        const float first = r.range(0.0f, kSearchEvery), every = r.range(0.0f, kSearchEvery);
+        invokeRepeating("najitHrace", first, every);
+    } else if (!kocka) {
+        kocka = playerPet(engine());
+    }
     rb = gameObject()->getComponent<Rigidbody>();
+}
+
+void Spadnutinazem::najitHrace() {
+    kockaskript* local = roomLocalPet(engine());
+    if (!local) return;  // the room has not spawned the local pet yet: look again later
+    kocka = Ref<kockaskript>(local);
+    cancelInvoke("najitHrace");
 }
 
 void Spadnutinazem::onCollisionEnter(const Collision& c) {
@@ -48,8 +62,7 @@ void Spadnutinazem::onCollisionEnter(const Collision& c) {
             if (tv) kocka->odmenaTV();
             else kocka->odmena();
         }
-    }
-    // Online, the network pet's rewards belong to the online pet state, which is not built yet.
+    } else rewardNetworkPet(kocka.get(), tv ? "odmenaTV" : "odmena");
     if (tv) {
         gameObject()->sendMessage("a1");
         gameObject()->sendMessage("rozbitaTVevent");

@@ -17,7 +17,8 @@ public:
     bool tv = false;    // it is a television
     bool done = false;  // its monitor was counted
 
-    static constexpr float kHitSpeed = 2;  // impacts up to this speed do nothing
+    static constexpr float kHitSpeed = 2;     // impacts up to this speed do nothing
+    static constexpr float kSearchEvery = 3;  // online: the local pet is looked for every 0..3 s
 
     static void reflect(TypeBuilder<Spadnutinazem>& t);
 
@@ -25,6 +26,8 @@ public:
     void onCollisionEnter(const Collision& c) override;
 
     void nacteni();
+    // Online: takes the local player's pet once the room manager holds it, then stops looking.
+    void najitHrace();
 
 private:
     bool scored_ = false;  // the component goes at the end of the frame; one score until then
