@@ -69,6 +69,7 @@ public:
     void LoadSmallBanner() override;
     void ShowSmallBanner() override;
     void HideSmallBannerEvent() override;
+    float TopBannerHeight() const override;
     bool IsMediumBannerReady() override;
     void LoadMediumBanner() override;
     void ShowMediumBanner(AdPosition pos) override;
@@ -156,6 +157,7 @@ private:
         std::optional<AdPosition> mediumBanner;
     };
     Waiting waiting_;
+    bool smallBannerShown_ = false;  // a small banner slot was shown and not hidden since
     void runWaiting();
     bool duplicate_ = false;              // another manager was running when this one woke
     std::shared_ptr<Listener> listener_;  // the secondary network holds it weakly

@@ -136,6 +136,7 @@ void AdmobAdsManager::bindBanner(const TierSlots<BannerView>& slots, const Forma
 void AdmobAdsManager::hideBanners(const TierSlots<BannerView>& slots) {
     for (Tier t : {Tier::High, Tier::Medium, Tier::Low})
         if (auto& banner = slots.of(*this, t)) banner->hide();
+    if (&slots == &kSmall) smallBannerShown_ = false;
 }
 
 // ---- small banner ------------------------------------------------------------------------------
@@ -161,8 +162,10 @@ void AdmobAdsManager::ShowSmallBanner() {
         const std::optional<Tier> t = activeTier(smallBannerTable());
         if (!t) return;
         Admob_LogHelper::LogSender(kShow[static_cast<int>(*t)]);
-        if (auto& banner = kSmall.of(*this, *t)) showAt(*banner, AdPosition::Top);
-        else if (*t == Tier::Low) LoadSmallBanner();
+        if (auto& banner = kSmall.of(*this, *t)) {
+            showAt(*banner, AdPosition::Top);
+            smallBannerShown_ = true;
+        } else if (*t == Tier::Low) LoadSmallBanner();
     } catch (...) {
         // A network's failure while showing a banner is swallowed: the player never sees it.
     }
@@ -172,6 +175,9 @@ void AdmobAdsManager::HideSmallBannerEvent() {
     waiting_.smallBanner = false;
     hideBanners(kSmall);
 }
+
+// The anchored adaptive banner across the top: 50 reference pixels high, as the network draws it.
+float AdmobAdsManager::TopBannerHeight() const { return smallBannerShown_ ? 50.f : 0.f; }
 
 void AdmobAdsManager::BindSmallBannerHighEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::High); }
 void AdmobAdsManager::BindSmallBannerMediumEcpm() { bindBanner(kSmall, smallBannerTable(), Tier::Medium); }

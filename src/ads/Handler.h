@@ -49,6 +49,10 @@ public:
     virtual void ShowRewardedInterstitialAd(RewardUserDelegate _delegate) = 0;
     virtual bool IsRewardedInterstitialAdReady() = 0;
 
+    // The height the small banner takes across the top of the screen while it is shown, in
+    // reference pixels; 0 while it is hidden. Screens that draw along the top edge start below it.
+    virtual float TopBannerHeight() const { return 0; }
+
     // The interstitial behind a short full-screen overlay; afterLoading runs about 0.3 s later
     // (scaled time) whether or not an ad was shown.
     void ShowInt(AfterLoading afterLoading, bool ShowMediumBanner, bool ShowSmallBanner, bool IsTimeScaled);

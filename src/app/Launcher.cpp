@@ -1,5 +1,6 @@
 #include "app/Launcher.h"
 
+#include "app/DirectStart.h"
 #include "app/FrontLoader.h"
 #include "app/ScreenshotCommand.h"
 
@@ -75,15 +76,6 @@ bool knownScene(const SceneManager& scenes, const std::string& name) {
     return index && *index >= 0 && *index < static_cast<int64_t>(scenes.catalogue().size());
 }
 
-// The catalogue's name for a scene given by name or build index.
-std::string sceneName(const SceneManager& scenes, const std::string& name) {
-    if (scenes.buildIndexOf(name) >= 0) return name;
-    auto index = scenario::parseInteger(name);
-    if (index && *index >= 0 && *index < static_cast<int64_t>(scenes.catalogue().size()))
-        return scenes.catalogue()[static_cast<size_t>(*index)];
-    return name;
-}
-
 std::string catalogueList(const SceneManager& scenes) {
     std::string out;
     for (auto& s : scenes.catalogue()) out += (out.empty() ? "" : ", ") + s;
@@ -119,7 +111,7 @@ int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, 
     using Clock = std::chrono::steady_clock;
     int64_t frames = 0;
     double start = engine.time().time;
-    const double realStart = engine.time().unscaledTime;
+    double elapsed = 0;  // the frames' real time, counted on while the game's clocks stand
     std::string shotPath;
     if (c.screenshotAt) shotPath = fs::absolute(c.screenshotPath).lexically_normal().string();
     bool shotAsked = false;
@@ -130,7 +122,7 @@ int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, 
             if (!botEndedAt) botEndedAt = engine.time().unscaledTime;
             else if (engine.time().unscaledTime - *botEndedAt >= kAutoplayLinger) break;
         }
-        if (c.screenshotAt && !shotAsked && engine.time().unscaledTime - realStart >= *c.screenshotAt - 1e-9) {
+        if (c.screenshotAt && !shotAsked && elapsed >= *c.screenshotAt - 1e-9) {
             engine.module<ScreenCapture>().request(shotPath);
             shotAsked = true;  // the next frame draws it, then the run ends
         } else if (shotAsked) {
@@ -140,6 +132,8 @@ int runWindow(Engine& engine, front::GameWindow& window, const LaunchConfig& c, 
         auto now = Clock::now();
         double delta = std::min(std::chrono::duration<double>(now - last).count(), kMaxRealDelta);
         last = now;
+        elapsed += delta;
+        delta = windowFrameTime(engine, delta);
         if (bot) bot->beforeFrame(delta);
         engine.frame(delta);
         reportFirstFrame(engine, ++frames);
@@ -218,14 +212,16 @@ int runGame(const LaunchConfig& c, std::ostream& out, std::ostream& err) {
     std::unique_ptr<scenario::ScenarioRunner> runner;
     if (!c.script.empty()) {
         runner = std::make_unique<scenario::ScenarioRunner>(engine, c.dt, out, err);
+        runner->setBeforeLoad([&engine](const std::string& scene) { prepareDirectStart(engine, scene); });
         addScreenshotCommand(*runner, windowed);
         if (!runner->loadFile(c.script)) return kExitBadUsage;
         runner->setStopFlag(&g_stop);
     }
 
     engine.prefs().open(c.prefsPath.empty() ? PrefStore::defaultPath() : c.prefsPath);
-    // A level started from the command line is played alone, as from the menu's level buttons.
-    if (!c.scene.empty() && levelByScene(sceneName(scenes, c.scene))) engine.prefs().setInt(keys::single, 1);
+    // A level started from the command line, or loaded by a script, is played alone, as from the
+    // menu's level buttons.
+    if (!c.scene.empty()) prepareDirectStart(engine, c.scene);
     // Open before the first scene, so that the scene's first frame is drawn.
     std::unique_ptr<front::GameWindow> window;
     if (windowed) {

@@ -124,7 +124,10 @@ void kockaskript::updateLabel() {
 
 void kockaskript::NextLevel() {
     const std::string_view next = nextLevelScene(sceneName());
-    if (!next.empty()) PlayLoading(std::string(next));
+    if (next.empty()) return;
+    // The level end showed the medium banner; it would stay over the next level's controls.
+    if (Handler* h = Handler::find(engine())) h->HideMediumBannerEvent();
+    PlayLoading(std::string(next));
 }
 
 void kockaskript::PlayLoading(const std::string& name) { startRoutine(playLoading(name)); }

@@ -286,7 +286,9 @@ void mainmenu::start() {
     invokeRepeating("nahodnaAnimace", 5, 8);
     if (kockaAnimator) kockaAnimator->play("A_idle 0");
     scheduleReminder();
+    // A language applied at an earlier start is shown again: the scene's own set is English.
     if (prefs.getInt("languageOkno") == 1) SetLangAuto();
+    else showCaptions();
     if (prefs.getInt("dataOkno") == 0) {
         prefs.setInt("dataOkno", 1);
         if (dataOkno) dataOkno->setActive(true);
@@ -300,6 +302,18 @@ void mainmenu::start() {
 void mainmenu::update() {
     if (Mycoins) Mycoins->setText(std::to_string(engine().prefs().getInt("coins")));
     const float now = static_cast<float>(engine().time().unscaledTime);
+    // While the player answers the consent window the lobby is not drawn, and its time to choose
+    // stands: both of its clocks go on from where they stood once the window is gone.
+    if (odpocet && askingConsent()) {
+        if (!lobbyHeld_) cancelInvoke("play3");
+        lobbyHeld_ = true;
+        cas = now;
+        return;
+    }
+    if (lobbyHeld_) {
+        lobbyHeld_ = false;
+        if (odpocet) invoke("play3", cas2);
+    }
     if (odpocet && now - cas > 1) {
         cas = now;
         cas2 -= 1;

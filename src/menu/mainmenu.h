@@ -71,6 +71,7 @@ public:
     bool odpocet = false;
     float cas = 0;
     float cas2 = 30;
+    bool lobbyHeld_ = false;  // the lobby's countdown stands while the consent window is open
     int memory = 0;
     bool Reklama = false;
     int indexLevely = 0;
@@ -171,6 +172,8 @@ public:
     void Reward();
     void ReklamaRewards();
     void zobrazitOkno();
+    // The consent window is on screen: it comes first, so the lobby waits behind it.
+    bool askingConsent() const { return dataOkno && dataOkno->activeInHierarchy(); }
     void SbiratData();
     void vypnoutSbiraniDat();
     void learnMore() {}
@@ -181,6 +184,8 @@ public:
     void SetLangAuto();
     void showLanguages();
     void nastavitJazyk();
+    // The saved language's caption set, the others hidden, and its coin caption.
+    void showCaptions();
     void nastavCoiny();
     void updateLabel() { nastavCoiny(); }
     Labels* labelList(int language);

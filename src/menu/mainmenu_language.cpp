@@ -31,6 +31,10 @@ void mainmenu::nastavitJazyk() {
     if (okno.size() > 2 && okno[2] && okno[2]->activeSelf()) okno[2]->setActive(false);
     engine().prefs().setInt("languageOkno", 0);
     applyScreen("languageApplied");
+    showCaptions();
+}
+
+void mainmenu::showCaptions() {
     for (const LanguageEntry& l : languages())
         for (const Ref<UILabel>& label : *labelList(l.index))
             if (label) label->gameObject()->setActive(false);

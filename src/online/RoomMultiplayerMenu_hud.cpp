@@ -1,5 +1,6 @@
 // RoomMultiplayerMenu: the room's HUD, drawn every GUI pass - the pause button, the goal line,
 // the round clock, the leader, the ranked player list, the pause window, the result, the fade.
+#include "ads/Handler.h"
 #include "engine/core/Engine.h"
 #include "engine/gui/Gui.h"
 #include "online/RoomMultiplayerMenu.h"
@@ -80,11 +81,13 @@ void RoomMultiplayerMenu::drawHud() {
         gui.window(
             0, {static_cast<float>(wi / 2 - 300), static_cast<float>(hi / 2 - 210), 600, 500},
             [this](int) { drawPauseWindow(); }, "");
-    // 4. The round clock.
-    gui.box({static_cast<float>(wi / 2 - 90), 5, 100, 30}, clockText(currentRoundTime));
-    // 5. The leader.
+    // 4. The round clock and 5. the leader, top centre: below the small banner while it shows
+    // there, so that both stay readable.
+    const Handler* ads = Handler::find(engine());
+    const float top = ads ? ads->TopBannerHeight() : 0;
+    gui.box({static_cast<float>(wi / 2 - 90), 5 + top, 100, 30}, clockText(currentRoundTime));
     gui.setColor(kWhite);
-    gui.box({static_cast<float>(wi / 2 - 150), 35, 220, 30}, at(polePrekladu2, lang) + leadingPlayer);
+    gui.box({static_cast<float>(wi / 2 - 150), 35 + top, 220, 30}, at(polePrekladu2, lang) + leadingPlayer);
     // 6. The players by score; spectators only in the pause window.
     gui.beginArea({w - 270, 0, 270, 500});
     for (const RoomPlayer& p : allPlayers)

@@ -295,6 +295,8 @@ void WorkerMenu::onGUI() {
     red.fontSize = 20;
     red.textColor = kRed;
     if (!show) return;
+    // The consent window is answered first: the panel would cover it and take its clicks.
+    if (const mainmenu* menu = gameObject()->getComponent<mainmenu>(); menu && menu->askingConsent()) return;
     if (Skin) gui.setSkin(Skin.get());
     const int lang = language();
     RoomService& r = rooms();

@@ -339,6 +339,21 @@ TEST_F(ManagerTest, BannersShowAtTheirAnchorsAndHideEverySlot) {
     EXPECT_TRUE(calls->empty()) << "a loaded medium banner is not loaded again";
 }
 
+// Screens that draw along the top edge ask how much of it the small banner covers.
+TEST_F(ManagerTest, TheTopBannerHeightFollowsWhetherTheSmallBannerIsOnScreen) {
+    M& m = readyManager();
+    EXPECT_EQ(m.TopBannerHeight(), 0) << "loaded hidden";
+    m.ShowMediumBanner(AdPosition::TopRight);
+    EXPECT_EQ(m.TopBannerHeight(), 0) << "the medium banner is not the top strip";
+    m.ShowSmallBanner();
+    EXPECT_EQ(m.TopBannerHeight(), 50);
+    m.HideSmallBannerEvent();
+    EXPECT_EQ(m.TopBannerHeight(), 0);
+    engine.prefs().setInt("RemoveAds", 1);
+    m.ShowSmallBanner();
+    EXPECT_EQ(m.TopBannerHeight(), 0) << "with ads removed nothing shows";
+}
+
 TEST_F(ManagerTest, SmallBannerFailingOnEveryTierGoesBackToHighAndStops) {
     M& m = readyManager();
     for (const char* unit : {"sb-high", "sb-medium", "sb-low"}) {

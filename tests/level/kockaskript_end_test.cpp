@@ -218,7 +218,9 @@ TEST_F(BoardTest, NextLevelLoadsTheSuccessorOfTheChain) {
                   std::ofstream(dir / "scenes/kancelare.json") << R"({"objects": [ { "name": "Office" } ]})";
                   ASSERT_TRUE(e.scenes().loadCatalogue());
               }});
+    ads->calls.clear();
     pet->call("NextLevel");
+    EXPECT_EQ(ads->calls, std::vector<std::string>{"HideMediumBannerEvent"}) << "the level end's banner goes";
     for (int i = 0; i < 20 && engine->scenes().activeScene().name != "kancelare"; ++i) frames(1);
     EXPECT_EQ(engine->scenes().activeScene().name, "kancelare");
     EXPECT_NE(engine->find("Office"), nullptr);
@@ -241,8 +243,10 @@ TEST_F(BoardTest, ANextLevelThatCannotLoadIsLoggedAndLeavesThePanelsWithTheMenu)
 
 TEST_F(BoardTest, NextLevelOutsideTheChainDoesNothing) {
     makeLevel("hall");
+    ads->calls.clear();
     pet->call("NextLevel");
     frames(10);
+    EXPECT_TRUE(ads->calls.empty()) << "nothing to go to: the banner stays with the panels";
     EXPECT_EQ(engine->scenes().activeScene().name, "hall");
 }
 

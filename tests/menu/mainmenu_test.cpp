@@ -4,6 +4,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/gui/GuiRecorder.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/MeshRenderer.h"
@@ -197,6 +198,37 @@ TEST_F(MenuTest, LanguageFromTheDevice) {
         if (applied) {
             EXPECT_FALSE(shown("/UI Root/PlayButton/ENG")) << c.system;
         }
+    }
+}
+
+// The language chosen at an earlier start is the menu's at the next one, as it is the levels' and
+// the rooms'; a store that never applied one keeps the scene's own captions.
+TEST_F(MenuTest, TheSavedLanguageIsShownAgainAtTheNextStart) {
+    const struct {
+        int language;
+        int languageOkno;  // -1: missing, as an older store has it
+        const char* list;
+        const char* coinsPath;
+        const char* coins;
+    } cases[] = {
+        {1, 0, "RU", "/UI Root/CoinDisplay/RU/ProRu", "55"},
+        {7, -1, "GER", "/UI Root/CoinDisplay/GER", "MUNZEN: 55"},
+        {0, 0, "ENG", "/UI Root/CoinDisplay/ENG", "COINS: 55"},
+    };
+    for (const auto& c : cases) {
+        prefs().deleteAll();
+        prefs().setInt("language", c.language);
+        prefs().setInt("coins", 55);
+        if (c.languageOkno >= 0) prefs().setInt("languageOkno", c.languageOkno);
+        openMenu();
+        EXPECT_EQ(prefs().getInt("language"), c.language);
+        EXPECT_TRUE(shown("/UI Root/PlayButton/" + std::string(c.list))) << c.list;
+        for (const char* other : {"ENG", "RU", "GER"})
+            if (std::string(other) != c.list) {
+                EXPECT_FALSE(shown("/UI Root/PlayButton/" + std::string(other))) << c.list;
+            }
+        EXPECT_EQ(label(c.coinsPath), c.coins) << c.list;
+        EXPECT_FALSE(tl(7)) << "the language panel stays closed";
     }
 }
 
@@ -635,6 +667,7 @@ TEST_F(MenuTest, RewardedCoinsShareAndConsent) {
 
 TEST_F(MenuTest, LobbyReturnsOnceAfterThirtySeconds) {
     openMenu();
+    m->vypnoutSbiraniDat();  // the fresh install's consent window is answered (it holds the lobby)
     // Nobody answers at this address: the lobby keeps trying until it closes.
     e->settings().set("rooms.server", "127.0.0.1:9");
     m->play2();
@@ -657,6 +690,37 @@ TEST_F(MenuTest, LobbyReturnsOnceAfterThirtySeconds) {
     EXPECT_EQ(ads->calls, std::vector<std::string>{"LoadInterstitialAd"}) << "returned once";
     seconds(31);
     EXPECT_EQ(ads->calls.size(), 1u);
+}
+
+// On a fresh install the consent window is open when the player may already open the lobby: the
+// window stays whole on top, and the lobby's time to choose waits for the answer.
+TEST_F(MenuTest, TheConsentWindowComesBeforeTheLobby) {
+    openMenu();
+    ASSERT_TRUE(active("/UI Root/DataWindow"));
+    e->settings().set("rooms.server", "127.0.0.1:9");  // nobody answers: the panel's full-screen area
+    auto panelDrawn = [&] {
+        return static_cast<GuiRecorder&>(Gui::of(*e)).lastPass().text().find("beginArea at 0,0,1280,720") !=
+               std::string::npos;
+    };
+    m->play2();
+    WorkerMenu* lobby = m->gameObject()->getComponent<WorkerMenu>();
+    ASSERT_NE(lobby, nullptr);
+    seconds(40);
+    EXPECT_TRUE(m->odpocet) << "the lobby is still open behind the window";
+    EXPECT_TRUE(lobby->show);
+    EXPECT_EQ(m->cas2, 30);
+    EXPECT_FALSE(panelDrawn());
+    EXPECT_TRUE(active("/UI Root/DataWindow"));
+
+    ASSERT_TRUE(at("/UI Root/DataWindow/Agree")->getComponent<UIButton>()->click());
+    frames(1);
+    EXPECT_TRUE(panelDrawn()) << "the answered window lets the panel show";
+    seconds(28);
+    EXPECT_TRUE(m->odpocet) << "a whole time to choose after the answer";
+    EXPECT_TRUE(lobby->show);
+    seconds(4);
+    EXPECT_FALSE(m->odpocet);
+    EXPECT_FALSE(lobby->show);
 }
 
 TEST_F(MenuTest, ZoomByCategory) {

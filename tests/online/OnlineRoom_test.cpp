@@ -13,6 +13,7 @@
 #include "online/WorkerMenu.h"
 #include "platform/rooms/NetworkView.h"
 #include "platform/rooms/RoomService.h"
+#include "support/AppRecordingAds.h"
 #include "support/RoomTestServer.h"
 
 #include <gtest/gtest.h>
@@ -230,6 +231,29 @@ TEST_F(OnlineRoomTest, HudCaptionsAndButtonFontInThePlayersLanguage) {
         EXPECT_NE(gui.find(std::string("label \"") + c.goal + "\""), std::string::npos) << c.language;
     }
     EXPECT_NE(g.gui().find("box \"10:00\""), std::string::npos);
+}
+
+// The small banner is the ad manager's and stays across the top centre; the clock and the leader
+// are drawn below it while it shows there, and in their own place otherwise.
+TEST_F(OnlineRoomTest, TheClockAndTheLeaderStayClearOfTheTopBanner) {
+    Game& g = game();
+    AppRecordingAds* ads = AppRecordingAds::install(*g.engine);
+    RoomMultiplayerMenu* room = nullptr;
+    ASSERT_NO_FATAL_FAILURE(room = hostRoom(g, "banner"));
+    ASSERT_NE(room, nullptr);
+    const struct {
+        float banner;
+        const char* clock;
+        const char* leader;
+    } cases[] = {{0, "box \"10:00\" at 550,5,100,30", "box \"LEADING PLAYER:H\" at 490,35,220,30"},
+                 {50, "box \"10:00\" at 550,55,100,30", "box \"LEADING PLAYER:H\" at 490,85,220,30"}};
+    for (const auto& c : cases) {
+        ads->topBanner = c.banner;
+        frames(g, 2);
+        const std::string gui = g.gui();
+        EXPECT_NE(gui.find(c.clock), std::string::npos) << c.banner << "\n" << gui;
+        EXPECT_NE(gui.find(c.leader), std::string::npos) << c.banner << "\n" << gui;
+    }
 }
 
 TEST_F(OnlineRoomTest, AServerThatGoesIsShownAndTheGameIsBackInTheMenuWithinFiveSeconds) {

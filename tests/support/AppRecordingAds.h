@@ -38,6 +38,9 @@ public:
         rewards.push_back(std::move(d));
     }
     bool IsRewardedInterstitialAdReady() override { return true; }
+    float TopBannerHeight() const override { return topBanner; }
+
+    float topBanner = 0;  // what the facade says the small banner takes of the top edge
 
     std::vector<std::string> calls;
     std::vector<pb::RewardUserDelegate> rewards;

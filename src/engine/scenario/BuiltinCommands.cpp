@@ -86,6 +86,7 @@ Action prefCommand(const ScenarioRunner&, const Args& a) {
 
 Action loadCommand(const ScenarioRunner&, const Args& a) {
     return [scene = a[0].text](ScenarioRunner& r) {
+        r.beforeLoad(scene);
         if (!r.engine().scenes().loadSceneNow(scene)) throw ScriptError("cannot load scene '" + scene + "'");
         r.runFrames(1);
     };

@@ -67,6 +67,11 @@ public:
     void setStopFlag(const std::atomic<bool>* flag) { stopFlag_ = flag; }
     // Called before every frame the script runs (a window takes its pending events there).
     void setBeforeFrame(std::function<void()> hook) { beforeFrame_ = std::move(hook); }
+    // Runs before `load` loads its scene, with the scene as the script gave it.
+    void setBeforeLoad(std::function<void(const std::string&)> hook) { beforeLoad_ = std::move(hook); }
+    void beforeLoad(const std::string& scene) const {
+        if (beforeLoad_) beforeLoad_(scene);
+    }
     bool stopped() const { return stopped_; }
 
     // ---- for commands and expressions ----
@@ -106,6 +111,7 @@ private:
     bool quitNoted_ = false;
     const std::atomic<bool>* stopFlag_ = nullptr;
     std::function<void()> beforeFrame_;
+    std::function<void(const std::string&)> beforeLoad_;
     bool stopped_ = false;
 };
 
