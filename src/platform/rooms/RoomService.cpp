@@ -110,8 +110,11 @@ bool RoomService::connect(const std::string& gameVersion) {
     uint16_t port = 0;
     if (setting == "embedded") {
         host = "127.0.0.1";
+        // Port 0 asks for a server of this game's own on a free port, shared with nobody.
         const int p = engine_.settings().getInt("rooms.port", kDefaultPort);
+        const bool privatePort = p == 0;
         port = p > 0 && p <= 65535 ? static_cast<uint16_t>(p) : kDefaultPort;
+        if (privatePort) port = 0;
         if (!embedded_.running()) {
             // A free port means nobody serves there: host the room server ourselves.
             rooms::ServerConfig config;
@@ -119,7 +122,14 @@ bool RoomService::connect(const std::string& gameVersion) {
             config.port = port;
             std::string error;
             if (embedded_.start(config, error, [](const std::string& line) { logLine("rooms: " + line); }))
-                logf("room server started inside the game on port {}", port);
+                logf("room server started inside the game on port {}", embedded_.port());
+        }
+        if (privatePort) {
+            if (!embedded_.running()) {
+                logLine("cannot start the game's own room server");
+                return false;
+            }
+            port = embedded_.port();
         }
     } else if (!parseAddress(setting, host, port)) {
         logf("rooms.server is '{}': expected \"embedded\" or host:port", setting);

@@ -6,7 +6,8 @@
 // as messages by name to every active object (a component that registers the operation hears
 // it); calls by name go to the components of the view's object; network-created prefabs and
 // streams go through the views. "embedded" connects to 127.0.0.1 on `rooms.port` (7797) and
-// starts a server inside the game on that port when none holds it.
+// starts a server inside the game on that port when none holds it; `rooms.port` 0 starts one
+// of the game's own on a free port.
 #include "engine/core/Engine.h"
 #include "engine/core/Math.h"
 #include "rooms/Client.h"

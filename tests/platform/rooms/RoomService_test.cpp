@@ -184,6 +184,23 @@ TEST_F(RoomServiceTest, EmbeddedHostsAServerWhenNoneHoldsThePort) {
     EXPECT_EQ(b.rooms().playersOnline(), 2);
 }
 
+// Port 0: each game hosts a server of its own on a free port, even with another game's
+// server already up, so side-by-side runs never meet.
+TEST_F(RoomServiceTest, EmbeddedOnPortZeroHostsAPrivateServer) {
+    Game& a = game("embedded");
+    a.engine->settings().set("rooms.port", "0");
+    Game& b = game("embedded");
+    b.engine->settings().set("rooms.port", "0");
+    connect(a, "A");
+    connect(b, "B");
+    ASSERT_TRUE(a.rooms().hostingServer());
+    ASSERT_TRUE(b.rooms().hostingServer());
+    EXPECT_NE(a.rooms().hostedPort(), 0);
+    EXPECT_NE(a.rooms().hostedPort(), b.rooms().hostedPort());
+    EXPECT_EQ(a.rooms().playersOnline(), 1);
+    EXPECT_EQ(b.rooms().playersOnline(), 1);
+}
+
 TEST_F(RoomServiceTest, RoomNotificationsReachObjectsAsMessages) {
     Game& a = game();
     Game& b = game();
