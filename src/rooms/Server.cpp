@@ -3,8 +3,10 @@
 #include <enet/enet.h>
 #include <enet/time.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -998,6 +1000,23 @@ struct Server::Impl {
         --peerCount;
     }
 
+    // The allocator keeps what it got back for later: after a crowd has gone (abandoned rooms run
+    // out, an attack stops) the process would stay at its peak size. Once what is in use has
+    // fallen well below its high mark, the free pages go back to the system.
+    double lastTrimCheck = 0;
+    size_t heapHigh = 0;
+    void returnFreedMemory() {
+        const double t = now();
+        if (t - lastTrimCheck < 5) return;
+        lastTrimCheck = t;
+        const struct mallinfo2 mi = mallinfo2();
+        const size_t inUse = mi.uordblks + mi.hblkhd;
+        heapHigh = std::max(heapHigh, inUse);
+        if (inUse * 2 > heapHigh || heapHigh - inUse < (size_t{1} << 20)) return;
+        malloc_trim(0);
+        heapHigh = inUse;
+    }
+
     // Connections that never said hello hold a slot each: past the deadline they go at once,
     // without the wait for an acknowledgement a silent client would never send.
     void dropSilent() {
@@ -1186,6 +1205,7 @@ void Server::service(int timeoutMs) {
     }
     s.expire();
     s.dropSilent();
+    s.returnFreedMemory();
     if (s.dir) s.serviceDirectory();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
@@ -1275,13 +1295,30 @@ msg::Lobby Server::lobby(const std::string& version) const {
     return m;
 }
 
+MemoryUse memoryUse() {
+    MemoryUse m;
+    const struct mallinfo2 mi = mallinfo2();
+    m.heapKb = static_cast<long>((mi.uordblks + mi.hblkhd) / 1024);
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long pages = 0, resident = 0;
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) == 2) m.rssKb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+        std::fclose(f);
+    }
+    return m;
+}
+
 std::string Server::statsLine() {
     Impl& s = *impl_;
     const double t = s.now();
     const double span = std::max(t - s.lastStats, 1e-9);
-    const std::string line =
-        fmt::format("stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.peerCount - s.greeted,
-                    s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+    int actors = 0, inactive = 0;
+    for (const auto& [k, r] : s.rooms)
+        for (const auto& [a, m] : r->members) ++(m.active() ? actors : inactive);
+    const MemoryUse mem = memoryUse();
+    const std::string line = fmt::format(
+        "stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f} actors={} inactive={} heap_kb={} rss_kb={}",
+        s.peerCount, s.peerCount - s.greeted, s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span,
+        (s.stats.messagesOut - s.statsOut) / span, actors, inactive, mem.heapKb, mem.rssKb);
     std::string dirPart;
     if (s.dir) {
         const DirectoryStats d = s.dir->stats();
