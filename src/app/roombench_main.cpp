@@ -51,7 +51,38 @@ struct Options {
     bool compare = false;
     std::string attack;                 // silent, squat or lobby: hostile clients instead of the measured run
     double tick = ServerConfig{}.tick;  // the child server's
+    std::vector<std::string> sources;   // local addresses the clients send from, in turn; empty: any
+    const std::string& source(size_t i) const {
+        static const std::string any;
+        return sources.empty() ? any : sources[i % sources.size()];
+    }
 };
+
+// "127.0.0.2-127.0.0.200": every IPv4 address from the first to the last; one address alone too.
+bool parseSources(const std::string& text, std::vector<std::string>& out) {
+    const size_t dash = text.find('-');
+    in_addr lo{}, hi{};
+    if (inet_pton(AF_INET, text.substr(0, dash).c_str(), &lo) != 1) return false;
+    hi = lo;
+    if (dash != std::string::npos && inet_pton(AF_INET, text.substr(dash + 1).c_str(), &hi) != 1) return false;
+    const uint32_t a = ntohl(lo.s_addr), b = ntohl(hi.s_addr);
+    if (b < a || b - a >= 65536) return false;
+    out.clear();
+    for (uint32_t ip = a;; ++ip) {
+        in_addr x{htonl(ip)};
+        char buf[INET_ADDRSTRLEN];
+        out.emplace_back(inet_ntop(AF_INET, &x, buf, sizeof buf));
+        if (ip == b) break;
+    }
+    return true;
+}
+
+// A client transport sending from `source` (any address when empty).
+ENetHost* clientHost(const std::string& source) {
+    ENetAddress local{};
+    if (!source.empty() && enet_address_set_host_ip(&local, source.c_str()) != 0) return nullptr;
+    return enet_host_create(source.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
+}
 
 // ---- the server under test, in a child process ----------------------------------------------------
 
@@ -351,6 +382,7 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
         s.index = i;
         s.room = i % o.rooms;
         const Endpoint& e = servers[static_cast<size_t>(s.room + (i >= o.rooms ? 1 : 0)) % servers.size()];
+        s.client.setSourceAddress(o.source(static_cast<size_t>(i)));
         s.client.connect(e.host, e.port, "roombench", fmt::format("sim {}", i));
         s.firstAddress = fmt::format("{}:{}", e.host, e.port);
     }
@@ -443,7 +475,7 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
     for (Raw& r : raws) {
-        r.host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+        r.host = clientHost(o.source(static_cast<size_t>(&r - raws.data())));
         r.peer = enet_host_connect(r.host, &address, kChannelCount, 0);
     }
     const int threads = std::max(1, std::min(o.threads, o.clients));
@@ -597,7 +629,7 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
     if (o.attack == "silent") {
         std::vector<ENetHost*> hosts;
         for (int i = 0; i < o.clients; ++i)
-            if (ENetHost* h = enet_host_create(nullptr, 1, kChannelCount, 0, 0)) hosts.push_back(h);
+            if (ENetHost* h = clientHost(o.source(static_cast<size_t>(i)))) hosts.push_back(h);
         for (ENetHost* h : hosts) enet_host_connect(h, &server, kChannelCount, 0);
         while (now() < end) {
             for (ENetHost* h : hosts) {
@@ -628,6 +660,7 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
                 auto& c = clients[i];
                 if (!c || c->state() == ClientState::Disconnected) {
                     c = std::make_unique<Client>();
+                    c->setSourceAddress(o.source(i));
                     c->connect(host, port, "soak", fmt::format("{} {}", o.attack, i));
                 }
                 c->pump();
@@ -694,7 +727,14 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 0.1));
     app.add_option("--attack", o.attack, "silent|squat|lobby: hostile clients on --server for --seconds");
     app.add_option("--servers", o.servers, "HOST:PORT,... of running servers sharing a directory")->delimiter(',');
+    std::string sources;
+    app.add_option("--source", sources,
+                   "local addresses the clients send from, in turn: IP or FIRST-LAST (loopback holds 127.0.0.0/8)");
     CLI11_PARSE(app, argc, argv);
+    if (!sources.empty() && !parseSources(sources, o.sources)) {
+        fmt::print(stderr, "roombench: --source takes IP or FIRST-LAST, at most 65,536 addresses: {}\n", sources);
+        return 2;
+    }
     if (o.rooms > o.clients) o.rooms = o.clients;
     if ((o.echo || o.compare) && !o.server.empty()) {
         fmt::print(stderr, "roombench: --echo and --compare run their own servers; drop --server\n");
