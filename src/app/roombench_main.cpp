@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -52,11 +53,24 @@ struct Options {
     std::string attack;                 // silent, squat or lobby: hostile clients instead of the measured run
     double tick = ServerConfig{}.tick;  // the child server's
     std::vector<std::string> sources;   // local addresses the clients send from, in turn; empty: any
+    size_t sourceBase = 0;              // this process's first client among all of them
+    int procs = 1;                      // processes the simulated clients are spread over
+    int serverCpu = -1;                 // the child server's CPU; -1: not pinned
+    std::vector<int> clientCpus;        // the load tool's CPUs, one per client process in turn
     const std::string& source(size_t i) const {
         static const std::string any;
-        return sources.empty() ? any : sources[i % sources.size()];
+        return sources.empty() ? any : sources[(sourceBase + i) % sources.size()];
     }
 };
+
+// Keeps the calling process (and the threads it starts after) on `cpus`.
+void pinTo(const std::vector<int>& cpus) {
+    if (cpus.empty()) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cpus) CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) fmt::print(stderr, "roombench: cannot pin to the CPUs asked\n");
+}
 
 // "127.0.0.2-127.0.0.200": every IPv4 address from the first to the last; one address alone too.
 bool parseSources(const std::string& text, std::vector<std::string>& out) {
@@ -96,13 +110,14 @@ struct Child {
 
 // Forks a child that serves (the room server, or the echo) on a free loopback port and reports
 // the port through a pipe. Called before any thread starts.
-Child startChild(bool echo, int maxPeers, double maxRate, double tick) {
+Child startChild(bool echo, int maxPeers, double maxRate, double tick, int cpu) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     Child c;
     c.pid = fork();
     if (c.pid == 0) {
         close(fds[0]);
+        if (cpu >= 0) pinTo({cpu});
         std::signal(SIGTERM, onChildStop);
         uint16_t port = 0;
         if (!echo) {
@@ -336,6 +351,8 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
 struct Result {
     double relayedPerSecond = 0, p50 = 0, p99 = 0, max = 0;
     uint64_t received = 0, drops = 0;
+    int joined = 0;
+    std::vector<double> latencies;  // seconds, every one heard
     double cpuPerMessageUs = 0;  // server CPU per message it sent out
     bool haveServer = false;
     std::vector<double> crossJoins;  // milliseconds
@@ -366,6 +383,7 @@ Result summarise(const std::vector<Tally>& tallies, double seconds, uint64_t Tal
     r.p99 = percentile(all, 0.99) * 1000;
     r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
     r.drops = expected > got ? expected - got : 0;
+    r.latencies = std::move(all);
     return r;
 }
 
@@ -374,8 +392,15 @@ struct Endpoint {
     uint16_t port = 0;
 };
 
+// Where a client process waits for the others: it says it is ready (everyone joined) on one pipe
+// and starts sending when told on the other.
+struct Sync {
+    int ready = -1, go = -1;
+};
+
 // Room r's creator connects to server r mod N, its other members to the next one.
-Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Child* child) {
+Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Child* child,
+                const Sync* sync = nullptr) {
     std::vector<Sim> sims(static_cast<size_t>(o.clients));
     for (int i = 0; i < o.clients; ++i) {
         Sim& s = sims[static_cast<size_t>(i)];
@@ -427,6 +452,10 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
         fmt::print(stderr, "roombench: only {} of {} clients joined\n", ph.joined.load(), o.clients);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // idle, everyone in a room
     const long rssIdle = child ? rssKbOf(child->pid) : 0;
+    if (sync) {
+        char b = 1;
+        if (write(sync->ready, &b, 1) != 1 || read(sync->go, &b, 1) != 1) b = 0;
+    }
     // Staggered first sends, so that the clients do not beat in step.
     const double start = now() + 0.2;
     for (Sim& s : sims) {
@@ -445,6 +474,7 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
     for (auto& t : pool) t.join();
 
     Result r = summarise(tallies, o.seconds, &Tally::streamsHeard);
+    r.joined = ph.joined.load();
     if (child) {
         r.haveServer = true;
         r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
@@ -458,6 +488,116 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
     for (int i = 0; i < 20; ++i)
         for (Sim& s : sims) s.client.pump();
     return r;
+}
+
+// The clients spread over `o.procs` processes, each with its share of the rooms and their
+// members (so each latency is still measured on one clock), started together once all have
+// joined. The server's CPU is taken over the same window.
+bool readAll(int fd, void* to, size_t n) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        const ssize_t got = read(fd, p, n);
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+bool writeAll(int fd, const void* from, size_t n) {
+    const auto* p = static_cast<const char*>(from);
+    while (n > 0) {
+        const ssize_t put = write(fd, p, n);
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+Result runProcesses(const Options& o, const Endpoint& server, const Child* child) {
+    struct Worker {
+        pid_t pid = -1;
+        int ready = -1, go = -1, out = -1;
+    };
+    const int n = std::clamp(o.procs, 1, std::min(o.rooms, 64));
+    std::vector<Worker> workers(static_cast<size_t>(n));
+    int clientsBefore = 0;
+    for (int w = 0; w < n; ++w) {
+        // Rooms [r0, r1) and their members: room r's clients are r, r + rooms, r + 2 rooms, ...
+        const int r0 = o.rooms * w / n, r1 = o.rooms * (w + 1) / n;
+        int clients = 0;
+        for (int i = 0; i < o.clients; ++i) clients += (i % o.rooms >= r0 && i % o.rooms < r1) ? 1 : 0;
+        int ready[2], go[2], out[2];
+        if (pipe(ready) != 0 || pipe(go) != 0 || pipe(out) != 0) return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(go[1]);
+            close(out[0]);
+            for (int k = 0; k < w; ++k) {
+                close(workers[static_cast<size_t>(k)].ready);
+                close(workers[static_cast<size_t>(k)].go);
+                close(workers[static_cast<size_t>(k)].out);
+            }
+            if (!o.clientCpus.empty()) pinTo({o.clientCpus[static_cast<size_t>(w) % o.clientCpus.size()]});
+            Options sub = o;
+            sub.clients = clients;
+            sub.rooms = r1 - r0;
+            sub.tag = fmt::format("{} w{}", o.tag, w);
+            sub.sourceBase = static_cast<size_t>(clientsBefore);
+            const Sync sync{ready[1], go[0]};
+            Result r = runRooms(sub, {server}, nullptr, &sync);
+            const uint64_t head[4] = {r.received, r.drops, static_cast<uint64_t>(r.joined), r.latencies.size()};
+            std::vector<float> ms(r.latencies.begin(), r.latencies.end());
+            const bool ok = writeAll(out[1], head, sizeof head) && writeAll(out[1], ms.data(), ms.size() * sizeof(float));
+            _exit(ok ? 0 : 1);
+        }
+        close(ready[1]);
+        close(go[0]);
+        close(out[1]);
+        workers[static_cast<size_t>(w)] = {pid, ready[0], go[1], out[0]};
+        clientsBefore += clients;
+    }
+    for (Worker& w : workers) {
+        char b = 0;
+        if (read(w.ready, &b, 1) != 1) fmt::print(stderr, "roombench: a client process ended before its run\n");
+    }
+    const double cpu0 = child ? cpuOf(child->pid) : 0;
+    for (Worker& w : workers) {
+        const char b = 1;
+        if (write(w.go, &b, 1) != 1) fmt::print(stderr, "roombench: a client process is gone\n");
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds + 0.5));
+    const double cpu1 = child ? cpuOf(child->pid) : 0;
+    const long rss = child ? rssKbOf(child->pid) : 0;
+    Result all;
+    std::vector<double> latencies;
+    for (Worker& w : workers) {
+        uint64_t head[4] = {};
+        if (readAll(w.out, head, sizeof head)) {
+            std::vector<float> ms(head[3]);
+            if (readAll(w.out, ms.data(), ms.size() * sizeof(float))) latencies.insert(latencies.end(), ms.begin(), ms.end());
+            all.received += head[0];
+            all.drops += head[1];
+            all.joined += static_cast<int>(head[2]);
+        }
+        close(w.ready);
+        close(w.go);
+        close(w.out);
+        waitpid(w.pid, nullptr, 0);
+    }
+    if (all.joined < o.clients) fmt::print(stderr, "roombench: only {} of {} clients joined\n", all.joined, o.clients);
+    all.relayedPerSecond = static_cast<double>(all.received) / o.seconds;
+    all.max = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()) * 1000;
+    all.p50 = percentile(latencies, 0.5) * 1000;
+    all.p99 = percentile(latencies, 0.99) * 1000;
+    if (child) {
+        all.haveServer = true;
+        all.cpuPerMessageUs = all.received ? (cpu1 - cpu0) / static_cast<double>(all.received) * 1e6 : 0;
+        fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb at the end of the run {}; {} client processes\n",
+                   cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rss, n);
+    }
+    return all;
 }
 
 // The echo: the same clients and stream traffic over bare ENet, each message coming back to its
@@ -727,10 +867,17 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 0.1));
     app.add_option("--attack", o.attack, "silent|squat|lobby: hostile clients on --server for --seconds");
     app.add_option("--servers", o.servers, "HOST:PORT,... of running servers sharing a directory")->delimiter(',');
+    app.add_option("--procs", o.procs, "processes the clients are spread over, each with its share of the rooms")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("--server-cpu", o.serverCpu, "the CPU the child server (and echo) runs on");
+    app.add_option("--client-cpus", o.clientCpus, "CPUs of the load tool, one per client process in turn")
+        ->delimiter(',');
     std::string sources;
     app.add_option("--source", sources,
                    "local addresses the clients send from, in turn: IP or FIRST-LAST (loopback holds 127.0.0.0/8)");
     CLI11_PARSE(app, argc, argv);
+    pinTo(o.clientCpus);
     if (!sources.empty() && !parseSources(sources, o.sources)) {
         fmt::print(stderr, "roombench: --source takes IP or FIRST-LAST, at most 65,536 addresses: {}\n", sources);
         return 2;
@@ -756,7 +903,7 @@ int main(int argc, char** argv) {
     const Floor floor = udpSendFloor(encode(msg::StreamEvent{1, 1001, state(1, 1)}).size() + 16);
     Result relay, echo;
     if (o.echo || o.compare) {
-        Child c = startChild(true, maxPeers, maxRate, o.tick);
+        Child c = startChild(true, maxPeers, maxRate, o.tick, o.serverCpu);
         if (!c.port) return 1;
         Options e = o;
         e.echo = true;
@@ -805,14 +952,15 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "roombench: --server is HOST:PORT\n");
             return 2;
         }
-        relay = runRooms(o, {e}, nullptr);
+        relay = o.procs > 1 ? runProcesses(o, e, nullptr) : runRooms(o, {e}, nullptr);
     } else {
-        Child c = startChild(false, maxPeers, maxRate, o.tick);
+        Child c = startChild(false, maxPeers, maxRate, o.tick, o.serverCpu);
         if (!c.port) {
             fmt::print(stderr, "roombench: the server did not start\n");
             return 1;
         }
-        relay = runRooms(o, {Endpoint{"127.0.0.1", c.port}}, &c);
+        const Endpoint e{"127.0.0.1", c.port};
+        relay = o.procs > 1 ? runProcesses(o, e, &c) : runRooms(o, {e}, &c);
         stopChild(c);
     }
     report("rooms", o, relay);

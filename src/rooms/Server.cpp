@@ -789,8 +789,12 @@ struct Server::Impl {
         }
         if (roomsFrom(p.address) >= cfg().maxRoomsPerAddress)
             return refuse(p, m.kType, Code::TooMany, "too many rooms from this address");
-        if (dir && dir->claim(key(p.version, name)) == Directory::Claim::Taken)
-            return refuse(p, m.kType, Code::NameTaken, "name taken");
+        if (dir) switch (dir->claim(key(p.version, name))) {
+                case Directory::Claim::Taken: return refuse(p, m.kType, Code::NameTaken, "name taken");
+                case Directory::Claim::Settling:
+                    return refuse(p, m.kType, Code::TooMany, "directory settling, try again");
+                default: break;
+            }
         auto r = std::make_unique<Room>();
         r->name = name;
         r->version = p.version;
@@ -1001,8 +1005,9 @@ struct Server::Impl {
     }
 
     // The allocator keeps what it got back for later: after a crowd has gone (abandoned rooms run
-    // out, an attack stops) the process would stay at its peak size. Once what is in use has
-    // fallen well below its high mark, the free pages go back to the system.
+    // out, an attack stops) the process would stay at its peak size. Whenever what is in use has
+    // fallen by a megabyte from its high mark since the last look, the free pages go back to the
+    // system (a crowd leaving over half a minute frees its pages a few at a time).
     double lastTrimCheck = 0;
     size_t heapHigh = 0;
     void returnFreedMemory() {
@@ -1012,7 +1017,7 @@ struct Server::Impl {
         const struct mallinfo2 mi = mallinfo2();
         const size_t inUse = mi.uordblks + mi.hblkhd;
         heapHigh = std::max(heapHigh, inUse);
-        if (inUse * 2 > heapHigh || heapHigh - inUse < (size_t{1} << 20)) return;
+        if (heapHigh - inUse < (size_t{1} << 20)) return;
         malloc_trim(0);
         heapHigh = inUse;
     }
