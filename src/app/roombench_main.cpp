@@ -353,7 +353,7 @@ struct Result {
     uint64_t received = 0, drops = 0;
     int joined = 0;
     std::vector<double> latencies;  // seconds, every one heard
-    double cpuPerMessageUs = 0;  // server CPU per message it sent out
+    double cpuPerMessageUs = 0;     // server CPU per message it sent out
     bool haveServer = false;
     std::vector<double> crossJoins;  // milliseconds
 };
@@ -549,7 +549,8 @@ Result runProcesses(const Options& o, const Endpoint& server, const Child* child
             Result r = runRooms(sub, {server}, nullptr, &sync);
             const uint64_t head[4] = {r.received, r.drops, static_cast<uint64_t>(r.joined), r.latencies.size()};
             std::vector<float> ms(r.latencies.begin(), r.latencies.end());
-            const bool ok = writeAll(out[1], head, sizeof head) && writeAll(out[1], ms.data(), ms.size() * sizeof(float));
+            const bool ok =
+                writeAll(out[1], head, sizeof head) && writeAll(out[1], ms.data(), ms.size() * sizeof(float));
             _exit(ok ? 0 : 1);
         }
         close(ready[1]);
@@ -576,7 +577,8 @@ Result runProcesses(const Options& o, const Endpoint& server, const Child* child
         uint64_t head[4] = {};
         if (readAll(w.out, head, sizeof head)) {
             std::vector<float> ms(head[3]);
-            if (readAll(w.out, ms.data(), ms.size() * sizeof(float))) latencies.insert(latencies.end(), ms.begin(), ms.end());
+            if (readAll(w.out, ms.data(), ms.size() * sizeof(float)))
+                latencies.insert(latencies.end(), ms.begin(), ms.end());
             all.received += head[0];
             all.drops += head[1];
             all.joined += static_cast<int>(head[2]);

@@ -486,8 +486,8 @@ bool Directory::refresh(Conn& c) {
         ++sent;
     }
     {
-        std::vector<std::string> args{"EVAL", kRegisterScript, "0", id, ttl, rewrite ? "1" : "0",
-                                      rewrite && registered_ ? "1" : "0"};
+        std::vector<std::string> args{
+            "EVAL", kRegisterScript, "0", id, ttl, rewrite ? "1" : "0", rewrite && registered_ ? "1" : "0"};
         args.insert(args.end(), rooms.begin(), rooms.end());
         c.append(args);
         ++sent;
@@ -515,9 +515,10 @@ bool Directory::refresh(Conn& c) {
                 if (r->element[k]->type == REDIS_REPLY_STRING) {
                     const std::string room(r->element[k]->str, r->element[k]->len);
                     if (clashes_.insert(room).second)
-                        log_(fmt::format("directory: room '{}' is held by another server too (both made while the "
-                                         "directory was away); each keeps its own",
-                                         printable(room.substr(room.find('\n') + 1))));
+                        log_(
+                            fmt::format("directory: room '{}' is held by another server too (both made while the "
+                                        "directory was away); each keeps its own",
+                                        printable(room.substr(room.find('\n') + 1))));
                 }
         if (i == sent - 1 && r->type == REDIS_REPLY_ARRAY)
             for (size_t k = 0; k < r->elements; ++k)

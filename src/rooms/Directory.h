@@ -136,8 +136,8 @@ private:
     std::atomic<double> rttMs_{0};
     std::atomic<bool> reachable_{false};
     bool everReachable_ = false;
-    bool registered_ = false;           // the refresh thread's: a registration went through
-    std::set<std::string> clashes_;     // the refresh thread's: names another server holds too, said once
+    bool registered_ = false;        // the refresh thread's: a registration went through
+    std::set<std::string> clashes_;  // the refresh thread's: names another server holds too, said once
     bool saidDown_ = false;
 };
 
