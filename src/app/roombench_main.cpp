@@ -830,6 +830,61 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
     return 0;
 }
 
+// `n` lobby clients one after another, each timed to holding the whole room list (the first list
+// it is sent is whole): from its connect (the transport's handshake, the hello, the list), and from
+// the server's welcome (sent just before the list).
+int runLobbyProbe(const Options& o, const std::string& host, uint16_t port, int n) {
+    struct Probe : ClientListener {
+        double up = -1, listed = -1;
+        size_t rooms = 0;
+        const Client* client = nullptr;
+        void onConnected() override { up = now(); }  // the welcome
+        void onLobby() override {
+            if (listed >= 0) return;
+            listed = now();
+            rooms = client->roomList().size();
+        }
+    };
+    std::vector<double> ms, whole;
+    size_t rooms = 0;
+    for (int i = 0; i < n; ++i) {
+        Client c;
+        Probe p;
+        p.client = &c;
+        c.setSourceAddress(o.source(static_cast<size_t>(i)));
+        const double start = now();
+        if (!c.connect(host, port, "soak", fmt::format("probe {}", i))) return 1;
+        const double deadline = now() + 10;
+        while (p.listed < 0 && now() < deadline && c.state() != ClientState::Disconnected) {
+            c.pump();
+            c.deliver(p);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        if (p.listed >= 0 && p.up >= 0) {
+            ms.push_back((p.listed - p.up) * 1000);
+            whole.push_back((p.listed - start) * 1000);
+            rooms = p.rooms;
+        }
+        c.disconnect();
+        for (int k = 0; k < 20; ++k) {
+            c.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (ms.empty()) {
+        fmt::print("lobby_probe: no client got a list\n");
+        return 1;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(whole.begin(), whole.end());
+    fmt::print(
+        "lobby_probe clients={} rooms_listed={} welcome_to_list_ms median={:.3f} [{:.3f}-{:.3f}] "
+        "connect_to_list_ms median={:.3f} [{:.3f}-{:.3f}]\n",
+        ms.size(), rooms, ms[ms.size() / 2], ms.front(), ms.back(), whole[whole.size() / 2], whole.front(),
+        whole.back());
+    return 0;
+}
+
 bool parseEndpoint(const std::string& text, Endpoint& e) {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos || colon + 1 == text.size() ||
@@ -875,6 +930,9 @@ int main(int argc, char** argv) {
     app.add_option("--server-cpu", o.serverCpu, "the CPU the child server (and echo) runs on");
     app.add_option("--client-cpus", o.clientCpus, "CPUs of the load tool, one per client process in turn")
         ->delimiter(',');
+    int lobbyProbe = 0;
+    app.add_option("--lobby-probe", lobbyProbe,
+                   "N lobby clients on --server, one after another: hello to holding the whole room list");
     std::string sources;
     app.add_option("--source", sources,
                    "local addresses the clients send from, in turn: IP or FIRST-LAST (loopback holds 127.0.0.0/8)");
@@ -888,6 +946,15 @@ int main(int argc, char** argv) {
     if ((o.echo || o.compare) && !o.server.empty()) {
         fmt::print(stderr, "roombench: --echo and --compare run their own servers; drop --server\n");
         return 2;
+    }
+    if (lobbyProbe > 0) {
+        Endpoint e;
+        if (!parseEndpoint(o.server, e)) {
+            fmt::print(stderr, "roombench: --lobby-probe needs --server HOST:PORT\n");
+            return 2;
+        }
+        if (enet_initialize() != 0) return 1;
+        return runLobbyProbe(o, e.host, e.port, lobbyProbe);
     }
     if (!o.attack.empty()) {
         const size_t colon = o.server.rfind(':');

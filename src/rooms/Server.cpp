@@ -156,6 +156,8 @@ struct Server::Impl {
     double lastFlush = -1e9;
     bool lobbyDirty = true;
     std::map<std::string, LobbyView> lobbies;  // by version
+    double lastListMs = 0;                     // the time the last whole list took to build and encode
+    size_t lastListRooms = 0;                  // and the rooms it held
     std::map<std::string, int> online;         // greeted connections by version, kicked ones not
     double lastLobby = -1e9;
     double lastStats = 0;
@@ -521,12 +523,15 @@ struct Server::Impl {
     ENetPacket* snapshotPacket(const std::string& version) {
         LobbyView& v = lobbies[version];
         if (!v.snapshot) {
+            const auto t0 = std::chrono::steady_clock::now();
             msg::Lobby m;
             for (const auto& [order, l] : v.rooms) m.rooms.push_back(l);
             m.playersOnline = v.online;
             m.roomCount = v.roomCount;
             v.snapshot = packetOf(encode(m), true);
             ++v.snapshot->referenceCount;  // held here too, so that ENet does not free it when sent
+            lastListMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            lastListRooms = m.rooms.size();
         }
         return v.snapshot;
     }
@@ -1321,9 +1326,11 @@ std::string Server::statsLine() {
         for (const auto& [a, m] : r->members) ++(m.active() ? actors : inactive);
     const MemoryUse mem = memoryUse();
     const std::string line = fmt::format(
-        "stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f} actors={} inactive={} heap_kb={} rss_kb={}",
+        "stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f} actors={} inactive={} heap_kb={} rss_kb={} "
+        "list_ms={:.2f} list_rooms={}",
         s.peerCount, s.peerCount - s.greeted, s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span,
-        (s.stats.messagesOut - s.statsOut) / span, actors, inactive, mem.heapKb, mem.rssKb);
+        (s.stats.messagesOut - s.statsOut) / span, actors, inactive, mem.heapKb, mem.rssKb, s.lastListMs,
+        s.lastListRooms);
     std::string dirPart;
     if (s.dir) {
         const DirectoryStats d = s.dir->stats();
