@@ -514,7 +514,7 @@ bool writeAll(int fd, const void* from, size_t n) {
     return true;
 }
 
-Result runProcesses(const Options& o, const Endpoint& server, const Child* child) {
+Result runProcesses(const Options& o, const std::vector<Endpoint>& servers, const Child* child) {
     struct Worker {
         pid_t pid = -1;
         int ready = -1, go = -1, out = -1;
@@ -546,9 +546,11 @@ Result runProcesses(const Options& o, const Endpoint& server, const Child* child
             sub.tag = fmt::format("{} w{}", o.tag, w);
             sub.sourceBase = static_cast<size_t>(clientsBefore);
             const Sync sync{ready[1], go[0]};
-            Result r = runRooms(sub, {server}, nullptr, &sync);
-            const uint64_t head[4] = {r.received, r.drops, static_cast<uint64_t>(r.joined), r.latencies.size()};
+            Result r = runRooms(sub, servers, nullptr, &sync);
+            const uint64_t head[5] = {r.received, r.drops, static_cast<uint64_t>(r.joined), r.latencies.size(),
+                                      r.crossJoins.size()};
             std::vector<float> ms(r.latencies.begin(), r.latencies.end());
+            ms.insert(ms.end(), r.crossJoins.begin(), r.crossJoins.end());
             const bool ok =
                 writeAll(out[1], head, sizeof head) && writeAll(out[1], ms.data(), ms.size() * sizeof(float));
             _exit(ok ? 0 : 1);
@@ -574,11 +576,13 @@ Result runProcesses(const Options& o, const Endpoint& server, const Child* child
     Result all;
     std::vector<double> latencies;
     for (Worker& w : workers) {
-        uint64_t head[4] = {};
+        uint64_t head[5] = {};
         if (readAll(w.out, head, sizeof head)) {
-            std::vector<float> ms(head[3]);
-            if (readAll(w.out, ms.data(), ms.size() * sizeof(float)))
-                latencies.insert(latencies.end(), ms.begin(), ms.end());
+            std::vector<float> ms(head[3] + head[4]);
+            if (readAll(w.out, ms.data(), ms.size() * sizeof(float))) {
+                latencies.insert(latencies.end(), ms.begin(), ms.begin() + static_cast<long>(head[3]));
+                all.crossJoins.insert(all.crossJoins.end(), ms.begin() + static_cast<long>(head[3]), ms.end());
+            }
             all.received += head[0];
             all.drops += head[1];
             all.joined += static_cast<int>(head[2]);
@@ -1005,11 +1009,12 @@ int main(int argc, char** argv) {
         one.clients = std::max(1, o.clients / n);
         one.rooms = std::max(1, o.rooms / n);
         one.tag = "single";
-        const Result alone = runRooms(one, {all.front()}, nullptr);
+        const Result alone =
+            one.procs > 1 ? runProcesses(one, {all.front()}, nullptr) : runRooms(one, {all.front()}, nullptr);
         fmt::print("one server: {}\n", line(one, alone));
         Options spread = o;
         spread.tag = "spread";
-        relay = runRooms(spread, all, nullptr);
+        relay = spread.procs > 1 ? runProcesses(spread, all, nullptr) : runRooms(spread, all, nullptr);
         std::vector<double> joins = relay.crossJoins;
         const double jmax = joins.empty() ? 0 : *std::max_element(joins.begin(), joins.end());
         fmt::print("servers={} cross_server_joins={} join_p50_ms={:.2f} join_p99_ms={:.2f} join_max_ms={:.2f}\n", n,
@@ -1021,7 +1026,7 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "roombench: --server is HOST:PORT\n");
             return 2;
         }
-        relay = o.procs > 1 ? runProcesses(o, e, nullptr) : runRooms(o, {e}, nullptr);
+        relay = o.procs > 1 ? runProcesses(o, {e}, nullptr) : runRooms(o, {e}, nullptr);
     } else {
         Child c = startChild(false, maxPeers, maxRate, o.tick, o.serverCpu);
         if (!c.port) {
@@ -1029,7 +1034,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         const Endpoint e{"127.0.0.1", c.port};
-        relay = o.procs > 1 ? runProcesses(o, e, &c) : runRooms(o, {e}, &c);
+        relay = o.procs > 1 ? runProcesses(o, {e}, &c) : runRooms(o, {e}, &c);
         stopChild(c);
     }
     report("rooms", o, relay);
