@@ -211,8 +211,9 @@ struct Tally {
     std::vector<double> latencies;  // seconds
     uint64_t received = 0;          // streams and calls heard
     uint64_t streamsHeard = 0;
-    uint64_t streamsExpected = 0;    // each stream sent, times the room's other members
-    std::vector<double> crossJoins;  // seconds from a join by name to its room on another server
+    uint64_t streamsExpected = 0;       // each stream sent, times the room's other members
+    std::vector<double> crossJoins;     // seconds from a join by name to its room on another server
+    std::vector<double> callLatencies;  // of those, the calls' (reliable, so resent when lost)
 };
 
 struct Sim : ClientListener {
@@ -238,7 +239,10 @@ struct Sim : ClientListener {
     }
     void onCall(int32_t, int32_t, const std::string&, const Values& v) override {
         if (!v.empty())
-            if (const double* t = std::get_if<double>(&v[0])) heard(*t);
+            if (const double* t = std::get_if<double>(&v[0])) {
+                heard(*t);
+                if (measuring) tally->callLatencies.push_back(now() - *t);
+            }
     }
 };
 
@@ -475,6 +479,15 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
 
     Result r = summarise(tallies, o.seconds, &Tally::streamsHeard);
     r.joined = ph.joined.load();
+    {
+        // The reliable calls apart: a call lost is resent after ENet's timeout, a stream update is not.
+        std::vector<double> calls;
+        for (const Tally& t : tallies) calls.insert(calls.end(), t.callLatencies.begin(), t.callLatencies.end());
+        const double worst = calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()) * 1000;
+        fmt::print(stderr, "roombench: {} calls heard, p99_ms={:.3f} max_ms={:.3f}; every message max_ms={:.3f}\n",
+                   calls.size(), percentile(calls, 0.99) * 1000, worst,
+                   r.latencies.empty() ? 0.0 : *std::max_element(r.latencies.begin(), r.latencies.end()) * 1000);
+    }
     if (child) {
         r.haveServer = true;
         r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
