@@ -18,6 +18,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -51,7 +52,51 @@ struct Options {
     bool compare = false;
     std::string attack;                 // silent, squat or lobby: hostile clients instead of the measured run
     double tick = ServerConfig{}.tick;  // the child server's
+    std::vector<std::string> sources;   // local addresses the clients send from, in turn; empty: any
+    size_t sourceBase = 0;              // this process's first client among all of them
+    int procs = 1;                      // processes the simulated clients are spread over
+    int serverCpu = -1;                 // the child server's CPU; -1: not pinned
+    std::vector<int> clientCpus;        // the load tool's CPUs, one per client process in turn
+    const std::string& source(size_t i) const {
+        static const std::string any;
+        return sources.empty() ? any : sources[(sourceBase + i) % sources.size()];
+    }
 };
+
+// Keeps the calling process (and the threads it starts after) on `cpus`.
+void pinTo(const std::vector<int>& cpus) {
+    if (cpus.empty()) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (const int c : cpus) CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) fmt::print(stderr, "roombench: cannot pin to the CPUs asked\n");
+}
+
+// "127.0.0.2-127.0.0.200": every IPv4 address from the first to the last; one address alone too.
+bool parseSources(const std::string& text, std::vector<std::string>& out) {
+    const size_t dash = text.find('-');
+    in_addr lo{}, hi{};
+    if (inet_pton(AF_INET, text.substr(0, dash).c_str(), &lo) != 1) return false;
+    hi = lo;
+    if (dash != std::string::npos && inet_pton(AF_INET, text.substr(dash + 1).c_str(), &hi) != 1) return false;
+    const uint32_t a = ntohl(lo.s_addr), b = ntohl(hi.s_addr);
+    if (b < a || b - a >= 65536) return false;
+    out.clear();
+    for (uint32_t ip = a;; ++ip) {
+        in_addr x{htonl(ip)};
+        char buf[INET_ADDRSTRLEN];
+        out.emplace_back(inet_ntop(AF_INET, &x, buf, sizeof buf));
+        if (ip == b) break;
+    }
+    return true;
+}
+
+// A client transport sending from `source` (any address when empty).
+ENetHost* clientHost(const std::string& source) {
+    ENetAddress local{};
+    if (!source.empty() && enet_address_set_host_ip(&local, source.c_str()) != 0) return nullptr;
+    return enet_host_create(source.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
+}
 
 // ---- the server under test, in a child process ----------------------------------------------------
 
@@ -65,13 +110,14 @@ struct Child {
 
 // Forks a child that serves (the room server, or the echo) on a free loopback port and reports
 // the port through a pipe. Called before any thread starts.
-Child startChild(bool echo, int maxPeers, double maxRate, double tick) {
+Child startChild(bool echo, int maxPeers, double maxRate, double tick, int cpu) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     Child c;
     c.pid = fork();
     if (c.pid == 0) {
         close(fds[0]);
+        if (cpu >= 0) pinTo({cpu});
         std::signal(SIGTERM, onChildStop);
         uint16_t port = 0;
         if (!echo) {
@@ -165,8 +211,9 @@ struct Tally {
     std::vector<double> latencies;  // seconds
     uint64_t received = 0;          // streams and calls heard
     uint64_t streamsHeard = 0;
-    uint64_t streamsExpected = 0;    // each stream sent, times the room's other members
-    std::vector<double> crossJoins;  // seconds from a join by name to its room on another server
+    uint64_t streamsExpected = 0;       // each stream sent, times the room's other members
+    std::vector<double> crossJoins;     // seconds from a join by name to its room on another server
+    std::vector<double> callLatencies;  // of those, the calls' (reliable, so resent when lost)
 };
 
 struct Sim : ClientListener {
@@ -192,7 +239,10 @@ struct Sim : ClientListener {
     }
     void onCall(int32_t, int32_t, const std::string&, const Values& v) override {
         if (!v.empty())
-            if (const double* t = std::get_if<double>(&v[0])) heard(*t);
+            if (const double* t = std::get_if<double>(&v[0])) {
+                heard(*t);
+                if (measuring) tally->callLatencies.push_back(now() - *t);
+            }
     }
 };
 
@@ -305,7 +355,9 @@ void clientThread(std::vector<Sim>& sims, size_t begin, size_t end, const Option
 struct Result {
     double relayedPerSecond = 0, p50 = 0, p99 = 0, max = 0;
     uint64_t received = 0, drops = 0;
-    double cpuPerMessageUs = 0;  // server CPU per message it sent out
+    int joined = 0;
+    std::vector<double> latencies;  // seconds, every one heard
+    double cpuPerMessageUs = 0;     // server CPU per message it sent out
     bool haveServer = false;
     std::vector<double> crossJoins;  // milliseconds
 };
@@ -335,6 +387,7 @@ Result summarise(const std::vector<Tally>& tallies, double seconds, uint64_t Tal
     r.p99 = percentile(all, 0.99) * 1000;
     r.max = all.empty() ? 0 : *std::max_element(all.begin(), all.end()) * 1000;
     r.drops = expected > got ? expected - got : 0;
+    r.latencies = std::move(all);
     return r;
 }
 
@@ -343,14 +396,22 @@ struct Endpoint {
     uint16_t port = 0;
 };
 
+// Where a client process waits for the others: it says it is ready (everyone joined) on one pipe
+// and starts sending when told on the other.
+struct Sync {
+    int ready = -1, go = -1;
+};
+
 // Room r's creator connects to server r mod N, its other members to the next one.
-Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Child* child) {
+Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Child* child,
+                const Sync* sync = nullptr) {
     std::vector<Sim> sims(static_cast<size_t>(o.clients));
     for (int i = 0; i < o.clients; ++i) {
         Sim& s = sims[static_cast<size_t>(i)];
         s.index = i;
         s.room = i % o.rooms;
         const Endpoint& e = servers[static_cast<size_t>(s.room + (i >= o.rooms ? 1 : 0)) % servers.size()];
+        s.client.setSourceAddress(o.source(static_cast<size_t>(i)));
         s.client.connect(e.host, e.port, "roombench", fmt::format("sim {}", i));
         s.firstAddress = fmt::format("{}:{}", e.host, e.port);
     }
@@ -395,6 +456,10 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
         fmt::print(stderr, "roombench: only {} of {} clients joined\n", ph.joined.load(), o.clients);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));  // idle, everyone in a room
     const long rssIdle = child ? rssKbOf(child->pid) : 0;
+    if (sync) {
+        char b = 1;
+        if (write(sync->ready, &b, 1) != 1 || read(sync->go, &b, 1) != 1) b = 0;
+    }
     // Staggered first sends, so that the clients do not beat in step.
     const double start = now() + 0.2;
     for (Sim& s : sims) {
@@ -413,6 +478,16 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
     for (auto& t : pool) t.join();
 
     Result r = summarise(tallies, o.seconds, &Tally::streamsHeard);
+    r.joined = ph.joined.load();
+    {
+        // The reliable calls apart: a call lost is resent after ENet's timeout, a stream update is not.
+        std::vector<double> calls;
+        for (const Tally& t : tallies) calls.insert(calls.end(), t.callLatencies.begin(), t.callLatencies.end());
+        const double worst = calls.empty() ? 0 : *std::max_element(calls.begin(), calls.end()) * 1000;
+        fmt::print(stderr, "roombench: {} calls heard, p99_ms={:.3f} max_ms={:.3f}; every message max_ms={:.3f}\n",
+                   calls.size(), percentile(calls, 0.99) * 1000, worst,
+                   r.latencies.empty() ? 0.0 : *std::max_element(r.latencies.begin(), r.latencies.end()) * 1000);
+    }
     if (child) {
         r.haveServer = true;
         r.cpuPerMessageUs = r.received ? (cpu1 - cpu0) / static_cast<double>(r.received) * 1e6 : 0;
@@ -426,6 +501,122 @@ Result runRooms(const Options& o, const std::vector<Endpoint>& servers, const Ch
     for (int i = 0; i < 20; ++i)
         for (Sim& s : sims) s.client.pump();
     return r;
+}
+
+// The clients spread over `o.procs` processes, each with its share of the rooms and their
+// members (so each latency is still measured on one clock), started together once all have
+// joined. The server's CPU is taken over the same window.
+bool readAll(int fd, void* to, size_t n) {
+    auto* p = static_cast<char*>(to);
+    while (n > 0) {
+        const ssize_t got = read(fd, p, n);
+        if (got <= 0) return false;
+        p += got;
+        n -= static_cast<size_t>(got);
+    }
+    return true;
+}
+bool writeAll(int fd, const void* from, size_t n) {
+    const auto* p = static_cast<const char*>(from);
+    while (n > 0) {
+        const ssize_t put = write(fd, p, n);
+        if (put <= 0) return false;
+        p += put;
+        n -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+Result runProcesses(const Options& o, const std::vector<Endpoint>& servers, const Child* child) {
+    struct Worker {
+        pid_t pid = -1;
+        int ready = -1, go = -1, out = -1;
+    };
+    const int n = std::clamp(o.procs, 1, std::min(o.rooms, 64));
+    std::vector<Worker> workers(static_cast<size_t>(n));
+    int clientsBefore = 0;
+    for (int w = 0; w < n; ++w) {
+        // Rooms [r0, r1) and their members: room r's clients are r, r + rooms, r + 2 rooms, ...
+        const int r0 = o.rooms * w / n, r1 = o.rooms * (w + 1) / n;
+        int clients = 0;
+        for (int i = 0; i < o.clients; ++i) clients += (i % o.rooms >= r0 && i % o.rooms < r1) ? 1 : 0;
+        int ready[2], go[2], out[2];
+        if (pipe(ready) != 0 || pipe(go) != 0 || pipe(out) != 0) return {};
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(ready[0]);
+            close(go[1]);
+            close(out[0]);
+            for (int k = 0; k < w; ++k) {
+                close(workers[static_cast<size_t>(k)].ready);
+                close(workers[static_cast<size_t>(k)].go);
+                close(workers[static_cast<size_t>(k)].out);
+            }
+            if (!o.clientCpus.empty()) pinTo({o.clientCpus[static_cast<size_t>(w) % o.clientCpus.size()]});
+            Options sub = o;
+            sub.clients = clients;
+            sub.rooms = r1 - r0;
+            sub.tag = fmt::format("{} w{}", o.tag, w);
+            sub.sourceBase = static_cast<size_t>(clientsBefore);
+            const Sync sync{ready[1], go[0]};
+            Result r = runRooms(sub, servers, nullptr, &sync);
+            const uint64_t head[5] = {r.received, r.drops, static_cast<uint64_t>(r.joined), r.latencies.size(),
+                                      r.crossJoins.size()};
+            std::vector<float> ms(r.latencies.begin(), r.latencies.end());
+            ms.insert(ms.end(), r.crossJoins.begin(), r.crossJoins.end());
+            const bool ok =
+                writeAll(out[1], head, sizeof head) && writeAll(out[1], ms.data(), ms.size() * sizeof(float));
+            _exit(ok ? 0 : 1);
+        }
+        close(ready[1]);
+        close(go[0]);
+        close(out[1]);
+        workers[static_cast<size_t>(w)] = {pid, ready[0], go[1], out[0]};
+        clientsBefore += clients;
+    }
+    for (Worker& w : workers) {
+        char b = 0;
+        if (read(w.ready, &b, 1) != 1) fmt::print(stderr, "roombench: a client process ended before its run\n");
+    }
+    const double cpu0 = child ? cpuOf(child->pid) : 0;
+    for (Worker& w : workers) {
+        const char b = 1;
+        if (write(w.go, &b, 1) != 1) fmt::print(stderr, "roombench: a client process is gone\n");
+    }
+    std::this_thread::sleep_for(std::chrono::duration<double>(o.seconds + 0.5));
+    const double cpu1 = child ? cpuOf(child->pid) : 0;
+    const long rss = child ? rssKbOf(child->pid) : 0;
+    Result all;
+    std::vector<double> latencies;
+    for (Worker& w : workers) {
+        uint64_t head[5] = {};
+        if (readAll(w.out, head, sizeof head)) {
+            std::vector<float> ms(head[3] + head[4]);
+            if (readAll(w.out, ms.data(), ms.size() * sizeof(float))) {
+                latencies.insert(latencies.end(), ms.begin(), ms.begin() + static_cast<long>(head[3]));
+                all.crossJoins.insert(all.crossJoins.end(), ms.begin() + static_cast<long>(head[3]), ms.end());
+            }
+            all.received += head[0];
+            all.drops += head[1];
+            all.joined += static_cast<int>(head[2]);
+        }
+        close(w.ready);
+        close(w.go);
+        close(w.out);
+        waitpid(w.pid, nullptr, 0);
+    }
+    if (all.joined < o.clients) fmt::print(stderr, "roombench: only {} of {} clients joined\n", all.joined, o.clients);
+    all.relayedPerSecond = static_cast<double>(all.received) / o.seconds;
+    all.max = latencies.empty() ? 0 : *std::max_element(latencies.begin(), latencies.end()) * 1000;
+    all.p50 = percentile(latencies, 0.5) * 1000;
+    all.p99 = percentile(latencies, 0.99) * 1000;
+    if (child) {
+        all.haveServer = true;
+        all.cpuPerMessageUs = all.received ? (cpu1 - cpu0) / static_cast<double>(all.received) * 1e6 : 0;
+        fmt::print("server: cpu={:.2f}s ({:.0f}% of one core) rss_kb at the end of the run {}; {} client processes\n",
+                   cpu1 - cpu0, (cpu1 - cpu0) / (o.seconds + 0.5) * 100, rss, n);
+    }
+    return all;
 }
 
 // The echo: the same clients and stream traffic over bare ENet, each message coming back to its
@@ -443,7 +634,7 @@ Result runEcho(const Options& o, uint16_t port, const Child& child) {
     enet_address_set_host_ip(&address, "127.0.0.1");
     address.port = port;
     for (Raw& r : raws) {
-        r.host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+        r.host = clientHost(o.source(static_cast<size_t>(&r - raws.data())));
         r.peer = enet_host_connect(r.host, &address, kChannelCount, 0);
     }
     const int threads = std::max(1, std::min(o.threads, o.clients));
@@ -597,7 +788,7 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
     if (o.attack == "silent") {
         std::vector<ENetHost*> hosts;
         for (int i = 0; i < o.clients; ++i)
-            if (ENetHost* h = enet_host_create(nullptr, 1, kChannelCount, 0, 0)) hosts.push_back(h);
+            if (ENetHost* h = clientHost(o.source(static_cast<size_t>(i)))) hosts.push_back(h);
         for (ENetHost* h : hosts) enet_host_connect(h, &server, kChannelCount, 0);
         while (now() < end) {
             for (ENetHost* h : hosts) {
@@ -628,6 +819,7 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
                 auto& c = clients[i];
                 if (!c || c->state() == ClientState::Disconnected) {
                     c = std::make_unique<Client>();
+                    c->setSourceAddress(o.source(i));
                     c->connect(host, port, "soak", fmt::format("{} {}", o.attack, i));
                 }
                 c->pump();
@@ -652,6 +844,61 @@ int runAttack(const Options& o, const std::string& host, uint16_t port) {
         return 2;
     }
     fmt::print("attack={} clients={} actions={}\n", o.attack, o.clients, actions);
+    return 0;
+}
+
+// `n` lobby clients one after another, each timed to holding the whole room list (the first list
+// it is sent is whole): from its connect (the transport's handshake, the hello, the list), and from
+// the server's welcome (sent just before the list).
+int runLobbyProbe(const Options& o, const std::string& host, uint16_t port, int n) {
+    struct Probe : ClientListener {
+        double up = -1, listed = -1;
+        size_t rooms = 0;
+        const Client* client = nullptr;
+        void onConnected() override { up = now(); }  // the welcome
+        void onLobby() override {
+            if (listed >= 0) return;
+            listed = now();
+            rooms = client->roomList().size();
+        }
+    };
+    std::vector<double> ms, whole;
+    size_t rooms = 0;
+    for (int i = 0; i < n; ++i) {
+        Client c;
+        Probe p;
+        p.client = &c;
+        c.setSourceAddress(o.source(static_cast<size_t>(i)));
+        const double start = now();
+        if (!c.connect(host, port, "soak", fmt::format("probe {}", i))) return 1;
+        const double deadline = now() + 10;
+        while (p.listed < 0 && now() < deadline && c.state() != ClientState::Disconnected) {
+            c.pump();
+            c.deliver(p);
+            std::this_thread::sleep_for(std::chrono::microseconds(20));
+        }
+        if (p.listed >= 0 && p.up >= 0) {
+            ms.push_back((p.listed - p.up) * 1000);
+            whole.push_back((p.listed - start) * 1000);
+            rooms = p.rooms;
+        }
+        c.disconnect();
+        for (int k = 0; k < 20; ++k) {
+            c.pump();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    if (ms.empty()) {
+        fmt::print("lobby_probe: no client got a list\n");
+        return 1;
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(whole.begin(), whole.end());
+    fmt::print(
+        "lobby_probe clients={} rooms_listed={} welcome_to_list_ms median={:.3f} [{:.3f}-{:.3f}] "
+        "connect_to_list_ms median={:.3f} [{:.3f}-{:.3f}]\n",
+        ms.size(), rooms, ms[ms.size() / 2], ms.front(), ms.back(), whole[whole.size() / 2], whole.front(),
+        whole.back());
     return 0;
 }
 
@@ -694,11 +941,37 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.0, 0.1));
     app.add_option("--attack", o.attack, "silent|squat|lobby: hostile clients on --server for --seconds");
     app.add_option("--servers", o.servers, "HOST:PORT,... of running servers sharing a directory")->delimiter(',');
+    app.add_option("--procs", o.procs, "processes the clients are spread over, each with its share of the rooms")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("--server-cpu", o.serverCpu, "the CPU the child server (and echo) runs on");
+    app.add_option("--client-cpus", o.clientCpus, "CPUs of the load tool, one per client process in turn")
+        ->delimiter(',');
+    int lobbyProbe = 0;
+    app.add_option("--lobby-probe", lobbyProbe,
+                   "N lobby clients on --server, one after another: hello to holding the whole room list");
+    std::string sources;
+    app.add_option("--source", sources,
+                   "local addresses the clients send from, in turn: IP or FIRST-LAST (loopback holds 127.0.0.0/8)");
     CLI11_PARSE(app, argc, argv);
+    pinTo(o.clientCpus);
+    if (!sources.empty() && !parseSources(sources, o.sources)) {
+        fmt::print(stderr, "roombench: --source takes IP or FIRST-LAST, at most 65,536 addresses: {}\n", sources);
+        return 2;
+    }
     if (o.rooms > o.clients) o.rooms = o.clients;
     if ((o.echo || o.compare) && !o.server.empty()) {
         fmt::print(stderr, "roombench: --echo and --compare run their own servers; drop --server\n");
         return 2;
+    }
+    if (lobbyProbe > 0) {
+        Endpoint e;
+        if (!parseEndpoint(o.server, e)) {
+            fmt::print(stderr, "roombench: --lobby-probe needs --server HOST:PORT\n");
+            return 2;
+        }
+        if (enet_initialize() != 0) return 1;
+        return runLobbyProbe(o, e.host, e.port, lobbyProbe);
     }
     if (!o.attack.empty()) {
         const size_t colon = o.server.rfind(':');
@@ -716,7 +989,7 @@ int main(int argc, char** argv) {
     const Floor floor = udpSendFloor(encode(msg::StreamEvent{1, 1001, state(1, 1)}).size() + 16);
     Result relay, echo;
     if (o.echo || o.compare) {
-        Child c = startChild(true, maxPeers, maxRate, o.tick);
+        Child c = startChild(true, maxPeers, maxRate, o.tick, o.serverCpu);
         if (!c.port) return 1;
         Options e = o;
         e.echo = true;
@@ -749,11 +1022,12 @@ int main(int argc, char** argv) {
         one.clients = std::max(1, o.clients / n);
         one.rooms = std::max(1, o.rooms / n);
         one.tag = "single";
-        const Result alone = runRooms(one, {all.front()}, nullptr);
+        const Result alone =
+            one.procs > 1 ? runProcesses(one, {all.front()}, nullptr) : runRooms(one, {all.front()}, nullptr);
         fmt::print("one server: {}\n", line(one, alone));
         Options spread = o;
         spread.tag = "spread";
-        relay = runRooms(spread, all, nullptr);
+        relay = spread.procs > 1 ? runProcesses(spread, all, nullptr) : runRooms(spread, all, nullptr);
         std::vector<double> joins = relay.crossJoins;
         const double jmax = joins.empty() ? 0 : *std::max_element(joins.begin(), joins.end());
         fmt::print("servers={} cross_server_joins={} join_p50_ms={:.2f} join_p99_ms={:.2f} join_max_ms={:.2f}\n", n,
@@ -765,14 +1039,15 @@ int main(int argc, char** argv) {
             fmt::print(stderr, "roombench: --server is HOST:PORT\n");
             return 2;
         }
-        relay = runRooms(o, {e}, nullptr);
+        relay = o.procs > 1 ? runProcesses(o, {e}, nullptr) : runRooms(o, {e}, nullptr);
     } else {
-        Child c = startChild(false, maxPeers, maxRate, o.tick);
+        Child c = startChild(false, maxPeers, maxRate, o.tick, o.serverCpu);
         if (!c.port) {
             fmt::print(stderr, "roombench: the server did not start\n");
             return 1;
         }
-        relay = runRooms(o, {Endpoint{"127.0.0.1", c.port}}, &c);
+        const Endpoint e{"127.0.0.1", c.port};
+        relay = o.procs > 1 ? runProcesses(o, {e}, &c) : runRooms(o, {e}, &c);
         stopChild(c);
     }
     report("rooms", o, relay);

@@ -44,6 +44,15 @@ double Client::localTime() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - epoch_).count();
 }
 
+bool Client::openHost() {
+    ENetAddress local{};
+    local.host = ENET_HOST_ANY;
+    if (!sourceAddress_.empty() && enet_address_set_host_ip(&local, sourceAddress_.c_str()) != 0) return false;
+    local.port = 0;
+    host_ = enet_host_create(sourceAddress_.empty() ? nullptr : &local, 1, kChannelCount, 0, 0);
+    return host_ != nullptr;
+}
+
 bool Client::connect(const std::string& host, uint16_t port, std::string version, std::string nickname) {
     if (peer_) return false;
     close();
@@ -51,8 +60,7 @@ bool Client::connect(const std::string& host, uint16_t port, std::string version
     ENetAddress address{};
     if (enet_address_set_host(&address, host.c_str()) != 0) return false;
     address.port = port;
-    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
-    if (!host_) return false;
+    if (!openHost()) return false;
     peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
     if (!peer_) {
         close();
@@ -434,8 +442,7 @@ bool Client::follow(const msg::Redirect& m) {
     enet_peer_disconnect_now(peer_, 0);
     peer_ = nullptr;
     enet_host_destroy(host_);
-    host_ = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
-    if (!host_) return false;
+    if (!openHost()) return false;
     peer_ = enet_host_connect(host_, &address, kChannelCount, 0);
     if (!peer_) return false;
     enet_peer_timeout(peer_, 0, connectTimeoutMs_, connectTimeoutMs_ * 2);

@@ -86,6 +86,9 @@ public:
     // How long a connect may go unanswered before onConnectFailed, from the next connect on. A server
     // that does not answer is reported within a few seconds by default, not ENet's thirty.
     void setConnectTimeout(uint32_t ms) { connectTimeoutMs_ = ms; }
+    // The local IPv4 address the transport sends from, from the next connect on; empty (the
+    // default): the system's choice. For tools that stand in for clients of many addresses.
+    void setSourceAddress(std::string ip) { sourceAddress_ = std::move(ip); }
     void disconnect();
     // Ends the transport at once without a word to the server, as a lost network does: the server
     // notices only by its timeout. For tests and tools.
@@ -164,6 +167,8 @@ public:
 
 private:
     uint32_t connectTimeoutMs_ = 2000;
+    std::string sourceAddress_;
+    bool openHost();  // the transport, bound to the source address when one is set
     struct Inbound {
         enum Kind { Connected, ConnectFailed, Disconnected, Msg } kind;
         Message msg;

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 #ifdef PAWBROOK_HAVE_HIREDIS
 #include <hiredis/hiredis.h>
@@ -34,14 +35,52 @@ const std::string kServers = kPrefix + "servers";
 }
 
 // Claims a room key unless another live server's set holds it. ARGV: room key, own id, expiry.
+// While the directory settles after it lost what it held (see below), nothing is claimed: a
+// server that has not registered again yet would not be asked about the names it holds.
 const char* const kClaimScript = R"(
 local prefix = 'pawbrook:dir:'
+if redis.call('EXISTS', prefix .. 'settling') == 1 then return '!settling' end
 for _, s in ipairs(redis.call('SMEMBERS', prefix .. 'servers')) do
   if s ~= ARGV[2] and redis.call('SISMEMBER', prefix .. 'rooms:' .. s, ARGV[1]) == 1 then return s end
 end
 redis.call('SADD', prefix .. 'rooms:' .. ARGV[2], ARGV[1])
 redis.call('PEXPIRE', prefix .. 'rooms:' .. ARGV[2], ARGV[3])
 return ''
+)";
+
+// A server's room names, in one step, so that no claim comes between a rewrite's removal and
+// its additions. ARGV: own id, expiry, "1" to replace the whole set, "1" when this server was
+// registered before (Redis came back), then room keys. A key this server's set lacks is added
+// only when no other live server holds it; those are returned. A directory that has lost its data
+// (no "epoch") while a server was registered settles for one expiry: every live server
+// refreshes within it, so a claim after it sees every name held.
+const char* const kRegisterScript = R"(
+local prefix = 'pawbrook:dir:'
+local id, ttl = ARGV[1], ARGV[2]
+local mine = prefix .. 'rooms:' .. id
+if ARGV[4] == '1' and redis.call('EXISTS', prefix .. 'epoch') == 0 then
+  redis.call('SET', prefix .. 'settling', '1', 'PX', ttl)
+end
+redis.call('SET', prefix .. 'epoch', '1')
+if ARGV[3] == '1' then redis.call('DEL', mine) end
+local servers = redis.call('SMEMBERS', prefix .. 'servers')
+local clashes = {}
+for i = 5, #ARGV do
+  local k = ARGV[i]
+  if redis.call('SISMEMBER', mine, k) == 0 then
+    local held = false
+    for _, s in ipairs(servers) do
+      if s ~= id and redis.call('SISMEMBER', prefix .. 'rooms:' .. s, k) == 1 then
+        held = true
+        break
+      end
+    end
+    if held then table.insert(clashes, k) else redis.call('SADD', mine, k) end
+  end
+end
+redis.call('PEXPIRE', mine, ttl)
+redis.call('SADD', prefix .. 'servers', id)
+return clashes
 )";
 }  // namespace
 
@@ -349,6 +388,7 @@ Directory::Claim Directory::claim(const std::string& roomKey) {
         claimConn_.reset();
         return Claim::Unreachable;
     }
+    if (r->type == REDIS_REPLY_STRING && std::string_view(r->str, r->len) == "!settling") return Claim::Settling;
     if (r->type == REDIS_REPLY_STRING && r->len > 0) return Claim::Taken;
     {
         std::lock_guard l(mutex_);
@@ -439,25 +479,22 @@ bool Directory::refresh(Conn& c) {
     int sent = 0;
     c.append({"SET", serverKey(id), std::string(blob.begin(), blob.end()), "PX", ttl});
     ++sent;
-    if (rewrite) {
-        c.append({"DEL", roomsKey(id)});
-        ++sent;
-    } else if (!released.empty()) {
+    if (!rewrite && !released.empty()) {
         std::vector<std::string> args{"SREM", roomsKey(id)};
         args.insert(args.end(), released.begin(), released.end());
         c.append(args);
         ++sent;
     }
-    if (!rooms.empty()) {
-        std::vector<std::string> args{"SADD", roomsKey(id)};
+    {
+        std::vector<std::string> args{
+            "EVAL", kRegisterScript, "0", id, ttl, rewrite ? "1" : "0", rewrite && registered_ ? "1" : "0"};
         args.insert(args.end(), rooms.begin(), rooms.end());
         c.append(args);
         ++sent;
     }
-    c.append({"PEXPIRE", roomsKey(id), ttl});
-    c.append({"SADD", kServers, id});
+    const int registerReply = sent - 1;
     c.append({"SMEMBERS", kServers});
-    sent += 3;
+    ++sent;
     commands_ += static_cast<uint64_t>(sent);
     std::vector<std::string> members;
     for (int i = 0; i < sent; ++i) {
@@ -465,13 +502,31 @@ bool Directory::refresh(Conn& c) {
         if (!r) {
             std::lock_guard lock(mutex_);
             released_.insert(released_.end(), released.begin(), released.end());
+            if (rewrite) rewriteRooms_ = true;
             return false;
         }
+        if (i == registerReply && r->type == REDIS_REPLY_ERROR) {
+            log_(fmt::format("directory: registering the rooms failed: {}", printable(std::string(r->str, r->len))));
+            std::lock_guard lock(mutex_);
+            rewriteRooms_ = true;
+        }
+        if (i == registerReply && r->type == REDIS_REPLY_ARRAY)
+            for (size_t k = 0; k < r->elements; ++k)
+                if (r->element[k]->type == REDIS_REPLY_STRING) {
+                    const std::string room(r->element[k]->str, r->element[k]->len);
+                    if (clashes_.insert(room).second)
+                        log_(
+                            fmt::format("directory: room '{}' is held by another server too (both made while the "
+                                        "directory was away); each keeps its own",
+                                        printable(room.substr(room.find('\n') + 1))));
+                }
         if (i == sent - 1 && r->type == REDIS_REPLY_ARRAY)
             for (size_t k = 0; k < r->elements; ++k)
                 if (r->element[k]->type == REDIS_REPLY_STRING)
                     members.emplace_back(r->element[k]->str, r->element[k]->len);
     }
+    registered_ = true;
+    std::erase_if(clashes_, [&](const std::string& k) { return !rooms.count(k); });
     std::erase(members, id);
     std::sort(members.begin(), members.end());
     auto v = std::make_shared<DirectoryView>();

@@ -100,8 +100,9 @@ public:
     void publish(DirectoryEntry entry, std::set<std::string> rooms);
     std::shared_ptr<const DirectoryView> view() const;
 
-    enum class Claim { Ours, Taken, Unreachable };
-    // Claims a room key for this server; Taken when a live server holds it.
+    enum class Claim { Ours, Taken, Unreachable, Settling };
+    // Claims a room key for this server; Taken when a live server holds it; Settling for a moment
+    // after Redis lost its data, while the servers register their rooms again.
     Claim claim(const std::string& roomKey);
     // Gives a closed room's name back (at the next refresh).
     void release(const std::string& roomKey);
@@ -135,6 +136,8 @@ private:
     std::atomic<double> rttMs_{0};
     std::atomic<bool> reachable_{false};
     bool everReachable_ = false;
+    bool registered_ = false;        // the refresh thread's: a registration went through
+    std::set<std::string> clashes_;  // the refresh thread's: names another server holds too, said once
     bool saidDown_ = false;
 };
 

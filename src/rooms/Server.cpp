@@ -3,8 +3,10 @@
 #include <enet/enet.h>
 #include <enet/time.h>
 #include <fmt/format.h>
+#include <malloc.h>
 #include <pthread.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -154,6 +156,8 @@ struct Server::Impl {
     double lastFlush = -1e9;
     bool lobbyDirty = true;
     std::map<std::string, LobbyView> lobbies;  // by version
+    double lastListMs = 0;                     // the time the last whole list took to build and encode
+    size_t lastListRooms = 0;                  // and the rooms it held
     std::map<std::string, int> online;         // greeted connections by version, kicked ones not
     double lastLobby = -1e9;
     double lastStats = 0;
@@ -519,12 +523,15 @@ struct Server::Impl {
     ENetPacket* snapshotPacket(const std::string& version) {
         LobbyView& v = lobbies[version];
         if (!v.snapshot) {
+            const auto t0 = std::chrono::steady_clock::now();
             msg::Lobby m;
             for (const auto& [order, l] : v.rooms) m.rooms.push_back(l);
             m.playersOnline = v.online;
             m.roomCount = v.roomCount;
             v.snapshot = packetOf(encode(m), true);
             ++v.snapshot->referenceCount;  // held here too, so that ENet does not free it when sent
+            lastListMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            lastListRooms = m.rooms.size();
         }
         return v.snapshot;
     }
@@ -787,8 +794,12 @@ struct Server::Impl {
         }
         if (roomsFrom(p.address) >= cfg().maxRoomsPerAddress)
             return refuse(p, m.kType, Code::TooMany, "too many rooms from this address");
-        if (dir && dir->claim(key(p.version, name)) == Directory::Claim::Taken)
-            return refuse(p, m.kType, Code::NameTaken, "name taken");
+        if (dir) switch (dir->claim(key(p.version, name))) {
+                case Directory::Claim::Taken: return refuse(p, m.kType, Code::NameTaken, "name taken");
+                case Directory::Claim::Settling:
+                    return refuse(p, m.kType, Code::TooMany, "directory settling, try again");
+                default: break;
+            }
         auto r = std::make_unique<Room>();
         r->name = name;
         r->version = p.version;
@@ -998,6 +1009,24 @@ struct Server::Impl {
         --peerCount;
     }
 
+    // The allocator keeps what it got back for later: after a crowd has gone (abandoned rooms run
+    // out, an attack stops) the process would stay at its peak size. Whenever what is in use has
+    // fallen by a megabyte from its high mark since the last look, the free pages go back to the
+    // system (a crowd leaving over half a minute frees its pages a few at a time).
+    double lastTrimCheck = 0;
+    size_t heapHigh = 0;
+    void returnFreedMemory() {
+        const double t = now();
+        if (t - lastTrimCheck < 5) return;
+        lastTrimCheck = t;
+        const struct mallinfo2 mi = mallinfo2();
+        const size_t inUse = mi.uordblks + mi.hblkhd;
+        heapHigh = std::max(heapHigh, inUse);
+        if (heapHigh - inUse < (size_t{1} << 20)) return;
+        malloc_trim(0);
+        heapHigh = inUse;
+    }
+
     // Connections that never said hello hold a slot each: past the deadline they go at once,
     // without the wait for an acknowledgement a silent client would never send.
     void dropSilent() {
@@ -1186,6 +1215,7 @@ void Server::service(int timeoutMs) {
     }
     s.expire();
     s.dropSilent();
+    s.returnFreedMemory();
     if (s.dir) s.serviceDirectory();
     const double t = s.now();
     if (s.lobbyDirty && t - s.lastLobby >= config_.lobbyInterval) {
@@ -1275,13 +1305,32 @@ msg::Lobby Server::lobby(const std::string& version) const {
     return m;
 }
 
+MemoryUse memoryUse() {
+    MemoryUse m;
+    const struct mallinfo2 mi = mallinfo2();
+    m.heapKb = static_cast<long>((mi.uordblks + mi.hblkhd) / 1024);
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        long pages = 0, resident = 0;
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) == 2) m.rssKb = resident * (sysconf(_SC_PAGESIZE) / 1024);
+        std::fclose(f);
+    }
+    return m;
+}
+
 std::string Server::statsLine() {
     Impl& s = *impl_;
     const double t = s.now();
     const double span = std::max(t - s.lastStats, 1e-9);
-    const std::string line =
-        fmt::format("stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f}", s.peerCount, s.peerCount - s.greeted,
-                    s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span, (s.stats.messagesOut - s.statsOut) / span);
+    int actors = 0, inactive = 0;
+    for (const auto& [k, r] : s.rooms)
+        for (const auto& [a, m] : r->members) ++(m.active() ? actors : inactive);
+    const MemoryUse mem = memoryUse();
+    const std::string line = fmt::format(
+        "stats peers={} silent={} rooms={} in/s={:.1f} out/s={:.1f} actors={} inactive={} heap_kb={} rss_kb={} "
+        "list_ms={:.2f} list_rooms={}",
+        s.peerCount, s.peerCount - s.greeted, s.rooms.size(), (s.stats.messagesIn - s.statsIn) / span,
+        (s.stats.messagesOut - s.statsOut) / span, actors, inactive, mem.heapKb, mem.rssKb, s.lastListMs,
+        s.lastListRooms);
     std::string dirPart;
     if (s.dir) {
         const DirectoryStats d = s.dir->stats();

@@ -67,6 +67,13 @@ struct ServerStats {
     uint64_t redirects = 0;  // operations sent on to another server of the directory
 };
 
+// The process's memory: what the allocator has handed out and not had back, and what is resident.
+struct MemoryUse {
+    long heapKb = 0;
+    long rssKb = 0;
+};
+MemoryUse memoryUse();
+
 class Server {
 public:
     explicit Server(ServerConfig config, LogSink log = stderrSink());
@@ -96,7 +103,8 @@ public:
     ServerStats stats() const;
     // The lobby of `version` as it stands now (its clients are told within the lobby interval).
     msg::Lobby lobby(const std::string& version) const;
-    // "stats peers=3 silent=0 rooms=1 in/s=12.0 out/s=30.5" over the time since the last line.
+    // "stats peers=3 silent=0 rooms=1 in/s=12.0 out/s=30.5 actors=3 inactive=0 heap_kb=900 rss_kb=6100":
+    // rates over the time since the last line, counts and memory as they stand.
     std::string statsLine();
 
 private:

@@ -379,6 +379,39 @@ TEST_F(DirectoryTest, ANameHeldOnOneServerIsTakenOnEveryOther) {
         5000));
 }
 
+// Redis comes back empty. A server that refreshes slowly has not registered its rooms again when a
+// quicker one is back: a create there of a name the slow one holds must not go through in the
+// meantime; it is put off until every live server has had its turn, then refused as taken.
+TEST_F(DirectoryTest, ANameIsNotClaimedWhileItsHolderHasNotRegisteredAgain) {
+    ServerConfig slowConfig = directoryConfig(redis->port());
+    slowConfig.directory.refreshInterval = 0.6;
+    slowConfig.directory.ttlMs = 2000;
+    Node& slow = addServer(slowConfig);
+    ASSERT_TRUE(until([&] { return slow.logged("directory: registered as"); }));
+    TestClient& holder = connect(3, "holder");
+    create(holder, "porch");
+    TestClient& rival = connect(1, "rival");
+    ASSERT_TRUE(until([&] { return lists(rival.client, "porch"); }));
+
+    redis->stop();
+    ASSERT_TRUE(until([&] { return logsAll("unreachable"); }));
+    ASSERT_TRUE(redis->start());
+    ASSERT_TRUE(until([&] { return servers[1].logged("reachable again"); }));
+    rival.rec.take();
+    bool settling = false;
+    ASSERT_TRUE(until(
+        [&] {
+            if (rival.client.state() == ClientState::InLobby) rival.client.createRoom("porch", {});
+            settling = settling || rival.rec.saw("refused Create 9 directory settling, try again");
+            return rival.client.inRoom() || rival.rec.saw("refused Create 4 name taken");
+        },
+        6000));
+    EXPECT_FALSE(rival.client.inRoom()) << "a second room 'porch' was made while its holder was re-registering";
+    EXPECT_TRUE(rival.rec.saw("refused Create 4 name taken"));
+    EXPECT_TRUE(settling);
+    EXPECT_TRUE(holder.client.inRoom());
+}
+
 TEST_F(DirectoryTest, ACreateOnAFullServerGoesToTheLeastLoaded) {
     TestClient& first = connect(2, "first");  // server C takes one room
     create(first, "one");

@@ -765,3 +765,60 @@ TEST_F(Crowd, ConnectionsPastTheFirstTableSizeAreTakenIn) {
 }
 
 }  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig onePerAddressConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.maxPeersPerAddress = 1;
+    return c;
+}
+
+class SourceAddresses : public RoomsTest {
+protected:
+    SourceAddresses() : RoomsTest(onePerAddressConfig()) {}
+    // Pumps `c` beside the server until `done` holds.
+    bool drive(TestClient& c, const std::function<bool()>& done) {
+        return kit.until([&] {
+            c.client.pump();
+            c.client.deliver(c.rec);
+            return done();
+        });
+    }
+};
+
+}  // namespace
+
+// A client told to send from a loopback address of its own is seen by the server as coming from
+// there, so the per-address cap counts it apart; a second client from the same address is held.
+TEST_F(SourceAddresses, ClientsSendFromTheAddressTheyAreGiven) {
+    TestClient first, second, sameAsFirst;
+    first.client.setSourceAddress("127.0.0.5");
+    second.client.setSourceAddress("127.0.0.6");
+    sameAsFirst.client.setSourceAddress("127.0.0.5");
+    sameAsFirst.client.setConnectTimeout(300);
+    for (TestClient* c : {&first, &second}) {
+        ASSERT_TRUE(c->client.connect("127.0.0.1", kit.server().port(), "1.0", "from afar"));
+        ASSERT_TRUE(drive(*c, [&] { return c->rec.saw("lobby"); }));
+    }
+    EXPECT_TRUE(kit.logged("connected from 127.0.0.5:"));
+    EXPECT_TRUE(kit.logged("connected from 127.0.0.6:"));
+    EXPECT_EQ(kit.server().stats().peers, 2);
+
+    ASSERT_TRUE(sameAsFirst.client.connect("127.0.0.1", kit.server().port(), "1.0", "crowd"));
+    ASSERT_TRUE(drive(sameAsFirst, [&] {
+        first.client.pump();
+        second.client.pump();
+        return sameAsFirst.rec.saw("connect failed");
+    }));
+    EXPECT_FALSE(sameAsFirst.rec.saw("lobby"));
+    EXPECT_EQ(kit.server().stats().peers, 2);
+
+    TestClient bad;
+    bad.client.setSourceAddress("not an address");
+    EXPECT_FALSE(bad.client.connect("127.0.0.1", kit.server().port(), "1.0", "bad"));
+}
+
+}  // namespace pbtest
