@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 
 #include <benchmark/benchmark.h>
@@ -30,6 +31,7 @@ struct SceneBench {
 
     SceneBench(const std::string& dataDir, const std::string& scene) : engine(config(dataDir)) {
         Log::instance().setEcho(false);
+        engine.prefs().setInt("single", 1);  // the levels as the menu starts them for single play
         if (!engine.scenes().loadCatalogue() || !engine.scenes().loadSceneNow(scene)) return;
         for (Component* c : engine.findObjectsOfType(typeOf<Rigidbody>())) {
             auto* rb = static_cast<Rigidbody*>(c);
