@@ -8,6 +8,8 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace pb {
 
@@ -92,6 +94,43 @@ void PhysicsDynamicsWorld::saveKinematicState(btScalar timeStep) {
         if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
             body->saveKinematicState(timeStep);
     }
+}
+
+PhysicsDispatcher::PhysicsDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    setNearCallback(&PhysicsDispatcher::nearCallback);
+}
+
+void PhysicsDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto& self = static_cast<PhysicsDispatcher&>(d);
+    const btCollisionObject* obj[2] = {static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                       static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)};
+    // What Bullet's own callback would pass over (two sleeping objects, say) costs no look.
+    if (!d.needsCollision(obj[0], obj[1])) return;
+    bool tracked = info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
+    for (const btCollisionObject* o : obj) {
+        const PhysicsTag* tag = tagOf(o);
+        // A compound can change inside without its object moving.
+        tracked = tracked && tag && tag->role != PhysicsRole::Dynamic &&
+                  o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE;
+    }
+    if (!tracked) {
+        defaultNearCallback(pair, d, info);
+        return;
+    }
+    Seen now;
+    for (int i = 0; i < 2; ++i) {
+        now.pose[i] = obj[i]->getWorldTransform();
+        now.shape[i] = obj[i]->getCollisionShape();
+        const btBroadphaseProxy* proxy = i == 0 ? pair.m_pProxy0 : pair.m_pProxy1;
+        now.box[2 * i] = proxy->m_aabbMin;
+        now.box[2 * i + 1] = proxy->m_aabbMax;
+    }
+    if (pair.m_algorithm) {
+        auto it = self.seen_.find(pair.m_algorithm);
+        if (it != self.seen_.end() && std::memcmp(&it->second, &now, sizeof(Seen)) == 0) return;
+    }
+    defaultNearCallback(pair, d, info);
+    if (pair.m_algorithm) self.seen_[pair.m_algorithm] = now;
 }
 
 PhysicsWorld::Bullet::Bullet() {
