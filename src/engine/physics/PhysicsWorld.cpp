@@ -277,6 +277,30 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* obj, int childIndex)
     return children.size() == 1 ? children[0] : nullptr;
 }
 
+// ---- what casts may find changed -------------------------------------------------------------
+
+void PhysicsWorld::noteChange(const Vec3& lo, const Vec3& hi) {
+    ++castStamp_;
+    changes_[castStamp_ % changes_.size()] = {lo, hi};
+}
+
+void PhysicsWorld::noteChangeEverywhere() {
+    constexpr float big = std::numeric_limits<float>::max();
+    noteChange(Vec3(-big), Vec3(big));
+}
+
+bool PhysicsWorld::changedWithin(uint64_t since, const Vec3& lo, const Vec3& hi) {
+    syncIfChanged();
+    if (since == castStamp_) return false;
+    if (since > castStamp_ || castStamp_ - since >= changes_.size()) return true;  // no longer listed
+    for (uint64_t s = since + 1; s <= castStamp_; ++s) {
+        const Change& c = changes_[s % changes_.size()];
+        if (c.lo.x <= hi.x && c.hi.x >= lo.x && c.lo.y <= hi.y && c.hi.y >= lo.y && c.lo.z <= hi.z && c.hi.z >= lo.z)
+            return true;
+    }
+    return false;
+}
+
 // ---- the step -------------------------------------------------------------------------------
 
 void PhysicsWorld::step(float dt) {
@@ -297,6 +321,7 @@ void PhysicsWorld::writeBack() {
         btRigidBody& body = *s.body;
         if (body.isActive()) awakeBodies_.push_back(b);
         if (!s.kinematic && body.isActive()) {
+            noteChangeEverywhere();  // Bullet moved it
             Transform& t = b->transform();
             const btTransform& pose = body.getWorldTransform();
             t.setPosition(fromBt(pose.getOrigin()));

@@ -178,4 +178,56 @@ TEST(LineCastFromInside, PassesOutOfTheShapeItStartsIn) {
     }
 }
 
+// Whether casts within a box may find something new since a mark: only changes to solids that
+// touch the box count, and changes too many to have been listed count as touching it.
+TEST(CastsChangedWithin, OnlyChangesToSolidsInTheBoxCount) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, GameObject* near, GameObject* far)> change;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"nothing", [](Engine&, GameObject*, GameObject*) {}, false},
+        {"far box moved", [](Engine&, GameObject*, GameObject* f) { f->transform().setPosition(Vec3(40, 0, 1)); },
+         false},
+        {"near box moved", [](Engine&, GameObject* n, GameObject*) { n->transform().setPosition(Vec3(0, 0, 2.5f)); },
+         true},
+        {"near box moved out", [](Engine&, GameObject* n, GameObject*) { n->transform().setPosition(Vec3(40, 5, 0)); },
+         true},
+        {"far box moved in", [](Engine&, GameObject*, GameObject* f) { f->transform().setPosition(Vec3(0, 0, -2)); },
+         true},
+        {"near box resized",
+         [](Engine&, GameObject* n, GameObject*) { n->getComponent<BoxCollider>()->size = Vec3(2); }, true},
+        {"near box disabled",
+         [](Engine&, GameObject* n, GameObject*) { n->getComponent<BoxCollider>()->setEnabled(false); }, true},
+        {"far trigger moved in",
+         [](Engine& e, GameObject*, GameObject* f) {
+             f->getComponent<BoxCollider>()->isTrigger = true;
+             steps(e, 1);
+             f->transform().setPosition(Vec3(0, 0, -2));
+         },
+         false},
+        {"far box moved many times",
+         [](Engine& e, GameObject*, GameObject* f) {
+             for (int i = 0; i < 300; ++i) {
+                 f->transform().setPosition(Vec3(40, 0, static_cast<float>(i)));
+                 steps(e, 1);
+             }
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pbtest::QuietLog quiet;
+        Engine engine;
+        GameObject* near = box(engine, "Near", Vec3(0, 0, 3));
+        GameObject* far = box(engine, "Far", Vec3(40, 0, 0));
+        steps(engine, 1);
+        const uint64_t mark = castStamp(engine);
+        c.change(engine, near, far);
+        steps(engine, 1);
+        EXPECT_EQ(castsChangedWithin(engine, mark, Vec3(-1, -1, -3), Vec3(1, 1, 4)), c.changed);
+    }
+}
+
 }  // namespace
