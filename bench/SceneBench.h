@@ -20,7 +20,8 @@ inline constexpr double kFrame = 1.0 / 60;
 
 struct SceneBench {
     Engine engine;
-    std::vector<Rigidbody*> props;  // every dynamic body of the scene, in creation order
+    // Every dynamic body of the scene, in creation order; a prop that breaks on the walk is gone.
+    std::vector<Ref<Rigidbody>> props;
     bool loaded = false;
 
     static EngineConfig config(const std::string& dataDir) {
@@ -46,7 +47,7 @@ struct SceneBench {
 
     int awake() const {
         int n = 0;
-        for (const Rigidbody* rb : props) n += rb->isSleeping() ? 0 : 1;
+        for (const Ref<Rigidbody>& rb : props) n += rb && !rb->isSleeping() ? 1 : 0;
         return n;
     }
 
