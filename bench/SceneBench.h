@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 
 #include <benchmark/benchmark.h>
@@ -19,7 +20,8 @@ inline constexpr double kFrame = 1.0 / 60;
 
 struct SceneBench {
     Engine engine;
-    std::vector<Rigidbody*> props;  // every dynamic body of the scene, in creation order
+    // Every dynamic body of the scene, in creation order; a prop that breaks on the walk is gone.
+    std::vector<Ref<Rigidbody>> props;
     bool loaded = false;
 
     static EngineConfig config(const std::string& dataDir) {
@@ -30,6 +32,7 @@ struct SceneBench {
 
     SceneBench(const std::string& dataDir, const std::string& scene) : engine(config(dataDir)) {
         Log::instance().setEcho(false);
+        engine.prefs().setInt("single", 1);  // the levels as the menu starts them for single play
         if (!engine.scenes().loadCatalogue() || !engine.scenes().loadSceneNow(scene)) return;
         for (Component* c : engine.findObjectsOfType(typeOf<Rigidbody>())) {
             auto* rb = static_cast<Rigidbody*>(c);
@@ -44,7 +47,7 @@ struct SceneBench {
 
     int awake() const {
         int n = 0;
-        for (const Rigidbody* rb : props) n += rb->isSleeping() ? 0 : 1;
+        for (const Ref<Rigidbody>& rb : props) n += rb && !rb->isSleeping() ? 1 : 0;
         return n;
     }
 

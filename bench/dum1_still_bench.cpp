@@ -76,6 +76,8 @@ TiledData::TiledData(int copies)
         rehome(tile["children"], rooms, "tile " + std::to_string(i));
         out.push_back(tile);
     }
+    // What stays outside the tiles (the level kit) refers to the first copy of a room.
+    if (copies > 0) rehome(out, rooms, "tile 0");
     scene["objects"] = out;
     std::ofstream(dir / "scenes" / "dum1.json") << scene.dump();
     std::ofstream(dir / "scenes" / "catalogue.json") << R"({"scenes": ["dum1"]})";

@@ -64,7 +64,7 @@ struct House : SceneBench {
     // Throws every eighth prop.
     void knock(int round) {
         std::vector<Rigidbody*> which;
-        for (size_t i = 0; i < props.size(); i += 8) which.push_back(props[i]);
+        for (size_t i = 0; i < props.size(); i += 8) which.push_back(props[i].get());
         SceneBench::knock(which, round);
     }
 };

@@ -54,7 +54,8 @@ struct House : SceneBench {
     explicit House(const Level& level) : SceneBench(PB_DATA_DIR, level.scene), loop(level.loop) {
         if (!loaded) return;
         if (auto* cc = engine.findObjectOfType<CharacterController>()) carrier = cc->gameObject();
-        for (Rigidbody* rb : props) {
+        for (const Ref<Rigidbody>& ref : props) {
+            Rigidbody* rb = ref.get();
             GameObject* g = rb->gameObject();
             if (!g->getComponent<Destructible>() && !g->getComponent<Spadnutinazem>() && tumblers.size() < 10)
                 tumblers.push_back(rb);

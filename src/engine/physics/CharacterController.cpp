@@ -536,6 +536,7 @@ void CharacterController::move(Vec3 delta) {
     velocity_ = dt > 0 ? (end - start) / static_cast<float>(dt) : Vec3(0);
     state_->object->setWorldTransform(toBt(pos, kUpright));
     world.bullet().updateSingleAabb(state_->object.get());
+    if (pos != state_->placedPosition) world.controllerMoved();
     state_->placedPosition = pos;
     state_->placedRotation = kUpright;
     // What is around where it ended, for the next move's comparison.

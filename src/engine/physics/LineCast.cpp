@@ -14,6 +14,12 @@ bool lineCast(Engine& engine, const Vec3& from, const Vec3& to, uint32_t layerMa
     return engine.module<PhysicsWorld>().lineCast(from, to, nullptr, layerMask);
 }
 
+uint64_t castStamp(Engine& engine) { return engine.module<PhysicsWorld>().castStamp(); }
+
+bool castsChangedWithin(Engine& engine, uint64_t since, const Vec3& lo, const Vec3& hi) {
+    return engine.module<PhysicsWorld>().changedWithin(since, lo, hi);
+}
+
 bool raycast(Engine& engine, const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
              uint32_t layerMask) {
     const float len = glm::length(direction);

@@ -26,6 +26,11 @@ struct RaycastHit {
 // The first solid hit between two points on the layers in the mask (bit N for layer N).
 bool lineCast(Engine& engine, const Vec3& from, const Vec3& to, RaycastHit& hit, uint32_t layerMask = kAllLayers);
 bool lineCast(Engine& engine, const Vec3& from, const Vec3& to, uint32_t layerMask = kAllLayers);
+// A mark of the solids as casts see them now, and whether anything solid within the box lo..hi
+// moved, changed, joined or left since the mark `since`: if not, a cast that stays inside the box
+// finds what it found then.
+uint64_t castStamp(Engine& engine);
+bool castsChangedWithin(Engine& engine, uint64_t since, const Vec3& lo, const Vec3& hi);
 bool raycast(Engine& engine, const Vec3& origin, const Vec3& direction, RaycastHit& hit,
              float maxDistance = kDefaultRayDistance, uint32_t layerMask = kAllLayers);
 

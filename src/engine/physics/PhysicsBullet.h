@@ -8,6 +8,8 @@
 
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 
+#include <unordered_map>
+
 namespace pb {
 
 // Which Bullet pairs are looked at: those that can raise a contact, and dynamic bodies against
@@ -36,6 +38,25 @@ protected:
     void saveKinematicState(btScalar timeStep) override;
 };
 
+// Bullet's dispatcher, but a pair that can only raise trigger contacts (no dynamic body in it)
+// is tested again only when one of its two objects moved or changed shape since its last test:
+// until then the test would find what it found, and the pair's manifold still holds that. A
+// character controller standing in a room's volume costs nothing while it stands.
+class PhysicsDispatcher : public btCollisionDispatcher {
+public:
+    explicit PhysicsDispatcher(btCollisionConfiguration* config);
+
+private:
+    struct Seen {
+        btTransform pose[2];
+        const btCollisionShape* shape[2];
+        btVector3 box[4];  // each object's broadphase box
+    };
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
+    // By the pair's collision algorithm, which lives as long as the pair.
+    std::unordered_map<const btCollisionAlgorithm*, Seen> seen_;
+};
+
 struct PhysicsWorld::Bullet {
     PhysicsPairFilter filter;
     // Bullet lays out pools of contact manifolds and pair algorithms up front and writes every
@@ -50,7 +71,7 @@ struct PhysicsWorld::Bullet {
     btDefaultCollisionConfiguration config{poolSizes()};
     // A sphere against a box in closed form, not by the general convex search.
     btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
-    btCollisionDispatcher dispatcher{&config};
+    PhysicsDispatcher dispatcher{&config};
     PhysicsPairCounter counter;
     btHashedOverlappingPairCache pairs;  // outlives the broadphase, which only uses it
     btDbvtBroadphase broadphase{&pairs};

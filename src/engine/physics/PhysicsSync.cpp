@@ -44,6 +44,7 @@ void PhysicsWorld::syncIfChanged() {
 void PhysicsWorld::sync() {
     const bool joinedOrLeft = changed_;
     changed_ = false;
+    if (joinedOrLeft) noteChangeEverywhere();
     if (joinedOrLeft)
         for (Rigidbody* b : bodies_) ensureBody(*b);
     // Most colliders need only a look at their hierarchy; fetching a few ahead hides the wait
@@ -126,7 +127,24 @@ void PhysicsWorld::syncCollider(Collider& c, bool joinedOrLeft) {
         if (std::equal(params.begin(), params.begin() + 5, s.shapeKey.begin())) return;
     }
     // The owner changes only when bodies join or leave or the hierarchy changes.
+    // Where a solid was and where it is now are what casts may find changed; a body's piece
+    // changes the body, wherever that is.
+    const bool solidBefore = !s.placedTrigger || c.isController(), solidAfter = !c.isTrigger || c.isController();
+    btVector3 lo0(0, 0, 0), hi0(0, 0, 0);
+    const bool known = s.object && !s.compoundOf && !s.tag.body;
+    if (known) s.object->getCollisionShape()->getAabb(s.object->getWorldTransform(), lo0, hi0);
     placeCollider(c, !same.hierarchy);
+    if (solidBefore || solidAfter) {
+        if (known && s.object && !s.compoundOf && !s.tag.body) {
+            btVector3 lo1, hi1;
+            s.object->getCollisionShape()->getAabb(s.object->getWorldTransform(), lo1, hi1);
+            lo1.setMin(lo0);
+            hi1.setMax(hi0);
+            noteChange(fromBt(lo1), fromBt(hi1));
+        } else {
+            noteChangeEverywhere();
+        }
+    }
     s.placedTrigger = c.isTrigger;
     s.placedCenter = c.center;
     s.deepLevels.clear();
@@ -301,6 +319,7 @@ void PhysicsWorld::wakeAround(const btCollisionObject& obj) {
 }
 
 void PhysicsWorld::rebuildCompound(Rigidbody& b) {
+    noteChangeEverywhere();
     BodyState& s = *b.state_;
     // One collider at the body's own pose is the body's shape itself: a compound around it only
     // costs time in every test against it.
@@ -345,6 +364,7 @@ void PhysicsWorld::syncBody(Rigidbody& b) {
 
 // Into Bullet (again) as dynamic or kinematic, at the object's pose, with its mass and gravity.
 void PhysicsWorld::addBodyToBullet(Rigidbody& b) {
+    noteChangeEverywhere();
     BodyState& s = *b.state_;
     btRigidBody& body = *s.body;
     Transform& t = b.transform();
@@ -436,6 +456,7 @@ void PhysicsWorld::applyBodyMotion(Rigidbody& b) {
         const btTransform pose = toBt(t.position(), t.rotation());
         if (!(pose == body.getWorldTransform())) {
             body.setWorldTransform(pose);
+            noteChangeEverywhere();
             body.activate(true);
             s.heldAsleep = false;  // moved while held: it is no longer where it came to rest
         }
@@ -447,6 +468,7 @@ void PhysicsWorld::applyBodyMotion(Rigidbody& b) {
         const btTransform pose = toBt(pos, rot);
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
+        noteChangeEverywhere();
         body.activate(true);
         s.writtenPosition = pos;
         s.writtenRotation = rot;

@@ -8,6 +8,8 @@
 #include "engine/physics/Rigidbody.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace pb {
 
@@ -92,6 +94,43 @@ void PhysicsDynamicsWorld::saveKinematicState(btScalar timeStep) {
         if (body->getActivationState() != ISLAND_SLEEPING && body->isKinematicObject())
             body->saveKinematicState(timeStep);
     }
+}
+
+PhysicsDispatcher::PhysicsDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    setNearCallback(&PhysicsDispatcher::nearCallback);
+}
+
+void PhysicsDispatcher::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+    auto& self = static_cast<PhysicsDispatcher&>(d);
+    const btCollisionObject* obj[2] = {static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
+                                       static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)};
+    // What Bullet's own callback would pass over (two sleeping objects, say) costs no look.
+    if (!d.needsCollision(obj[0], obj[1])) return;
+    bool tracked = info.m_dispatchFunc == btDispatcherInfo::DISPATCH_DISCRETE;
+    for (const btCollisionObject* o : obj) {
+        const PhysicsTag* tag = tagOf(o);
+        // A compound can change inside without its object moving.
+        tracked = tracked && tag && tag->role != PhysicsRole::Dynamic &&
+                  o->getCollisionShape()->getShapeType() != COMPOUND_SHAPE_PROXYTYPE;
+    }
+    if (!tracked) {
+        defaultNearCallback(pair, d, info);
+        return;
+    }
+    Seen now;
+    for (int i = 0; i < 2; ++i) {
+        now.pose[i] = obj[i]->getWorldTransform();
+        now.shape[i] = obj[i]->getCollisionShape();
+        const btBroadphaseProxy* proxy = i == 0 ? pair.m_pProxy0 : pair.m_pProxy1;
+        now.box[2 * i] = proxy->m_aabbMin;
+        now.box[2 * i + 1] = proxy->m_aabbMax;
+    }
+    if (pair.m_algorithm) {
+        auto it = self.seen_.find(pair.m_algorithm);
+        if (it != self.seen_.end() && std::memcmp(&it->second, &now, sizeof(Seen)) == 0) return;
+    }
+    defaultNearCallback(pair, d, info);
+    if (pair.m_algorithm) self.seen_[pair.m_algorithm] = now;
 }
 
 PhysicsWorld::Bullet::Bullet() {
@@ -238,6 +277,30 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* obj, int childIndex)
     return children.size() == 1 ? children[0] : nullptr;
 }
 
+// ---- what casts may find changed -------------------------------------------------------------
+
+void PhysicsWorld::noteChange(const Vec3& lo, const Vec3& hi) {
+    ++castStamp_;
+    changes_[castStamp_ % changes_.size()] = {lo, hi};
+}
+
+void PhysicsWorld::noteChangeEverywhere() {
+    constexpr float big = std::numeric_limits<float>::max();
+    noteChange(Vec3(-big), Vec3(big));
+}
+
+bool PhysicsWorld::changedWithin(uint64_t since, const Vec3& lo, const Vec3& hi) {
+    syncIfChanged();
+    if (since == castStamp_) return false;
+    if (since > castStamp_ || castStamp_ - since >= changes_.size()) return true;  // no longer listed
+    for (uint64_t s = since + 1; s <= castStamp_; ++s) {
+        const Change& c = changes_[s % changes_.size()];
+        if (c.lo.x <= hi.x && c.hi.x >= lo.x && c.lo.y <= hi.y && c.hi.y >= lo.y && c.lo.z <= hi.z && c.hi.z >= lo.z)
+            return true;
+    }
+    return false;
+}
+
 // ---- the step -------------------------------------------------------------------------------
 
 void PhysicsWorld::step(float dt) {
@@ -258,6 +321,7 @@ void PhysicsWorld::writeBack() {
         btRigidBody& body = *s.body;
         if (body.isActive()) awakeBodies_.push_back(b);
         if (!s.kinematic && body.isActive()) {
+            noteChangeEverywhere();  // Bullet moved it
             Transform& t = b->transform();
             const btTransform& pose = body.getWorldTransform();
             t.setPosition(fromBt(pose.getOrigin()));

@@ -15,6 +15,7 @@
 #include "engine/physics/Collision.h"
 #include "engine/physics/LineCast.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <utility>
@@ -48,6 +49,15 @@ public:
     void dispatchContacts();
 
     bool lineCast(const Vec3& from, const Vec3& to, RaycastHit* hit, uint32_t layerMask);
+    // A mark that moves on whenever something a cast can meet moved, changed, joined or left;
+    // and whether any such change since the mark `since` touched the box lo..hi (a change too
+    // long ago to be listed counts as touching it). Where nothing did, a cast within the box
+    // finds what it found at the mark.
+    uint64_t castStamp() {
+        syncIfChanged();
+        return castStamp_;
+    }
+    bool changedWithin(uint64_t since, const Vec3& lo, const Vec3& hi);
 
     // Hands a contact to `self`'s components and to those of its rigid body's object, the way
     // the world does (scenario commands use this to deliver contacts without physics).
@@ -62,6 +72,8 @@ public:
     void removeCollider(Collider& c);
     void addBody(Rigidbody& b);
     void removeBody(Rigidbody& b);
+    // A character controller moved its capsule.
+    void controllerMoved() { noteChangeEverywhere(); }
     // Brings Bullet up to date when something joined or left since the last sync.
     void syncIfChanged();
     btDiscreteDynamicsWorld& bullet();
@@ -142,6 +154,13 @@ private:
     std::vector<PairKey> candidates_;  // the pairs of what is awake, looked at after a step
     Collision scratchA_, scratchB_;
     bool changed_ = true;
+    struct Change {
+        Vec3 lo{0}, hi{0};
+    };
+    void noteChange(const Vec3& lo, const Vec3& hi);
+    void noteChangeEverywhere();
+    uint64_t castStamp_ = 0;
+    std::array<Change, 128> changes_{};  // the latest, by stamp
 };
 
 }  // namespace pb

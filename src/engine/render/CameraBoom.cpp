@@ -146,6 +146,33 @@ float CameraBoom::clearDistance(const Vec3& pivot, const Vec3& direction, float 
     return std::max(clear, std::min(minDistance, std::max(clear, 0.0f)));
 }
 
+float CameraBoom::rememberedClear(const Vec3& pivot, const Vec3& direction, float reach) {
+    if (rememberedCount_ > 0 && castsChangedWithin(engine(), rememberedStamp_, rememberedLo_, rememberedHi_))
+        rememberedCount_ = 0;
+    rememberedStamp_ = castStamp(engine());
+    for (size_t i = 0; i < rememberedCount_; ++i) {
+        const Remembered& r = remembered_[i];
+        if (r.pivot == pivot && r.direction == direction && r.reach == reach && r.radius == radius &&
+            r.minDistance == minDistance)
+            return r.clear;
+    }
+    const float clear = clearDistance(pivot, direction, reach);
+    // The box round this cast's lines: the four outer ones run `radius` off the middle one.
+    const Vec3 end = pivot + direction * (reach + radius);
+    const Vec3 lo = glm::min(pivot, end) - Vec3(radius), hi = glm::max(pivot, end) + Vec3(radius);
+    if (rememberedCount_ == 0) {
+        rememberedLo_ = lo;
+        rememberedHi_ = hi;
+    } else {
+        rememberedLo_ = glm::min(rememberedLo_, lo);
+        rememberedHi_ = glm::max(rememberedHi_, hi);
+    }
+    Remembered& slot = remembered_[rememberedCount_ < remembered_.size() ? rememberedCount_++ : rememberedNext_++];
+    rememberedNext_ %= remembered_.size();
+    slot = {pivot, direction, reach, radius, minDistance, clear};
+    return clear;
+}
+
 void CameraBoom::lateUpdate() {
     if (!target) return;
     capture();
@@ -193,15 +220,16 @@ void CameraBoom::lateUpdate() {
     if (glm::dot(pitchAxis, pitchAxis) < 1e-8f) pitchAxis = kRight;
     auto boomAt = [&](float pitch) { return glm::normalize(turn * (angleAxis(pitch, pitchAxis) * localDir)); };
     const float full = fullDistance();
+    auto clearAt = [&](float pitch) { return rememberedClear(pivot, boomAt(pitch), full); };
 
     // Where low furniture or a corner leaves the boom too short, it swings up over the pet: at
     // once to the lowest angle that gives room, and back down slowly once the way is clear. A
     // wall some way behind only pulls it in: swung up there it would look straight down.
     float wanted = 0;
-    float best = clearDistance(pivot, boomAt(pitch_), full);
+    float best = clearAt(pitch_);
     if (best < full * kShort) {
         for (float raise = kRaiseStep; raise <= maxRaise + 1e-3f; raise += kRaiseStep) {
-            const float c = clearDistance(pivot, boomAt(pitch_ + raise), full);
+            const float c = clearAt(pitch_ + raise);
             if (c > best + 0.05f) {
                 best = c;
                 wanted = raise;
@@ -213,7 +241,7 @@ void CameraBoom::lateUpdate() {
     if (wanted < raise_) {
         // Coming down, as long as the way down has as much room as the angle wanted.
         const float eased = raise_ + (wanted - raise_) * clamp01(static_cast<double>(dt) * returnRate);
-        clear = clearDistance(pivot, boomAt(pitch_ + eased), full);
+        clear = clearAt(pitch_ + eased);
         if (clear + 0.05f >= best) raise_ = eased;
         else raise_ = wanted;
     } else {
@@ -221,7 +249,7 @@ void CameraBoom::lateUpdate() {
     }
     const float pitch = pitch_ + raise_;
     const Vec3 direction = boomAt(pitch);
-    clear = std::min(clearDistance(pivot, direction, full), full);
+    clear = std::min(clearAt(pitch), full);
     if (clear < distance_) distance_ = clear;  // in at once
     else distance_ += (clear - distance_) * clamp01(static_cast<double>(dt) * returnRate);
 

@@ -23,6 +23,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+#include <array>
+#include <cstdint>
+
 namespace pb {
 
 class CameraBoom : public Component {
@@ -69,6 +72,9 @@ public:
 private:
     void capture();  // reads the rig's fields
     float clearDistance(const Vec3& pivot, const Vec3& direction, float reach) const;
+    // clearDistance, from what the casts found last time while nothing solid near their lines
+    // has changed since: a camera over a pet at rest casts nothing.
+    float rememberedClear(const Vec3& pivot, const Vec3& direction, float reach);
     void lookByTouch();
     bool onControl(const Vec2& screen) const;
 
@@ -84,6 +90,15 @@ private:
     bool looked_ = false;  // look() was called since the last frame
     int lookTouch_ = 0;    // the finger that looks round, 0 for none
     Vec2 lookTouchAt_{0};  // where it was last frame
+    struct Remembered {
+        Vec3 pivot, direction;
+        float reach, radius, minDistance;
+        float clear;
+    };
+    std::array<Remembered, 8> remembered_{};
+    size_t rememberedCount_ = 0, rememberedNext_ = 0;
+    uint64_t rememberedStamp_ = 0;
+    Vec3 rememberedLo_{0}, rememberedHi_{0};  // round every remembered cast's lines
 };
 
 }  // namespace pb

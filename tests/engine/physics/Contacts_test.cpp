@@ -93,6 +93,60 @@ INSTANTIATE_TEST_SUITE_P(Pairs, TriggerPairTest,
                                            PairCase{"KinematicAndStatic", true, false, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A character controller standing still in a zone stays in it step after step, however long it
+// stands; any change to either of them is heard on the next step.
+struct StandCase {
+    const char* name;
+    std::function<void(GameObject* zone, CharacterController* cc)> change;
+    bool stillInside;
+};
+
+class StandingInZoneTest : public ContactsTest, public ::testing::WithParamInterface<StandCase> {};
+
+TEST_P(StandingInZoneTest, StaysUntilSomethingChanges) {
+    GameObject* zone = box(engine, "Zone", Vec3(0, 1, 0), Vec3(4, 2, 4));
+    zone->getComponent<BoxCollider>()->isTrigger = true;
+    record(zone)->stays = true;
+    GameObject* hero = engine.createObject("Hero");
+    hero->transform().setPosition(Vec3(0.5f, 1, 0));
+    auto* cc = hero->addComponent<CharacterController>();
+    cc->height = 1;
+    cc->radius = 0.3f;
+    for (int i = 0; i < 40; ++i) {
+        cc->move(Vec3(0));
+        steps(engine, 1);
+    }
+    ASSERT_EQ(heard().size(), 40u);
+    EXPECT_EQ(heard().front(), "Zone trigger-enter Hero");
+    EXPECT_EQ(heard().back(), "Zone trigger-stay Hero");
+    heard().clear();
+    GetParam().change(zone, cc);
+    cc->move(Vec3(0));
+    steps(engine, 1);
+    EXPECT_EQ(heard(), Lines{GetParam().stillInside ? "Zone trigger-stay Hero" : "Zone trigger-exit Hero"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, StandingInZoneTest,
+    ::testing::Values(
+        StandCase{"Nothing", [](GameObject*, CharacterController*) {}, true},
+        StandCase{"ZoneMovedALittle",
+                  [](GameObject* z, CharacterController*) { z->transform().setPosition(Vec3(0.3f, 1, 0)); }, true},
+        StandCase{"ZoneMovedAway",
+                  [](GameObject* z, CharacterController*) { z->transform().setPosition(Vec3(8, 1, 0)); }, false},
+        StandCase{
+            "ZoneShrunkAway",
+            [](GameObject* z, CharacterController*) { z->getComponent<BoxCollider>()->size = Vec3(0.2f, 2, 0.2f); },
+            false},
+        StandCase{"ZoneTurnedAway",
+                  [](GameObject* z, CharacterController*) {
+                      z->getComponent<BoxCollider>()->center = Vec3(3, 0, 0);
+                      z->transform().setEulerAngles(Vec3(0, 90, 0));
+                  },
+                  false},
+        StandCase{"HeroWalkedOut", [](GameObject*, CharacterController* cc) { cc->move(Vec3(3, 0, 0)); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- collisions -------------------------------------------------------------------------------
 
 class DropTest : public ContactsTest, public ::testing::WithParamInterface<float> {};

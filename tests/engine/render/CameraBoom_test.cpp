@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 using namespace pb;
@@ -101,6 +102,50 @@ TEST(CameraBoomTest, GoesBackOutSmoothlyOnceTheWallIsGone) {
     EXPECT_NEAR(glm::length(r.camera->transform().position() - rest), 0, 1e-3);
     EXPECT_NEAR(r.boom->raise(), 0, 1e-3);
 }
+
+// The target stands still and the camera has settled out at full length; then something solid
+// comes into the boom's way. The camera is pulled in as soon as a physics step has seen the
+// change (within two frames here), however long the target and the world stood still before.
+struct IntrusionCase {
+    const char* name;
+    std::function<void(Engine&, GameObject* wall)> intrude;  // the wall starts far off to the side
+};
+
+class CameraBoomIntrusionTest : public ::testing::TestWithParam<IntrusionCase> {};
+
+TEST_P(CameraBoomIntrusionTest, PullsInOnceTheWorldHasIt) {
+    QuietLog quiet;
+    Engine e;
+    GameObject* wall = box(e, "Wall", Vec3(30, 1, -1.25f), Vec3(6, 4, 0.5f));
+    Rig r = rig(e);
+    run(e, 120);
+    ASSERT_NEAR(r.boom->distance(), r.boom->fullDistance(), 1e-4);
+    GetParam().intrude(e, wall);
+    run(e, 2);
+    EXPECT_LT(r.boom->distance(), r.boom->fullDistance() - 0.1f);
+    EXPECT_FALSE(lineCast(e, r.boom->focus(), r.camera->transform().position()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CameraBoomIntrusionTest,
+    ::testing::Values(
+        IntrusionCase{"WallMovedIn", [](Engine&, GameObject* w) { w->transform().setPosition(Vec3(0, 1, -1.25f)); }},
+        IntrusionCase{"WallGrown",
+                      [](Engine&, GameObject* w) { w->getComponent<BoxCollider>()->size = Vec3(70, 4, 0.5f); }},
+        IntrusionCase{"NewWall", [](Engine& e, GameObject*) { box(e, "New", Vec3(0, 1, -1.25f), Vec3(6, 4, 0.5f)); }},
+        IntrusionCase{"TriggerMadeSolid",
+                      [](Engine& e, GameObject*) {
+                          GameObject* z = box(e, "Zone", Vec3(0, 1, -1.25f), Vec3(6, 4, 0.5f));
+                          z->getComponent<BoxCollider>()->isTrigger = true;
+                          run(e, 2);
+                          z->getComponent<BoxCollider>()->isTrigger = false;
+                      }},
+        IntrusionCase{"CrateDropped",
+                      [](Engine& e, GameObject*) {
+                          GameObject* crate = box(e, "Crate", Vec3(0, 1.2f, -1.5f), Vec3(1, 1, 1));
+                          body(crate)->useGravity = false;
+                      }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CameraBoomTest, SwingsUpOverLowFurnitureRatherThanInsideIt) {
     QuietLog quiet;
