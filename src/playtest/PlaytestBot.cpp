@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace pb::playtest {
 
@@ -34,7 +35,10 @@ constexpr float kKnockLeast = 0.12f;     // and at least this far: a slower touc
 constexpr float kEdgeLanding = 0.3f;     // a landing clears the edge of a top by this much
 constexpr float kLowTop = 0.45f;         // a top this low is landed on past its edge
 constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
-constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
+constexpr float kAirSpeed = 1.05f;
+constexpr float kChaseReach = 1.5f;      // metres: a target this near in plain sight is run at
+constexpr double kInsideTime = 0.3;
+constexpr int kMostReentries = 4;  // comings-in again with nothing counted before it is a failure      // seconds in a volume that still counts before leaving it       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
 constexpr double kBackOffTime = 0.6;
@@ -207,6 +211,7 @@ void PlaytestBot::beforeFrame(double dt) {
     const int counted = countedSoFar(pet);
     if (counted != counted_) {
         counted_ = counted;
+        reentries_ = 0;
         noteProgress();
         // A quest advanced: the nearest target may be another now. Not in the middle of a jump.
         if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face || !stillCounts(leg_.target, pet)) &&
@@ -246,6 +251,7 @@ void PlaytestBot::beforeFrame(double dt) {
                 enter(Phase::Plan);
             break;
         case Phase::Walk: {
+            if (chase()) break;
             const Vec3 p = carrier_->position();
             while (leg_.next < leg_.corners.size() && horizontal(p, leg_.corners[leg_.next]) < kCornerReached)
                 ++leg_.next;
@@ -331,6 +337,41 @@ bool PlaytestBot::pressOfferedButton() {
         }
     }
     return false;
+}
+
+bool PlaytestBot::chase() {
+    // Near a volume to walk into, in plain sight at the pet's height: straight at it at full speed,
+    // so that one that crawls (a spider) is caught rather than followed at a walk. Inside it while
+    // it still counts (a spider takes several bites), the pet backs out to come in again.
+    // The same for one whose button shows again only when the pet comes in again (the water cooler).
+    if (leg_.target.how == Approach::Knock || !leg_.target.volume) return false;
+    const Volume v = volumeOf(*leg_.target.volume);
+    const Vec3 p = carrier_->position();
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    if (horizontal(p, v.center) > kChaseReach || v.bottom() > p.y + kBodyHeight || v.top() < p.y) return false;
+    const Vec3 eye = p + Vec3(0, 0.15f, 0);
+    const Vec3 at(v.center.x, eye.y, v.center.z);
+    RaycastHit hit;
+    if (lineCast(engine_, eye, at, hit) &&
+        !(hit.collider && leg_.target.object &&
+          hit.collider->gameObject()->transform().isChildOf(leg_.target.object->transform())))
+        return false;
+    const bool inside = std::abs(p.x - v.center.x) <= v.half.x + r && std::abs(p.z - v.center.z) <= v.half.z + r;
+    if (!inside) insideSince_ = -1;
+    else if (insideSince_ < 0) insideSince_ = now_;
+    if (inside && now_ - insideSince_ > kInsideTime) {
+        insideSince_ = -1;
+        if (++reentries_ > kMostReentries) {
+            fail("reached it without counting it");
+            enter(Phase::Plan);
+            return true;
+        }
+        enter(Phase::BackOff);
+        backOffTurn_ = -backOffTurn_;
+        return true;
+    }
+    steer(v.center, 1.0f);
+    return true;
 }
 
 bool PlaytestBot::stepDownSpot(Vec3& out) const {
@@ -441,6 +482,7 @@ void PlaytestBot::plan() {
         return;  // the next frame plans again, until every target has run out of tries
     }
     leg_ = std::move(best);
+    if (std::getenv("PB_BOT_TRACE")) logf("playtest-trace: t={:.1f} plan {} jump={} cost={:.1f}", now_, leg_.target.object->name(), leg_.jump, leg_.cost);
     haveLeg_ = true;
     enter(Phase::Walk);
 }
@@ -453,6 +495,10 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
     if (q.how == Approach::Knock) {
         leg.goal.y = v.top();
+        // After a miss from the floor (a thin monitor on a desk), a hop from the surface beside
+        // it comes first: from there the jump is short and comes down steeply.
+        if (failures_.count(q.object->creationOrder()) && onMainFloor() && steppingStone(q, v, v.top(), true, leg))
+            return true;
         return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg);
     }
     if (walkLeg(v, leg)) return true;

@@ -113,6 +113,7 @@ private:
     bool pressOfferedButton();
     bool onMainFloor() const;
     bool stepDownSpot(Vec3& out) const;
+    bool chase();  // runs at a near volume to walk into; false when it is not near and in sight
     bool standsOn(const QuestObject& q) const;  // the pet's feet are on top of it
 
     // Inputs.
@@ -140,6 +141,8 @@ private:
     int backOffTurn_ = 1;
     int descents_ = 0;
     int hops_ = 0;
+    double insideSince_ = -1;
+    int reentries_ = 0;  // times the pet came in again since something last counted  // since when the pet stands in the volume it chases
     Vec3 downTo_{0};
     // Progress: the last game time something got closer or counted.
     double progressAt_ = 0;

@@ -4,10 +4,13 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/SphereCollider.h"
 #include "level/PetContacts.h"
 #include "level/props/Destructible.h"
 #include "level/props/Spadnutinazem.h"
+#include "level/props/horeni2.h"
 #include "level/props/padajiciCedule.h"
 
 #include <algorithm>
@@ -26,6 +29,7 @@ enum class Kind {
     Dish,       // a breakable that counts as food
     Monitor,    // an office monitor that scores when it falls
     Billboard,  // a market billboard that falls when hit
+    Fire,       // the offices' storeroom cartons that catch fire when the pet comes in
 };
 
 struct Rule {
@@ -58,9 +62,12 @@ constexpr std::array kRules{
     Rule{Quest::Trampoline, Approach::Touch, Kind::Volume, PetContact::Trampoline, PetContact::CountedTrampoline, true,
          false},
     Rule{Quest::TrashCans, Approach::Knock, Kind::Volume, PetContact::TrashCan, kNone, false, false},
-    Rule{Quest::Poles, Approach::Knock, Kind::Volume, PetContact::Pole, kNone, false, false},
+    // A pole counts at any touch of the pet's body, too tall to come down on: it is run into.
+    Rule{Quest::Poles, Approach::Touch, Kind::Volume, PetContact::Pole, kNone, false, false},
     Rule{Quest::Monitors, Approach::Knock, Kind::Monitor, kNone, kNone, false, false},
-    Rule{Quest::Billboards, Approach::Knock, Kind::Billboard, kNone, kNone, false, false},
+    // A billboard's sign, pushed off its plinth, falls into the catcher round it.
+    Rule{Quest::Billboards, Approach::Touch, Kind::Billboard, kNone, kNone, false, false},
+    Rule{Quest::Warehouse, Approach::Touch, Kind::Fire, kNone, kNone, true, true},
 };
 
 constexpr std::array<const char*, static_cast<size_t>(Quest::Warehouse) + 1> kQuestNames{
@@ -89,13 +96,25 @@ Collider* matchRule(const Rule& r, GameObject& obj, bool single) {
             return volumeFor(obj, false);
         }
         case Kind::Monitor: {
+            // The offices count the monitors by name, whatever model (a television's) they have.
             auto* s = obj.getComponent<Spadnutinazem>();
-            if (!s || s->tv || s->done) return nullptr;
+            if (!s || s->done || !obj.name().starts_with("mesh_office_monitor")) return nullptr;
             return volumeFor(obj, false);
         }
-        case Kind::Billboard:
-            if (!obj.getComponent<padajiciCedule>()) return nullptr;
-            return volumeFor(obj, false);
+        case Kind::Fire: {
+            auto* f = obj.getComponent<horeni2>();
+            if (!f || f->done) return nullptr;
+            return volumeFor(obj, true);
+        }
+        case Kind::Billboard: {
+            // The sign (tagged until it is caught), beside the catcher that counts it.
+            GameObject* stand = obj.parent();
+            if (!obj.compareTag("cedule") || !stand) return nullptr;
+            bool caught = false;
+            for (Transform* child : stand->transform().children())
+                caught = caught || child->gameObject().getComponent<padajiciCedule>() != nullptr;
+            return caught ? volumeFor(obj, false) : nullptr;
+        }
     }
     return nullptr;
 }
