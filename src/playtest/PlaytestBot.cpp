@@ -36,6 +36,10 @@ constexpr float kEdgeLanding = 0.3f;     // a landing clears the edge of a top b
 constexpr float kLowTop = 0.45f;         // a top this low is landed on past its edge
 constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
 constexpr float kAirSpeed = 1.05f;
+constexpr float kPushInset = 0.12f;      // a ball is rolled this far inside its catcher's corner
+constexpr float kBehind = 0.2f;          // the pet lines up this far behind the ball it rolls
+constexpr float kPushStick = 0.3f;       // how hard the stick is pushed to roll a ball
+constexpr float kPushNear = 1.2f;        // metres from the ball where the pet takes over from the mesh
 constexpr float kChaseReach = 1.5f;      // metres: a target this near in plain sight is run at
 constexpr double kInsideTime = 0.3;
 constexpr int kMostReentries = 4;  // comings-in again with nothing counted before it is a failure      // seconds in a volume that still counts before leaving it       // the stick's share of the forward speed factor in the air
@@ -171,10 +175,12 @@ void PlaytestBot::giveUp(std::string why) {
 }
 
 void PlaytestBot::enter(Phase p) {
+    if (std::getenv("PB_BOT_TRACE2")) logf("playtest-trace2: t={:.2f} phase {} -> {}", now_, int(phase_), int(p));
     phase_ = p;
     phaseAt_ = now_;
-    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish) noteProgress();
+    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish || p == Phase::Push) noteProgress();
     if (p == Phase::Plan) hops_ = 0;
+    if (p == Phase::Push) pushStep_ = 0;
 }
 
 void PlaytestBot::noteProgress() {
@@ -218,10 +224,13 @@ void PlaytestBot::beforeFrame(double dt) {
             phase_ != Phase::Airborne && phase_ != Phase::Charge)
             enter(Phase::Plan);
     }
-    // The target was pushed or fell: the way planned leads to where it was.
-    if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face) && leg_.target.volume &&
-        horizontal(volumeOf(*leg_.target.volume).center, leg_.aimedAt) > kMoved)
-        enter(Phase::Plan);
+    // The target was pushed or fell: the way planned leads to where it was. A ball to roll is
+    // followed by sight once the pet is near it.
+    if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face) && leg_.target.volume) {
+        const Vec3 at = volumeOf(*leg_.target.volume).center;
+        if (leg_.target.how == Approach::Push && horizontal(carrier_->position(), at) < kPushNear) enter(Phase::Push);
+        else if (horizontal(at, leg_.aimedAt) > kMoved) enter(Phase::Plan);
+    }
     if (pressOfferedButton()) return;
 
     if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne && phase_ != Phase::Idle) {
@@ -253,10 +262,16 @@ void PlaytestBot::beforeFrame(double dt) {
         case Phase::Walk: {
             if (chase()) break;
             const Vec3 p = carrier_->position();
+            // Near the ball to roll, the way round it is the pet's own: the mesh knows no ball.
+            if (leg_.target.how == Approach::Push &&
+                horizontal(p, volumeOf(*leg_.target.volume).center) < kPushNear) {
+                enter(Phase::Push);
+                break;
+            }
             while (leg_.next < leg_.corners.size() && horizontal(p, leg_.corners[leg_.next]) < kCornerReached)
                 ++leg_.next;
             if (leg_.next >= leg_.corners.size()) {
-                enter(leg_.jump ? Phase::Face : Phase::Finish);
+                enter(leg_.jump ? Phase::Face : (leg_.target.how == Approach::Push ? Phase::Push : Phase::Finish));
                 setStick(0, 0);
                 break;
             }
@@ -290,6 +305,13 @@ void PlaytestBot::beforeFrame(double dt) {
                 enter(Phase::Airborne);
                 steer(leg_.goal, 1.0f);
             }
+            break;
+        case Phase::Push:
+            if (!stillCounts(leg_.target, pet)) {
+                enter(Phase::Plan);
+                break;
+            }
+            dribble();
             break;
         case Phase::Airborne:
             flyTo(leg_.goal, leg_.comeDown);
@@ -492,6 +514,7 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     leg.target = q;
     leg.goal = v.center;
     leg.aimedAt = v.center;
+    if (q.how == Approach::Push) return pushLeg(q, v, leg);
     // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
     if (q.how == Approach::Knock) {
         leg.goal.y = v.top();
@@ -523,6 +546,131 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
         }
     }
     return jumpLeg(q, v, surface, false, leg) || steppingStone(q, v, surface, false, leg);
+}
+
+bool PlaytestBot::ballLine(const Volume& ball, const Vec3& to, const QuestObject& q) const {
+    // A clear roll: nothing solid between the ball and the point, across the ball's width.
+    const Vec3 from = ball.center;
+    Vec3 d = to - from;
+    d.y = 0;
+    const float len = glm::length(d);
+    if (len < 1e-3f) return true;
+    const Vec3 side = Vec3(-d.z, 0, d.x) / len * (ball.half.x * 0.8f);
+    for (const Vec3& off : {Vec3(0), side, -side}) {
+        RaycastHit hit;
+        if (lineCast(engine_, from + off, Vec3(to.x, from.y, to.z) + off, hit) &&
+            !(hit.collider && hit.collider->gameObject()->transform().isChildOf(q.object->transform())))
+            return false;
+    }
+    return true;
+}
+
+Vec3 PlaytestBot::entryPoint(const Volume& ball, const Volume& goal, const Vec3& aim) {
+    // Where, rolling from where it is towards aim, the ball first reaches into the goal's box.
+    const Vec3 from = ball.center;
+    float lo = 0, hi = 1;
+    for (int axis : {0, 2}) {
+        const float d = aim[axis] - from[axis];
+        const float a = goal.center[axis] - goal.half[axis] - ball.half.x, b = goal.center[axis] + goal.half[axis] + ball.half.x;
+        if (std::abs(d) < 1e-6f) continue;
+        float t0 = (a - from[axis]) / d, t1 = (b - from[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    }
+    const float t = lo <= hi ? lo : 1.0f;
+    return from + (aim - from) * t;
+}
+
+bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) const {
+    // Where in the catcher to roll it: its middle, else a corner pulled in (a pool's square water
+    // reaches past its round rim there), whichever is nearest with a clear roll from the ball.
+    if (!q.goal) return false;
+    const Volume g = volumeOf(*q.goal);
+    if (ball.bottom() > g.top() || ball.top() < g.bottom() - 0.5f) return false;  // up on a slide, say
+    std::vector<Vec3> aims{g.center};
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            aims.emplace_back(g.center.x + sx * std::max(0.0f, g.half.x - kPushInset), g.center.y,
+                              g.center.z + sz * std::max(0.0f, g.half.z - kPushInset));
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    const Vec3 from = carrier_->position();
+    bool found = false;
+    for (const Vec3& aim : aims) {
+        if (!ballLine(ball, entryPoint(ball, g, aim), q)) continue;
+        Vec3 dir = aim - ball.center;
+        dir.y = 0;
+        if (glm::length(dir) < 1e-3f) continue;
+        dir = glm::normalize(dir);
+        // The pet starts behind the ball, on the far side from the catcher.
+        const Vec3 behind = ball.center - dir * (ball.half.x + r + kBehind);
+        Vec3 stand;
+        if (!nav_->nearestPoint(Vec3(behind.x, ball.bottom(), behind.z), stand) || horizontal(stand, behind) > 0.25f)
+            continue;
+        NavPath path = nav_->findPath(from, stand);
+        if (path.status != NavPathStatus::Complete) continue;
+        const float cost = pathLength(path.corners) + horizontal(ball.center, aim);
+        if (found && cost >= leg.cost) continue;
+        leg.corners = std::move(path.corners);
+        leg.cost = cost;
+        leg.goal = Vec3(aim.x, ball.center.y, aim.z);
+        found = true;
+    }
+    return found;
+}
+
+void PlaytestBot::dribble() {
+    // As a player rolls a ball: walk round to behind it on its line to the goal, turn to the
+    // goal, and walk straight through it; again when it has rolled away or off the line.
+    const Volume ball = volumeOf(*leg_.target.volume);
+    const Vec3 p = carrier_->position();
+    Vec3 dir = leg_.goal - ball.center;
+    dir.y = 0;
+    if (glm::length(dir) < 1e-3f) return;
+    dir = glm::normalize(dir);
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    const float reach = ball.half.x + r;
+    const Vec3 behind = ball.center - dir * (reach + kBehind);
+    Vec3 off = p - ball.center;
+    off.y = 0;
+    switch (pushStep_) {
+        case 0: {  // round to behind it
+            if (horizontal(p, behind) < 0.12f) {
+                pushStep_ = 1;
+                pushAt_ = now_;
+                setStick(0, 0);
+                break;
+            }
+            if (glm::dot(off, dir) > -0.05f && horizontal(p, ball.center) < reach + 0.5f) {
+                // On the goal's side of it: round it by the nearer side, well clear.
+                const Vec3 perp(-dir.z, 0, dir.x);
+                const float side = glm::dot(off, perp) >= 0 ? 1.0f : -1.0f;
+                steer(ball.center + perp * (side * (reach + 0.4f)) - dir * 0.3f, 0.5f);
+                break;
+            }
+            steer(behind, horizontal(p, behind) < 0.6f ? 0.3f : 0.6f);
+            break;
+        }
+        case 1: {  // turn to the goal
+            const float want = glm::degrees(std::atan2(dir.x, dir.z));
+            const float err = wrap180(want - carrier_->eulerAngles().y);
+            setStick(0, std::clamp(err / 20.0f, -1.0f, 1.0f));
+            if (std::abs(err) < 4 || now_ - pushAt_ > 1.5) {
+                pushStep_ = 2;
+                pushAt_ = now_;
+            }
+            break;
+        }
+        default: {  // through it
+            const float want = glm::degrees(std::atan2(dir.x, dir.z));
+            const float err = wrap180(want - carrier_->eulerAngles().y);
+            setStick(kPushStick, std::clamp(err / 30.0f, -0.3f, 0.3f));
+            const float ahead = glm::dot(-off, dir);
+            const float across = glm::length(-off - dir * ahead);
+            if (now_ - pushAt_ > 1.2 || ahead > reach + 0.8f || across > 0.25f || ahead < 0) pushStep_ = 0;
+            break;
+        }
+    }
 }
 
 bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
@@ -712,6 +860,9 @@ void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {
 float PlaytestBot::remaining() const {
     if (!carrier_ || !haveLeg_) return 0;
     const Vec3 p = carrier_->position();
+    // Rolling a ball: progress is the ball coming nearer its catcher.
+    if (phase_ == Phase::Push && leg_.target.volume)
+        return horizontal(volumeOf(*leg_.target.volume).center, leg_.goal);
     if (phase_ != Phase::Walk || leg_.next >= leg_.corners.size()) return glm::length(leg_.goal - p);
     float sum = glm::length(leg_.corners[leg_.next] - p);
     for (size_t i = leg_.next + 1; i < leg_.corners.size(); ++i)

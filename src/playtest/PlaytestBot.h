@@ -78,7 +78,7 @@ public:
     JumpModel jumpModel() const;
 
 private:
-    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend, Idle };
+    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend, Push, Idle };
 
     struct Leg {
         QuestObject target;
@@ -99,6 +99,10 @@ private:
     void plan();
     bool makeLeg(const QuestObject& q, Leg& leg) const;
     bool walkLeg(const Volume& v, Leg& leg) const;
+    bool pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) const;
+    bool ballLine(const Volume& ball, const Vec3& to, const QuestObject& q) const;
+    void dribble();  // rolls the leg's ball on towards its goal
+    static Vec3 entryPoint(const Volume& ball, const Volume& goal, const Vec3& aim);
     bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
     bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
                      Leg& leg) const;
@@ -142,7 +146,9 @@ private:
     int descents_ = 0;
     int hops_ = 0;
     double insideSince_ = -1;
-    int reentries_ = 0;  // times the pet came in again since something last counted  // since when the pet stands in the volume it chases
+    int reentries_ = 0;
+    int pushStep_ = 0;  // rolling a ball: 0 round to behind it, 1 turning to the goal, 2 through it
+    double pushAt_ = 0;  // times the pet came in again since something last counted  // since when the pet stands in the volume it chases
     Vec3 downTo_{0};
     // Progress: the last game time something got closer or counted.
     double progressAt_ = 0;

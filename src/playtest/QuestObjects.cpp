@@ -11,10 +11,14 @@
 #include "level/props/Destructible.h"
 #include "level/props/Spadnutinazem.h"
 #include "level/props/horeni2.h"
+#include "level/props/micTrigger.h"
+#include "level/props/voda.h"
+#include "engine/physics/Rigidbody.h"
 #include "level/props/padajiciCedule.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace pb::playtest {
@@ -30,6 +34,7 @@ enum class Kind {
     Monitor,    // an office monitor that scores when it falls
     Billboard,  // a market billboard that falls when hit
     Fire,       // the offices' storeroom cartons that catch fire when the pet comes in
+    Ball,       // a ball, counted by the catcher it rolls into (a slide's foot, the pool's water)
 };
 
 struct Rule {
@@ -68,6 +73,8 @@ constexpr std::array kRules{
     // A billboard's sign, pushed off its plinth, falls into the catcher round it.
     Rule{Quest::Billboards, Approach::Touch, Kind::Billboard, kNone, kNone, false, false},
     Rule{Quest::Warehouse, Approach::Touch, Kind::Fire, kNone, kNone, true, true},
+    Rule{Quest::BallSlides, Approach::Push, Kind::Ball, kNone, kNone, false, true},
+    Rule{Quest::BallPool, Approach::Push, Kind::Ball, kNone, kNone, false, true},
 };
 
 constexpr std::array<const char*, static_cast<size_t>(Quest::Warehouse) + 1> kQuestNames{
@@ -106,6 +113,9 @@ Collider* matchRule(const Rule& r, GameObject& obj, bool single) {
             if (!f || f->done) return nullptr;
             return volumeFor(obj, true);
         }
+        case Kind::Ball:
+            if (!obj.compareTag("Ball") || !obj.getComponent<Rigidbody>()) return nullptr;
+            return volumeFor(obj, false);
         case Kind::Billboard: {
             // The sign (tagged until it is caught), beside the catcher that counts it.
             GameObject* stand = obj.parent();
@@ -121,6 +131,18 @@ Collider* matchRule(const Rule& r, GameObject& obj, bool single) {
 
 bool questOpen(kockaskript& pet, Quest q) { return pet.onBoard(q) && !pet.done(q); }
 
+// The catchers that count a ball for a quest: the slides' feet, the pool's water.
+std::vector<Collider*> ballGoals(Engine& engine, Quest q) {
+    std::vector<Collider*> out;
+    for (GameObject* obj : engine.allObjects()) {
+        if (!obj->activeInHierarchy()) continue;
+        const bool counts = q == Quest::BallSlides ? obj->getComponent<micTrigger>() != nullptr
+                                                   : obj->getComponent<voda>() != nullptr;
+        if (Collider* c = counts ? volumeFor(*obj, true) : nullptr) out.push_back(c);
+    }
+    return out;
+}
+
 }  // namespace
 
 const char* approachName(Approach a) {
@@ -129,6 +151,7 @@ const char* approachName(Approach a) {
         case Approach::Scratch: return "scratch";
         case Approach::Press: return "press";
         case Approach::Knock: return "knock";
+        case Approach::Push: return "push";
     }
     return "?";
 }
@@ -162,10 +185,22 @@ std::vector<QuestObject> openQuestObjects(Engine& engine, kockaskript& pet) {
     for (GameObject* obj : engine.allObjects()) {
         for (const Rule& r : kRules) {
             if (!questOpen(pet, r.quest)) continue;
-            if (Collider* c = matchRule(r, *obj, single)) {
-                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how});
+            Collider* c = matchRule(r, *obj, single);
+            if (!c) continue;
+            if (r.kind != Kind::Ball) {
+                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, {}});
                 break;  // one rule per object, the first, as the pet's checks run in order
             }
+            // A ball serves each open quest that catches balls, towards its nearest catcher.
+            const Vec3 at = volumeOf(*c).center;
+            Collider* nearest = nullptr;
+            float best = 0;
+            for (Collider* g : ballGoals(engine, r.quest)) {
+                const Vec3 d = volumeOf(*g).center - at;
+                const float far = std::hypot(d.x, d.z);
+                if (!nearest || far < best) nearest = g, best = far;
+            }
+            if (nearest) out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, Ref<Collider>(nearest)});
         }
     }
     return out;

@@ -21,6 +21,7 @@ enum class Approach {
     Scratch,  // stand in its volume and press the scratch button
     Press,    // stand in its volume and press the action button (water cooler, till)
     Knock,    // hit it hard or push it off what it stands on
+    Push,     // roll it (a ball) ahead of the pet into the goal volume that counts it
 };
 const char* approachName(Approach a);
 
@@ -38,6 +39,7 @@ struct QuestObject {
     Ref<Collider> volume;  // the trigger or the body the pet must meet
     kockaskript::Quest quest;
     Approach how;
+    Ref<Collider> goal;  // for Push: the trigger it must be rolled into (the nearest that counts it)
 };
 
 // The objects that count for the pet's open quests, in creation order.
