@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace pb::playtest {
 
@@ -36,13 +35,20 @@ constexpr float kEdgeLanding = 0.3f;     // a landing clears the edge of a top b
 constexpr float kLowTop = 0.45f;         // a top this low is landed on past its edge
 constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
 constexpr float kAirSpeed = 1.05f;
-constexpr float kPushInset = 0.12f;      // a ball is rolled this far inside its catcher's corner
-constexpr float kBehind = 0.2f;          // the pet lines up this far behind the ball it rolls
-constexpr float kPushStick = 0.3f;       // how hard the stick is pushed to roll a ball
-constexpr float kPushNear = 1.2f;        // metres from the ball where the pet takes over from the mesh
-constexpr float kChaseReach = 1.5f;      // metres: a target this near in plain sight is run at
+constexpr float kPushInset = 0.12f;   // a ball is rolled this far inside its catcher's corner
+constexpr float kBehind = 0.2f;       // the pet lines up this far behind the ball it rolls
+constexpr float kPushStick = 0.3f;    // how hard the stick is pushed to roll a ball
+constexpr float kRollCorner = 0.35f;  // metres: a ball this near a corner of its way has passed it
+constexpr float kPushNear = 1.2f;
+constexpr float kBallLanding = 0.4f;
+constexpr int kMostPushTries =
+    4;  // line-ups on a ball that did not roll it nearer before a stall     // metres behind a ball up on something
+        // where the pet lands        // metres from the ball where the pet takes over from the mesh
+constexpr float kChaseReach = 1.5f;  // metres: a target this near in plain sight is run at
 constexpr double kInsideTime = 0.3;
-constexpr int kMostReentries = 4;  // comings-in again with nothing counted before it is a failure      // seconds in a volume that still counts before leaving it       // the stick's share of the forward speed factor in the air
+constexpr int kMostReentries =
+    4;  // comings-in again with nothing counted before it is a failure      // seconds in a volume that still counts
+        // before leaving it       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
 constexpr double kBackOffTime = 0.6;
@@ -53,7 +59,8 @@ constexpr int kMostDescents = 12;  // tries to get down before the bot calls the
 constexpr double kAirborneTimeout = 3.0;
 constexpr float kFacedDegrees = 6;
 constexpr int kLaunchDirections = 16;
-constexpr int kMostHops = 4;  // hops on a breakable that the pet landed on whole
+constexpr int kMostHops = 4;        // hops on a breakable that the pet landed on whole
+constexpr size_t kRetryStride = 5;  // a retry skips this many launch spots: another side, not the next one
 constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
 constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
 constexpr float kStoneRadii[] = {0.9f, 1.4f, 1.9f, 2.4f};  // launch spots for a stepping stone
@@ -168,24 +175,32 @@ void PlaytestBot::record() {
     }
 }
 
+void PlaytestBot::closeTargets() {
+    if (!pet_) return;
+    for (size_t i = 0; i < seen_.size() && i < stats_.targets.size(); ++i)
+        stats_.targets[i].counted = counted(seen_[i], *pet_);
+}
+
 void PlaytestBot::giveUp(std::string why) {
+    closeTargets();
     stats_.gaveUp = true;
     stats_.reason = std::move(why);
     releaseInputs();
 }
 
 void PlaytestBot::enter(Phase p) {
-    if (std::getenv("PB_BOT_TRACE2")) logf("playtest-trace2: t={:.2f} phase {} -> {}", now_, int(phase_), int(p));
     phase_ = p;
     phaseAt_ = now_;
     if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish || p == Phase::Push) noteProgress();
     if (p == Phase::Plan) hops_ = 0;
-    if (p == Phase::Push) pushStep_ = 0;
+    if (p == Phase::Push) pushStep_ = pushTries_ = 0;
 }
 
 void PlaytestBot::noteProgress() {
     progressAt_ = now_;
-    best_ = remaining();
+    const float r = remaining();
+    if (phase_ == Phase::Push && r < best_ - kProgressStep) pushTries_ = 0;
+    best_ = r;
 }
 
 void PlaytestBot::beforeFrame(double dt) {
@@ -197,6 +212,7 @@ void PlaytestBot::beforeFrame(double dt) {
     kockaskript& pet = *pet_;
     record();
     if (pet.konec) {
+        closeTargets();
         stats_.ended = true;
         releaseInputs();
         return;
@@ -238,6 +254,7 @@ void PlaytestBot::beforeFrame(double dt) {
         if (r < best_ - kProgressStep) noteProgress();
         if (now_ - progressAt_ > config_.stallSeconds) {
             ++stats_.stuck;
+            stats_.stuckAt.push_back(carrier_->position());
             if (phase_ != Phase::Descend) fail("no progress");
             enter(Phase::BackOff);
             backOffTurn_ = -backOffTurn_;
@@ -263,8 +280,7 @@ void PlaytestBot::beforeFrame(double dt) {
             if (chase()) break;
             const Vec3 p = carrier_->position();
             // Near the ball to roll, the way round it is the pet's own: the mesh knows no ball.
-            if (leg_.target.how == Approach::Push &&
-                horizontal(p, volumeOf(*leg_.target.volume).center) < kPushNear) {
+            if (leg_.target.how == Approach::Push && horizontal(p, volumeOf(*leg_.target.volume).center) < kPushNear) {
                 enter(Phase::Push);
                 break;
             }
@@ -444,6 +460,16 @@ void PlaytestBot::plan() {
         return;
     }
     std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
+    if (seen_.empty() && stats_.targets.empty()) {
+        // The board's objects as first found, for the picture; a ball that serves two quests once.
+        std::map<uint64_t, bool> marked;
+        for (const QuestObject& q : targets) {
+            if (marked[q.object->creationOrder()]) continue;
+            marked[q.object->creationOrder()] = true;
+            seen_.push_back(q);
+            stats_.targets.push_back({q.object->name(), questName(q.quest), volumeOf(*q.volume).center, false});
+        }
+    }
     std::erase_if(targets, [this](const QuestObject& q) { return given_up_.count(q.object->creationOrder()) != 0; });
     if (targets.empty() && pet.VanoceBool) {
         // The Christmas level has no quests: its countdown ends it.
@@ -504,7 +530,6 @@ void PlaytestBot::plan() {
         return;  // the next frame plans again, until every target has run out of tries
     }
     leg_ = std::move(best);
-    if (std::getenv("PB_BOT_TRACE")) logf("playtest-trace: t={:.1f} plan {} jump={} cost={:.1f}", now_, leg_.target.object->name(), leg_.jump, leg_.cost);
     haveLeg_ = true;
     enter(Phase::Walk);
 }
@@ -514,7 +539,25 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     leg.target = q;
     leg.goal = v.center;
     leg.aimedAt = v.center;
-    if (q.how == Approach::Push) return pushLeg(q, v, leg);
+    if (q.how == Approach::Push) {
+        if (pushLeg(q, v, leg)) return true;
+        // A ball up on something (a slide's top): first up there beside it, then rolled off.
+        // Landing behind it, away from its catcher, so that the landing does not knock it.
+        if (!q.goal || !onMainFloor()) return false;
+        Vec3 away = v.center - volumeOf(*q.goal).center;
+        away.y = 0;
+        if (glm::length(away) < 1e-3f) return false;
+        const Vec3 land = v.center + glm::normalize(away) * kBallLanding;
+        Vec3 under;
+        if (!nav_->nearestPoint(Vec3(land.x, v.bottom(), land.z), under) || horizontal(under, land) > 0.3f ||
+            under.y < anchor_.y + kBodyHeight || under.y > v.center.y)
+            return false;
+        const Volume top{Vec3(under.x, under.y, under.z), Vec3(0.2f, 0, 0.2f)};
+        if (!jumpLeg(q, top, under.y, false, leg) && !steppingStone(q, top, under.y, false, leg)) return false;
+        if (!leg.stepping) leg.goal = under;
+        leg.stepping = true;
+        return true;
+    }
     // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
     if (q.how == Approach::Knock) {
         leg.goal.y = v.top();
@@ -571,7 +614,8 @@ Vec3 PlaytestBot::entryPoint(const Volume& ball, const Volume& goal, const Vec3&
     float lo = 0, hi = 1;
     for (int axis : {0, 2}) {
         const float d = aim[axis] - from[axis];
-        const float a = goal.center[axis] - goal.half[axis] - ball.half.x, b = goal.center[axis] + goal.half[axis] + ball.half.x;
+        const float a = goal.center[axis] - goal.half[axis] - ball.half.x,
+                    b = goal.center[axis] + goal.half[axis] + ball.half.x;
         if (std::abs(d) < 1e-6f) continue;
         float t0 = (a - from[axis]) / d, t1 = (b - from[axis]) / d;
         if (t0 > t1) std::swap(t0, t1);
@@ -587,7 +631,6 @@ bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) co
     // reaches past its round rim there), whichever is nearest with a clear roll from the ball.
     if (!q.goal) return false;
     const Volume g = volumeOf(*q.goal);
-    if (ball.bottom() > g.top() || ball.top() < g.bottom() - 0.5f) return false;  // up on a slide, say
     std::vector<Vec3> aims{g.center};
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
@@ -596,9 +639,27 @@ bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) co
     const float r = pet_->controller ? pet_->controller->radius : 0.15f;
     const Vec3 from = carrier_->position();
     bool found = false;
+    Vec3 ballAt;
+    const bool ballOnMesh = nav_->nearestPoint(Vec3(ball.center.x, ball.bottom(), ball.center.z), ballAt) &&
+                            horizontal(ballAt, ball.center) < 0.3f;
     for (const Vec3& aim : aims) {
-        if (!ballLine(ball, entryPoint(ball, g, aim), q)) continue;
-        Vec3 dir = aim - ball.center;
+        // Straight in when nothing is between; else along the floor the pet walks, corner by
+        // corner (the ball is about as wide as the pet).
+        std::vector<Vec3> roll;
+        if (ballLine(ball, entryPoint(ball, g, aim), q)) {
+            roll.push_back(Vec3(aim.x, ball.center.y, aim.z));
+        } else {
+            Vec3 end;
+            if (!ballOnMesh || !nav_->nearestPoint(Vec3(aim.x, g.bottom(), aim.z), end) ||
+                std::abs(end.x - g.center.x) > g.half.x || std::abs(end.z - g.center.z) > g.half.z)
+                continue;
+            NavPath way = nav_->findPath(ballAt, end);
+            if (way.status != NavPathStatus::Complete || way.corners.size() < 2) continue;
+            for (size_t i = 1; i < way.corners.size(); ++i)
+                roll.push_back(Vec3(way.corners[i].x, ball.center.y, way.corners[i].z));
+        }
+        const Vec3 first = roll.front();
+        Vec3 dir = first - ball.center;
         dir.y = 0;
         if (glm::length(dir) < 1e-3f) continue;
         dir = glm::normalize(dir);
@@ -609,11 +670,15 @@ bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) co
             continue;
         NavPath path = nav_->findPath(from, stand);
         if (path.status != NavPathStatus::Complete) continue;
-        const float cost = pathLength(path.corners) + horizontal(ball.center, aim);
+        roll.insert(roll.begin(), ball.center);
+        const float cost = pathLength(path.corners) + pathLength(roll);
+        roll.erase(roll.begin());
         if (found && cost >= leg.cost) continue;
         leg.corners = std::move(path.corners);
         leg.cost = cost;
-        leg.goal = Vec3(aim.x, ball.center.y, aim.z);
+        leg.goal = roll.back();
+        leg.roll = std::move(roll);
+        leg.rollNext = 0;
         found = true;
     }
     return found;
@@ -624,7 +689,13 @@ void PlaytestBot::dribble() {
     // goal, and walk straight through it; again when it has rolled away or off the line.
     const Volume ball = volumeOf(*leg_.target.volume);
     const Vec3 p = carrier_->position();
-    Vec3 dir = leg_.goal - ball.center;
+    // Corner by corner: the next once the ball is near this one.
+    while (leg_.rollNext + 1 < leg_.roll.size() && horizontal(ball.center, leg_.roll[leg_.rollNext]) < kRollCorner) {
+        ++leg_.rollNext;
+        pushStep_ = 0;
+    }
+    const Vec3 towards = leg_.roll.empty() ? leg_.goal : leg_.roll[leg_.rollNext];
+    Vec3 dir = towards - ball.center;
     dir.y = 0;
     if (glm::length(dir) < 1e-3f) return;
     dir = glm::normalize(dir);
@@ -638,6 +709,8 @@ void PlaytestBot::dribble() {
             if (horizontal(p, behind) < 0.12f) {
                 pushStep_ = 1;
                 pushAt_ = now_;
+                // Lined up: the roll gets its own while, a few times over, before it is a stall.
+                if (++pushTries_ <= kMostPushTries) noteProgress();
                 setStick(0, 0);
                 break;
             }
@@ -787,7 +860,8 @@ bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volu
     std::stable_sort(launches.begin(), launches.end(),
                      [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
     auto tried = failures_.find(q.object->creationOrder());
-    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
+    const size_t pick =
+        tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) * kRetryStride % launches.size();
     Launch& chosen = launches[pick];
     leg.corners = std::move(chosen.corners);
     leg.cost = launches.front().cost;
@@ -861,8 +935,11 @@ float PlaytestBot::remaining() const {
     if (!carrier_ || !haveLeg_) return 0;
     const Vec3 p = carrier_->position();
     // Rolling a ball: progress is the ball coming nearer its catcher.
-    if (phase_ == Phase::Push && leg_.target.volume)
-        return horizontal(volumeOf(*leg_.target.volume).center, leg_.goal);
+    if (phase_ == Phase::Push && leg_.target.volume && !leg_.roll.empty()) {
+        float sum = horizontal(volumeOf(*leg_.target.volume).center, leg_.roll[leg_.rollNext]);
+        for (size_t i = leg_.rollNext + 1; i < leg_.roll.size(); ++i) sum += horizontal(leg_.roll[i], leg_.roll[i - 1]);
+        return sum;
+    }
     if (phase_ != Phase::Walk || leg_.next >= leg_.corners.size()) return glm::length(leg_.goal - p);
     float sum = glm::length(leg_.corners[leg_.next] - p);
     for (size_t i = leg_.next + 1; i < leg_.corners.size(); ++i)

@@ -44,6 +44,14 @@ struct UnreachableObject {
     Vec3 position{0};
 };
 
+// A quest object of the board as the bot first found it, and whether it counted by the end.
+struct TargetMark {
+    std::string name;
+    std::string quest;
+    Vec3 position{0};
+    bool counted = false;
+};
+
 struct BotStats {
     bool ended = false;    // the level's end ran
     bool gaveUp = false;   // nothing left to try and the level did not end
@@ -56,7 +64,9 @@ struct BotStats {
     int stuck = 0;    // times it backed off
     int questsDone = 0, questsTotal = 0;
     std::vector<UnreachableObject> unreachable;
-    std::vector<Vec3> path;  // the pet's carrier, every sampleEvery
+    std::vector<Vec3> path;           // the pet's carrier, every sampleEvery
+    std::vector<TargetMark> targets;  // the board's quest objects at the first plan
+    std::vector<Vec3> stuckAt;        // where the pet was each time it backed off
 };
 
 class PlaytestBot {
@@ -91,6 +101,8 @@ private:
         int holdFrames = 0;
         float comeDown = 0;  // a jump comes down through this height onto the goal
         float cost = 0;
+        std::vector<Vec3> roll;  // a ball's way to its catcher, corner by corner
+        size_t rollNext = 0;
     };
 
     bool findPet();
@@ -114,6 +126,7 @@ private:
     void fail(const char* why);
     void enter(Phase p);
     void giveUp(std::string why);
+    void closeTargets();  // marks the targets that counted, at the end of the run
     bool pressOfferedButton();
     bool onMainFloor() const;
     bool stepDownSpot(Vec3& out) const;
@@ -148,7 +161,9 @@ private:
     double insideSince_ = -1;
     int reentries_ = 0;
     int pushStep_ = 0;  // rolling a ball: 0 round to behind it, 1 turning to the goal, 2 through it
-    double pushAt_ = 0;  // times the pet came in again since something last counted  // since when the pet stands in the volume it chases
+    double pushAt_ = 0;
+    int pushTries_ = 0;  // line-ups since the ball last came nearer its goal  // times the pet came in again since
+                         // something last counted  // since when the pet stands in the volume it chases
     Vec3 downTo_{0};
     // Progress: the last game time something got closer or counted.
     double progressAt_ = 0;
@@ -157,6 +172,7 @@ private:
     double allDoneAt_ = -1;  // when the bot first found every quest done
     Vec3 lastPos_{0};
     double lastSample_ = -1;
+    std::vector<QuestObject> seen_;     // the targets of stats_.targets, in the same order
     std::map<uint64_t, int> failures_;  // by the target's creation order
     std::map<uint64_t, bool> given_up_;
 };

@@ -1,20 +1,20 @@
 #include "playtest/QuestObjects.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
-#include "engine/core/GameObject.h"
-#include "engine/core/Transform.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "level/PetContacts.h"
 #include "level/props/Destructible.h"
 #include "level/props/Spadnutinazem.h"
 #include "level/props/horeni2.h"
 #include "level/props/micTrigger.h"
-#include "level/props/voda.h"
-#include "engine/physics/Rigidbody.h"
 #include "level/props/padajiciCedule.h"
+#include "level/props/voda.h"
 
 #include <algorithm>
 #include <array>
@@ -136,8 +136,8 @@ std::vector<Collider*> ballGoals(Engine& engine, Quest q) {
     std::vector<Collider*> out;
     for (GameObject* obj : engine.allObjects()) {
         if (!obj->activeInHierarchy()) continue;
-        const bool counts = q == Quest::BallSlides ? obj->getComponent<micTrigger>() != nullptr
-                                                   : obj->getComponent<voda>() != nullptr;
+        const bool counts =
+            q == Quest::BallSlides ? obj->getComponent<micTrigger>() != nullptr : obj->getComponent<voda>() != nullptr;
         if (Collider* c = counts ? volumeFor(*obj, true) : nullptr) out.push_back(c);
     }
     return out;
@@ -200,7 +200,8 @@ std::vector<QuestObject> openQuestObjects(Engine& engine, kockaskript& pet) {
                 const float far = std::hypot(d.x, d.z);
                 if (!nearest || far < best) nearest = g, best = far;
             }
-            if (nearest) out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, Ref<Collider>(nearest)});
+            if (nearest)
+                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, Ref<Collider>(nearest)});
         }
     }
     return out;
@@ -212,6 +213,14 @@ bool stillCounts(const QuestObject& q, kockaskript& pet) {
     for (const Rule& r : kRules)
         if (r.quest == q.quest && r.how == q.how && matchRule(r, *obj, pet.isSingle())) return true;
     return false;
+}
+
+bool counted(const QuestObject& q, kockaskript& pet) {
+    GameObject* obj = q.object.get();
+    if (!obj || !q.volume) return true;
+    for (const Rule& r : kRules)
+        if (r.quest == q.quest && r.how == q.how && matchRule(r, *obj, pet.isSingle())) return false;
+    return true;
 }
 
 std::vector<kockaskript::Quest> boardQuests(kockaskript& pet) {

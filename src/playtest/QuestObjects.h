@@ -46,6 +46,8 @@ struct QuestObject {
 std::vector<QuestObject> openQuestObjects(Engine& engine, kockaskript& pet);
 // Whether it can still count: not hidden, renamed, untagged, broken or counted already.
 bool stillCounts(const QuestObject& q, kockaskript& pet);
+// Whether it has been counted (or is gone), whether or not its quest is still open.
+bool counted(const QuestObject& q, kockaskript& pet);
 // The quests of the pet's board that no rule here knows how to play.
 std::vector<kockaskript::Quest> unplayableQuests(kockaskript& pet);
 // A quest's name for reports ("Carpets").
