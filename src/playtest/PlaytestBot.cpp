@@ -53,14 +53,14 @@ constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
 constexpr double kBackOffTime = 0.6;
 constexpr double kHungTime = 0.5;  // planning waits this long for the pet to land
+constexpr double kHungJump = 2.0;  // and steers this long before it taps the jump too
 constexpr double kEndWait = 2.0;   // game seconds the level gets to end once every quest is done
 constexpr double kDescendTime = 2.0;
 constexpr int kMostDescents = 12;  // tries to get down before the bot calls the pet stranded
 constexpr double kAirborneTimeout = 3.0;
 constexpr float kFacedDegrees = 6;
 constexpr int kLaunchDirections = 16;
-constexpr int kMostHops = 4;        // hops on a breakable that the pet landed on whole
-constexpr size_t kRetryStride = 5;  // a retry skips this many launch spots: another side, not the next one
+constexpr int kMostHops = 4;  // hops on a breakable that the pet landed on whole
 constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
 constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
 constexpr float kStoneRadii[] = {0.9f, 1.4f, 1.9f, 2.4f};  // launch spots for a stepping stone
@@ -256,6 +256,7 @@ void PlaytestBot::beforeFrame(double dt) {
             ++stats_.stuck;
             stats_.stuckAt.push_back(carrier_->position());
             if (phase_ != Phase::Descend) fail("no progress");
+            progressAt_ = now_;  // the next stall is another 5 s from here
             enter(Phase::BackOff);
             backOffTurn_ = -backOffTurn_;
         }
@@ -454,9 +455,11 @@ void PlaytestBot::plan() {
     kockaskript& pet = *pet_;
     haveLeg_ = false;
     if (!pet.grounded()) {
-        // Caught in the air on an edge or against a wall: a player steers out towards the floor.
+        // Caught in the air on an edge or against a wall: a player steers out towards the floor,
+        // and taps the jump when that does not free it (up on a rolling ball, say).
         if (now_ - phaseAt_ > kHungTime) steer(anchor_, 1.0f);
         else setStick(0, 0);
+        holdJump(now_ - phaseAt_ > kHungJump && !jumpHeld_);
         return;
     }
     std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
@@ -629,8 +632,12 @@ Vec3 PlaytestBot::entryPoint(const Volume& ball, const Volume& goal, const Vec3&
 bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) const {
     // Where in the catcher to roll it: its middle, else a corner pulled in (a pool's square water
     // reaches past its round rim there), whichever is nearest with a clear roll from the ball.
-    if (!q.goal) return false;
-    const Volume g = volumeOf(*q.goal);
+    // Each failed try on this ball takes the next catcher: the nearest may be behind a wedge.
+    if (q.goals.empty() || !q.goals.front()) return false;
+    auto tried = failures_.find(q.object->creationOrder());
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % q.goals.size();
+    if (!q.goals[pick]) return false;
+    const Volume g = volumeOf(*q.goals[pick]);
     std::vector<Vec3> aims{g.center};
     for (float sx : {-1.0f, 1.0f})
         for (float sz : {-1.0f, 1.0f})
@@ -860,8 +867,7 @@ bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volu
     std::stable_sort(launches.begin(), launches.end(),
                      [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
     auto tried = failures_.find(q.object->creationOrder());
-    const size_t pick =
-        tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) * kRetryStride % launches.size();
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
     Launch& chosen = launches[pick];
     leg.corners = std::move(chosen.corners);
     leg.cost = launches.front().cost;

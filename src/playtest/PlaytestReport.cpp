@@ -196,13 +196,19 @@ std::string pathPicture(Engine& engine, const NavMesh* nav, const BotStats& stat
     for (const Vec3& p : stats.stuckAt)
         svg += fmt::format("<path d=\"M{:.1f},{:.1f} l6,10 l-12,0 z\" fill=\"#ff8c00\" stroke=\"#804000\"/>\n", px(p.x),
                            pz(p.z) - 6);
+    std::vector<Vec3> labelled;  // where names already stand: one more at the same place goes under
     for (const UnreachableObject& u : stats.unreachable) {
-        const float x = px(u.position.x), y = pz(u.position.z);
+        const float x = px(u.position.x);
+        float y = pz(u.position.z);
+        float below = 0;
+        for (const Vec3& l : labelled)
+            if (std::abs(l.x - x) < 60 && std::abs(l.y + below - y) < 12) below += 12;
+        labelled.emplace_back(x, y, 0);
         svg += fmt::format(
             "<path d=\"M{0:.1f},{1:.1f} l12,12 m0,-12 l-12,12\" transform=\"translate(-6,-6)\" "
             "stroke=\"#d02020\" stroke-width=\"3\"/>\n",
             x, y);
-        svg += label(x, y, u.name, "#d02020");
+        svg += label(x, y + below, u.name, "#d02020");
     }
     // The legend, under the plan.
     const float ly = planBottom + 22;

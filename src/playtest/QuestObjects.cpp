@@ -188,20 +188,23 @@ std::vector<QuestObject> openQuestObjects(Engine& engine, kockaskript& pet) {
             Collider* c = matchRule(r, *obj, single);
             if (!c) continue;
             if (r.kind != Kind::Ball) {
-                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, {}});
+                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, {}, {}});
                 break;  // one rule per object, the first, as the pet's checks run in order
             }
-            // A ball serves each open quest that catches balls, towards its nearest catcher.
+            // A ball serves each open quest that catches balls, towards its catchers, nearest first.
             const Vec3 at = volumeOf(*c).center;
-            Collider* nearest = nullptr;
-            float best = 0;
+            std::vector<std::pair<float, Collider*>> goals;
             for (Collider* g : ballGoals(engine, r.quest)) {
                 const Vec3 d = volumeOf(*g).center - at;
-                const float far = std::hypot(d.x, d.z);
-                if (!nearest || far < best) nearest = g, best = far;
+                goals.emplace_back(std::hypot(d.x, d.z), g);
             }
-            if (nearest)
-                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, Ref<Collider>(nearest)});
+            if (goals.empty()) continue;
+            std::stable_sort(goals.begin(), goals.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            QuestObject q{
+                Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, Ref<Collider>(goals.front().second), {}};
+            for (const auto& g : goals) q.goals.push_back(Ref<Collider>(g.second));
+            out.push_back(std::move(q));
         }
     }
     return out;

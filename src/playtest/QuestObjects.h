@@ -39,7 +39,8 @@ struct QuestObject {
     Ref<Collider> volume;  // the trigger or the body the pet must meet
     kockaskript::Quest quest;
     Approach how;
-    Ref<Collider> goal;  // for Push: the trigger it must be rolled into (the nearest that counts it)
+    Ref<Collider> goal;                // for Push: the trigger it is rolled into (the nearest that counts it)
+    std::vector<Ref<Collider>> goals;  // and every trigger that counts it, nearest first
 };
 
 // The objects that count for the pet's open quests, in creation order.
