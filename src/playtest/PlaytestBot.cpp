@@ -41,6 +41,8 @@ constexpr float kPushStick = 0.3f;    // how hard the stick is pushed to roll a 
 constexpr float kRollCorner = 0.35f;  // metres: a ball this near a corner of its way has passed it
 constexpr float kPushNear = 1.2f;
 constexpr float kBallLanding = 0.4f;
+constexpr float kSideGap = 0.06f;  // a jump up beside a thing starts this far from it
+constexpr float kThin = 0.5f;      // a thing thinner than this share of the pet's radius is jumped into
 constexpr int kMostPushTries =
     4;  // line-ups on a ball that did not roll it nearer before a stall     // metres behind a ball up on something
         // where the pet lands        // metres from the ball where the pet takes over from the mesh
@@ -568,7 +570,7 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
         // it comes first: from there the jump is short and comes down steeply.
         if (failures_.count(q.object->creationOrder()) && onMainFloor() && steppingStone(q, v, v.top(), true, leg))
             return true;
-        return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg);
+        return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg) || sideLeg(q, v, leg);
     }
     if (walkLeg(v, leg)) return true;
     // Up on something: a surface of the mesh inside the volume (a bed, a basket), else its bottom.
@@ -874,6 +876,56 @@ bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volu
     leg.jump = true;
     leg.holdFrames = chosen.holdFrames;
     leg.comeDown = comeDown;
+    return true;
+}
+
+bool PlaytestBot::sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const {
+    // Nothing to come down on it from (a thin monitor standing across a desk): a jump straight up
+    // beside one of its ends, steered into it, hits it on the way up.
+    const JumpModel model = jumpModel();
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    if (std::min(v.half.x, v.half.z) > r * kThin) return false;  // a thicker thing is come down on
+    const Vec3 from = carrier_->position();
+    auto own = [&q](const RaycastHit& hit) {
+        return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
+    };
+    struct Launch {
+        float cost;
+        std::vector<Vec3> corners;
+        int holdFrames;
+    };
+    std::vector<Launch> launches;
+    for (int axis : {0, 2}) {
+        for (float sign : {-1.0f, 1.0f}) {
+            Vec3 spot = v.center;
+            spot[axis] += sign * (v.half[axis] + r + kSideGap);
+            RaycastHit below;
+            if (!lineCast(engine_, Vec3(spot.x, v.bottom() - 0.05f, spot.z), Vec3(spot.x, v.bottom() - 4, spot.z),
+                          below))
+                continue;
+            Vec3 m;
+            if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.15f ||
+                std::abs(m.y - below.point.y) > 0.15f)
+                continue;
+            // The body rises past its middle beside it.
+            const ChargeChoice charge = chooseCharge(model, v.center.y - m.y, dt_, 0);
+            if (!charge.reachable || !clearAbove(m, v.top(), own)) continue;
+            NavPath path = nav_->findPath(from, m);
+            if (path.status != NavPathStatus::Complete) continue;
+            launches.push_back({pathLength(path.corners), std::move(path.corners), charge.holdFrames});
+        }
+    }
+    if (launches.empty()) return false;
+    std::stable_sort(launches.begin(), launches.end(),
+                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
+    auto tried = failures_.find(q.object->creationOrder());
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
+    leg.corners = std::move(launches[pick].corners);
+    leg.cost = launches.front().cost;
+    leg.jump = true;
+    leg.holdFrames = launches[pick].holdFrames;
+    leg.goal = v.center;
+    leg.comeDown = v.top();
     return true;
 }
 

@@ -119,6 +119,7 @@ private:
     bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
                      Leg& leg) const;
     bool steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
+    bool sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const;  // up beside it, into it
     void flyTo(const Vec3& goal, float comeDown);
     bool clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const;
     float remaining() const;
