@@ -115,11 +115,12 @@ def skateboard():
 
 
 def ball_pool():
-    """A round pool behind a low rim: a ball pushed over the rim falls into the water and counts."""
+    """A round pool behind a low rim: a ball pushed over the rim falls into the water and counts.
+    The rim stands lower than a ball's middle (0.15 m), or a pushed ball stops against it."""
     rim = []
     for k in range(12):
         a = 2 * math.pi * k / 12
-        rim.append(solid(f"rim {k + 1}", (1.5 * math.sin(a), 0.15, 1.5 * math.cos(a)), (0.82, 0.3, 0.18), "#d8d8d0",
+        rim.append(solid(f"rim {k + 1}", (1.5 * math.sin(a), 0.05, 1.5 * math.cos(a)), (0.82, 0.1, 0.18), "#d8d8d0",
                          rotation=(0, math.degrees(a), 0)))
     floor = solid("pool floor", (0, -0.02, 0), (3.0, 0.04, 3.0), "#2a6a9a", "Cylinder")
     water = obj("water", (0, 0.12, 0), [box_collider((2.6, 0.24, 2.6), trigger=True), {"type": "voda"}],

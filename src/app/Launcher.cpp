@@ -159,7 +159,7 @@ int finishAutoplay(Engine& engine, playtest::PlaytestBot& bot, const LaunchConfi
     out << playtest::reportLine(level, bot.stats()) << "\n";
     if (!c.autoplayPicture.empty()) {
         std::ofstream svg(c.autoplayPicture, std::ios::binary);
-        svg << playtest::pathPicture(engine, bot.navMesh(), bot.stats());
+        svg << playtest::pathPicture(engine, bot.navMesh(), bot.stats(), level);
         if (!svg) err << "pawbrook: cannot write the picture " << c.autoplayPicture << "\n";
     }
     if (bot.stats().ended) return kExitOk;

@@ -34,11 +34,28 @@ constexpr float kKnockLeast = 0.12f;     // and at least this far: a slower touc
 constexpr float kEdgeLanding = 0.3f;     // a landing clears the edge of a top by this much
 constexpr float kLowTop = 0.45f;         // a top this low is landed on past its edge
 constexpr float kKnockOver = 0.3f;       // the feet come down on a breakable from this far above it
-constexpr float kAirSpeed = 1.05f;       // the stick's share of the forward speed factor in the air
+constexpr float kAirSpeed = 1.05f;
+constexpr float kPushInset = 0.12f;   // a ball is rolled this far inside its catcher's corner
+constexpr float kBehind = 0.2f;       // the pet lines up this far behind the ball it rolls
+constexpr float kPushStick = 0.3f;    // how hard the stick is pushed to roll a ball
+constexpr float kRollCorner = 0.35f;  // metres: a ball this near a corner of its way has passed it
+constexpr float kPushNear = 1.2f;
+constexpr float kBallLanding = 0.4f;
+constexpr float kSideGap = 0.06f;  // a jump up beside a thing starts this far from it
+constexpr float kThin = 0.5f;      // a thing thinner than this share of the pet's radius is jumped into
+constexpr int kMostPushTries =
+    4;  // line-ups on a ball that did not roll it nearer before a stall     // metres behind a ball up on something
+        // where the pet lands        // metres from the ball where the pet takes over from the mesh
+constexpr float kChaseReach = 1.5f;  // metres: a target this near in plain sight is run at
+constexpr double kInsideTime = 0.3;
+constexpr int kMostReentries =
+    4;  // comings-in again with nothing counted before it is a failure      // seconds in a volume that still counts
+        // before leaving it       // the stick's share of the forward speed factor in the air
 constexpr double kFaceTimeout = 2.5;
 constexpr double kFinishTime = 2.0;
 constexpr double kBackOffTime = 0.6;
 constexpr double kHungTime = 0.5;  // planning waits this long for the pet to land
+constexpr double kHungJump = 2.0;  // and steers this long before it taps the jump too
 constexpr double kEndWait = 2.0;   // game seconds the level gets to end once every quest is done
 constexpr double kDescendTime = 2.0;
 constexpr int kMostDescents = 12;  // tries to get down before the bot calls the pet stranded
@@ -160,7 +177,14 @@ void PlaytestBot::record() {
     }
 }
 
+void PlaytestBot::closeTargets() {
+    if (!pet_) return;
+    for (size_t i = 0; i < seen_.size() && i < stats_.targets.size(); ++i)
+        stats_.targets[i].counted = counted(seen_[i], *pet_);
+}
+
 void PlaytestBot::giveUp(std::string why) {
+    closeTargets();
     stats_.gaveUp = true;
     stats_.reason = std::move(why);
     releaseInputs();
@@ -169,13 +193,16 @@ void PlaytestBot::giveUp(std::string why) {
 void PlaytestBot::enter(Phase p) {
     phase_ = p;
     phaseAt_ = now_;
-    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish) noteProgress();
+    if (p == Phase::Walk || p == Phase::Face || p == Phase::Finish || p == Phase::Push) noteProgress();
     if (p == Phase::Plan) hops_ = 0;
+    if (p == Phase::Push) pushStep_ = pushTries_ = 0;
 }
 
 void PlaytestBot::noteProgress() {
     progressAt_ = now_;
-    best_ = remaining();
+    const float r = remaining();
+    if (phase_ == Phase::Push && r < best_ - kProgressStep) pushTries_ = 0;
+    best_ = r;
 }
 
 void PlaytestBot::beforeFrame(double dt) {
@@ -187,6 +214,7 @@ void PlaytestBot::beforeFrame(double dt) {
     kockaskript& pet = *pet_;
     record();
     if (pet.konec) {
+        closeTargets();
         stats_.ended = true;
         releaseInputs();
         return;
@@ -207,16 +235,20 @@ void PlaytestBot::beforeFrame(double dt) {
     const int counted = countedSoFar(pet);
     if (counted != counted_) {
         counted_ = counted;
+        reentries_ = 0;
         noteProgress();
         // A quest advanced: the nearest target may be another now. Not in the middle of a jump.
         if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face || !stillCounts(leg_.target, pet)) &&
             phase_ != Phase::Airborne && phase_ != Phase::Charge)
             enter(Phase::Plan);
     }
-    // The target was pushed or fell: the way planned leads to where it was.
-    if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face) && leg_.target.volume &&
-        horizontal(volumeOf(*leg_.target.volume).center, leg_.aimedAt) > kMoved)
-        enter(Phase::Plan);
+    // The target was pushed or fell: the way planned leads to where it was. A ball to roll is
+    // followed by sight once the pet is near it.
+    if (haveLeg_ && (phase_ == Phase::Walk || phase_ == Phase::Face) && leg_.target.volume) {
+        const Vec3 at = volumeOf(*leg_.target.volume).center;
+        if (leg_.target.how == Approach::Push && horizontal(carrier_->position(), at) < kPushNear) enter(Phase::Push);
+        else if (horizontal(at, leg_.aimedAt) > kMoved) enter(Phase::Plan);
+    }
     if (pressOfferedButton()) return;
 
     if (phase_ != Phase::BackOff && phase_ != Phase::Charge && phase_ != Phase::Airborne && phase_ != Phase::Idle) {
@@ -224,7 +256,9 @@ void PlaytestBot::beforeFrame(double dt) {
         if (r < best_ - kProgressStep) noteProgress();
         if (now_ - progressAt_ > config_.stallSeconds) {
             ++stats_.stuck;
+            stats_.stuckAt.push_back(carrier_->position());
             if (phase_ != Phase::Descend) fail("no progress");
+            progressAt_ = now_;  // the next stall is another 5 s from here
             enter(Phase::BackOff);
             backOffTurn_ = -backOffTurn_;
         }
@@ -246,11 +280,17 @@ void PlaytestBot::beforeFrame(double dt) {
                 enter(Phase::Plan);
             break;
         case Phase::Walk: {
+            if (chase()) break;
             const Vec3 p = carrier_->position();
+            // Near the ball to roll, the way round it is the pet's own: the mesh knows no ball.
+            if (leg_.target.how == Approach::Push && horizontal(p, volumeOf(*leg_.target.volume).center) < kPushNear) {
+                enter(Phase::Push);
+                break;
+            }
             while (leg_.next < leg_.corners.size() && horizontal(p, leg_.corners[leg_.next]) < kCornerReached)
                 ++leg_.next;
             if (leg_.next >= leg_.corners.size()) {
-                enter(leg_.jump ? Phase::Face : Phase::Finish);
+                enter(leg_.jump ? Phase::Face : (leg_.target.how == Approach::Push ? Phase::Push : Phase::Finish));
                 setStick(0, 0);
                 break;
             }
@@ -284,6 +324,13 @@ void PlaytestBot::beforeFrame(double dt) {
                 enter(Phase::Airborne);
                 steer(leg_.goal, 1.0f);
             }
+            break;
+        case Phase::Push:
+            if (!stillCounts(leg_.target, pet)) {
+                enter(Phase::Plan);
+                break;
+            }
+            dribble();
             break;
         case Phase::Airborne:
             flyTo(leg_.goal, leg_.comeDown);
@@ -333,6 +380,41 @@ bool PlaytestBot::pressOfferedButton() {
     return false;
 }
 
+bool PlaytestBot::chase() {
+    // Near a volume to walk into, in plain sight at the pet's height: straight at it at full speed,
+    // so that one that crawls (a spider) is caught rather than followed at a walk. Inside it while
+    // it still counts (a spider takes several bites), the pet backs out to come in again.
+    // The same for one whose button shows again only when the pet comes in again (the water cooler).
+    if (leg_.target.how == Approach::Knock || !leg_.target.volume) return false;
+    const Volume v = volumeOf(*leg_.target.volume);
+    const Vec3 p = carrier_->position();
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    if (horizontal(p, v.center) > kChaseReach || v.bottom() > p.y + kBodyHeight || v.top() < p.y) return false;
+    const Vec3 eye = p + Vec3(0, 0.15f, 0);
+    const Vec3 at(v.center.x, eye.y, v.center.z);
+    RaycastHit hit;
+    if (lineCast(engine_, eye, at, hit) &&
+        !(hit.collider && leg_.target.object &&
+          hit.collider->gameObject()->transform().isChildOf(leg_.target.object->transform())))
+        return false;
+    const bool inside = std::abs(p.x - v.center.x) <= v.half.x + r && std::abs(p.z - v.center.z) <= v.half.z + r;
+    if (!inside) insideSince_ = -1;
+    else if (insideSince_ < 0) insideSince_ = now_;
+    if (inside && now_ - insideSince_ > kInsideTime) {
+        insideSince_ = -1;
+        if (++reentries_ > kMostReentries) {
+            fail("reached it without counting it");
+            enter(Phase::Plan);
+            return true;
+        }
+        enter(Phase::BackOff);
+        backOffTurn_ = -backOffTurn_;
+        return true;
+    }
+    steer(v.center, 1.0f);
+    return true;
+}
+
 bool PlaytestBot::stepDownSpot(Vec3& out) const {
     // Points around the pet, looked at from above: the first, from a direction that turns with
     // every try, that is floor the pet can walk from.
@@ -375,12 +457,24 @@ void PlaytestBot::plan() {
     kockaskript& pet = *pet_;
     haveLeg_ = false;
     if (!pet.grounded()) {
-        // Caught in the air on an edge or against a wall: a player steers out towards the floor.
+        // Caught in the air on an edge or against a wall: a player steers out towards the floor,
+        // and taps the jump when that does not free it (up on a rolling ball, say).
         if (now_ - phaseAt_ > kHungTime) steer(anchor_, 1.0f);
         else setStick(0, 0);
+        holdJump(now_ - phaseAt_ > kHungJump && !jumpHeld_);
         return;
     }
     std::vector<QuestObject> targets = openQuestObjects(engine_, pet);
+    if (seen_.empty() && stats_.targets.empty()) {
+        // The board's objects as first found, for the picture; a ball that serves two quests once.
+        std::map<uint64_t, bool> marked;
+        for (const QuestObject& q : targets) {
+            if (marked[q.object->creationOrder()]) continue;
+            marked[q.object->creationOrder()] = true;
+            seen_.push_back(q);
+            stats_.targets.push_back({q.object->name(), questName(q.quest), volumeOf(*q.volume).center, false});
+        }
+    }
     std::erase_if(targets, [this](const QuestObject& q) { return given_up_.count(q.object->creationOrder()) != 0; });
     if (targets.empty() && pet.VanoceBool) {
         // The Christmas level has no quests: its countdown ends it.
@@ -450,10 +544,33 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
     leg.target = q;
     leg.goal = v.center;
     leg.aimedAt = v.center;
+    if (q.how == Approach::Push) {
+        if (pushLeg(q, v, leg)) return true;
+        // A ball up on something (a slide's top): first up there beside it, then rolled off.
+        // Landing behind it, away from its catcher, so that the landing does not knock it.
+        if (!q.goal || !onMainFloor()) return false;
+        Vec3 away = v.center - volumeOf(*q.goal).center;
+        away.y = 0;
+        if (glm::length(away) < 1e-3f) return false;
+        const Vec3 land = v.center + glm::normalize(away) * kBallLanding;
+        Vec3 under;
+        if (!nav_->nearestPoint(Vec3(land.x, v.bottom(), land.z), under) || horizontal(under, land) > 0.3f ||
+            under.y < anchor_.y + kBodyHeight || under.y > v.center.y)
+            return false;
+        const Volume top{Vec3(under.x, under.y, under.z), Vec3(0.2f, 0, 0.2f)};
+        if (!jumpLeg(q, top, under.y, false, leg) && !steppingStone(q, top, under.y, false, leg)) return false;
+        if (!leg.stepping) leg.goal = under;
+        leg.stepping = true;
+        return true;
+    }
     // A breakable is jumped on from above: coming down on it breaks it, wherever it stands.
     if (q.how == Approach::Knock) {
         leg.goal.y = v.top();
-        return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg);
+        // After a miss from the floor (a thin monitor on a desk), a hop from the surface beside
+        // it comes first: from there the jump is short and comes down steeply.
+        if (failures_.count(q.object->creationOrder()) && onMainFloor() && steppingStone(q, v, v.top(), true, leg))
+            return true;
+        return jumpLeg(q, v, v.top(), true, leg) || steppingStone(q, v, v.top(), true, leg) || sideLeg(q, v, leg);
     }
     if (walkLeg(v, leg)) return true;
     // Up on something: a surface of the mesh inside the volume (a bed, a basket), else its bottom.
@@ -477,6 +594,165 @@ bool PlaytestBot::makeLeg(const QuestObject& q, Leg& leg) const {
         }
     }
     return jumpLeg(q, v, surface, false, leg) || steppingStone(q, v, surface, false, leg);
+}
+
+bool PlaytestBot::ballLine(const Volume& ball, const Vec3& to, const QuestObject& q) const {
+    // A clear roll: nothing solid between the ball and the point, across the ball's width.
+    const Vec3 from = ball.center;
+    Vec3 d = to - from;
+    d.y = 0;
+    const float len = glm::length(d);
+    if (len < 1e-3f) return true;
+    const Vec3 side = Vec3(-d.z, 0, d.x) / len * (ball.half.x * 0.8f);
+    for (const Vec3& off : {Vec3(0), side, -side}) {
+        RaycastHit hit;
+        if (lineCast(engine_, from + off, Vec3(to.x, from.y, to.z) + off, hit) &&
+            !(hit.collider && hit.collider->gameObject()->transform().isChildOf(q.object->transform())))
+            return false;
+    }
+    return true;
+}
+
+Vec3 PlaytestBot::entryPoint(const Volume& ball, const Volume& goal, const Vec3& aim) {
+    // Where, rolling from where it is towards aim, the ball first reaches into the goal's box.
+    const Vec3 from = ball.center;
+    float lo = 0, hi = 1;
+    for (int axis : {0, 2}) {
+        const float d = aim[axis] - from[axis];
+        const float a = goal.center[axis] - goal.half[axis] - ball.half.x,
+                    b = goal.center[axis] + goal.half[axis] + ball.half.x;
+        if (std::abs(d) < 1e-6f) continue;
+        float t0 = (a - from[axis]) / d, t1 = (b - from[axis]) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        lo = std::max(lo, t0);
+        hi = std::min(hi, t1);
+    }
+    const float t = lo <= hi ? lo : 1.0f;
+    return from + (aim - from) * t;
+}
+
+bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) const {
+    // Where in the catcher to roll it: its middle, else a corner pulled in (a pool's square water
+    // reaches past its round rim there), whichever is nearest with a clear roll from the ball.
+    // Each failed try on this ball takes the next catcher: the nearest may be behind a wedge.
+    if (q.goals.empty() || !q.goals.front()) return false;
+    auto tried = failures_.find(q.object->creationOrder());
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % q.goals.size();
+    if (!q.goals[pick]) return false;
+    const Volume g = volumeOf(*q.goals[pick]);
+    std::vector<Vec3> aims{g.center};
+    for (float sx : {-1.0f, 1.0f})
+        for (float sz : {-1.0f, 1.0f})
+            aims.emplace_back(g.center.x + sx * std::max(0.0f, g.half.x - kPushInset), g.center.y,
+                              g.center.z + sz * std::max(0.0f, g.half.z - kPushInset));
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    const Vec3 from = carrier_->position();
+    bool found = false;
+    Vec3 ballAt;
+    const bool ballOnMesh = nav_->nearestPoint(Vec3(ball.center.x, ball.bottom(), ball.center.z), ballAt) &&
+                            horizontal(ballAt, ball.center) < 0.3f;
+    for (const Vec3& aim : aims) {
+        // Straight in when nothing is between; else along the floor the pet walks, corner by
+        // corner (the ball is about as wide as the pet).
+        std::vector<Vec3> roll;
+        if (ballLine(ball, entryPoint(ball, g, aim), q)) {
+            roll.push_back(Vec3(aim.x, ball.center.y, aim.z));
+        } else {
+            Vec3 end;
+            if (!ballOnMesh || !nav_->nearestPoint(Vec3(aim.x, g.bottom(), aim.z), end) ||
+                std::abs(end.x - g.center.x) > g.half.x || std::abs(end.z - g.center.z) > g.half.z)
+                continue;
+            NavPath way = nav_->findPath(ballAt, end);
+            if (way.status != NavPathStatus::Complete || way.corners.size() < 2) continue;
+            for (size_t i = 1; i < way.corners.size(); ++i)
+                roll.push_back(Vec3(way.corners[i].x, ball.center.y, way.corners[i].z));
+        }
+        const Vec3 first = roll.front();
+        Vec3 dir = first - ball.center;
+        dir.y = 0;
+        if (glm::length(dir) < 1e-3f) continue;
+        dir = glm::normalize(dir);
+        // The pet starts behind the ball, on the far side from the catcher.
+        const Vec3 behind = ball.center - dir * (ball.half.x + r + kBehind);
+        Vec3 stand;
+        if (!nav_->nearestPoint(Vec3(behind.x, ball.bottom(), behind.z), stand) || horizontal(stand, behind) > 0.25f)
+            continue;
+        NavPath path = nav_->findPath(from, stand);
+        if (path.status != NavPathStatus::Complete) continue;
+        roll.insert(roll.begin(), ball.center);
+        const float cost = pathLength(path.corners) + pathLength(roll);
+        roll.erase(roll.begin());
+        if (found && cost >= leg.cost) continue;
+        leg.corners = std::move(path.corners);
+        leg.cost = cost;
+        leg.goal = roll.back();
+        leg.roll = std::move(roll);
+        leg.rollNext = 0;
+        found = true;
+    }
+    return found;
+}
+
+void PlaytestBot::dribble() {
+    // As a player rolls a ball: walk round to behind it on its line to the goal, turn to the
+    // goal, and walk straight through it; again when it has rolled away or off the line.
+    const Volume ball = volumeOf(*leg_.target.volume);
+    const Vec3 p = carrier_->position();
+    // Corner by corner: the next once the ball is near this one.
+    while (leg_.rollNext + 1 < leg_.roll.size() && horizontal(ball.center, leg_.roll[leg_.rollNext]) < kRollCorner) {
+        ++leg_.rollNext;
+        pushStep_ = 0;
+    }
+    const Vec3 towards = leg_.roll.empty() ? leg_.goal : leg_.roll[leg_.rollNext];
+    Vec3 dir = towards - ball.center;
+    dir.y = 0;
+    if (glm::length(dir) < 1e-3f) return;
+    dir = glm::normalize(dir);
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    const float reach = ball.half.x + r;
+    const Vec3 behind = ball.center - dir * (reach + kBehind);
+    Vec3 off = p - ball.center;
+    off.y = 0;
+    switch (pushStep_) {
+        case 0: {  // round to behind it
+            if (horizontal(p, behind) < 0.12f) {
+                pushStep_ = 1;
+                pushAt_ = now_;
+                // Lined up: the roll gets its own while, a few times over, before it is a stall.
+                if (++pushTries_ <= kMostPushTries) noteProgress();
+                setStick(0, 0);
+                break;
+            }
+            if (glm::dot(off, dir) > -0.05f && horizontal(p, ball.center) < reach + 0.5f) {
+                // On the goal's side of it: round it by the nearer side, well clear.
+                const Vec3 perp(-dir.z, 0, dir.x);
+                const float side = glm::dot(off, perp) >= 0 ? 1.0f : -1.0f;
+                steer(ball.center + perp * (side * (reach + 0.4f)) - dir * 0.3f, 0.5f);
+                break;
+            }
+            steer(behind, horizontal(p, behind) < 0.6f ? 0.3f : 0.6f);
+            break;
+        }
+        case 1: {  // turn to the goal
+            const float want = glm::degrees(std::atan2(dir.x, dir.z));
+            const float err = wrap180(want - carrier_->eulerAngles().y);
+            setStick(0, std::clamp(err / 20.0f, -1.0f, 1.0f));
+            if (std::abs(err) < 4 || now_ - pushAt_ > 1.5) {
+                pushStep_ = 2;
+                pushAt_ = now_;
+            }
+            break;
+        }
+        default: {  // through it
+            const float want = glm::degrees(std::atan2(dir.x, dir.z));
+            const float err = wrap180(want - carrier_->eulerAngles().y);
+            setStick(kPushStick, std::clamp(err / 30.0f, -0.3f, 0.3f));
+            const float ahead = glm::dot(-off, dir);
+            const float across = glm::length(-off - dir * ahead);
+            if (now_ - pushAt_ > 1.2 || ahead > reach + 0.8f || across > 0.25f || ahead < 0) pushStep_ = 0;
+            break;
+        }
+    }
 }
 
 bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
@@ -603,6 +879,56 @@ bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volu
     return true;
 }
 
+bool PlaytestBot::sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const {
+    // Nothing to come down on it from (a thin monitor standing across a desk): a jump straight up
+    // beside one of its ends, steered into it, hits it on the way up.
+    const JumpModel model = jumpModel();
+    const float r = pet_->controller ? pet_->controller->radius : 0.15f;
+    if (std::min(v.half.x, v.half.z) > r * kThin) return false;  // a thicker thing is come down on
+    const Vec3 from = carrier_->position();
+    auto own = [&q](const RaycastHit& hit) {
+        return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
+    };
+    struct Launch {
+        float cost;
+        std::vector<Vec3> corners;
+        int holdFrames;
+    };
+    std::vector<Launch> launches;
+    for (int axis : {0, 2}) {
+        for (float sign : {-1.0f, 1.0f}) {
+            Vec3 spot = v.center;
+            spot[axis] += sign * (v.half[axis] + r + kSideGap);
+            RaycastHit below;
+            if (!lineCast(engine_, Vec3(spot.x, v.bottom() - 0.05f, spot.z), Vec3(spot.x, v.bottom() - 4, spot.z),
+                          below))
+                continue;
+            Vec3 m;
+            if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.15f ||
+                std::abs(m.y - below.point.y) > 0.15f)
+                continue;
+            // The body rises past its middle beside it.
+            const ChargeChoice charge = chooseCharge(model, v.center.y - m.y, dt_, 0);
+            if (!charge.reachable || !clearAbove(m, v.top(), own)) continue;
+            NavPath path = nav_->findPath(from, m);
+            if (path.status != NavPathStatus::Complete) continue;
+            launches.push_back({pathLength(path.corners), std::move(path.corners), charge.holdFrames});
+        }
+    }
+    if (launches.empty()) return false;
+    std::stable_sort(launches.begin(), launches.end(),
+                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
+    auto tried = failures_.find(q.object->creationOrder());
+    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
+    leg.corners = std::move(launches[pick].corners);
+    leg.cost = launches.front().cost;
+    leg.jump = true;
+    leg.holdFrames = launches[pick].holdFrames;
+    leg.goal = v.center;
+    leg.comeDown = v.top();
+    return true;
+}
+
 bool PlaytestBot::steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const {
     // No launch from the floor (a bed fills the floor beside a nightstand, say): first a jump from
     // the floor onto a surface near the target, from which a second jump reaches it.
@@ -666,6 +992,12 @@ void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {
 float PlaytestBot::remaining() const {
     if (!carrier_ || !haveLeg_) return 0;
     const Vec3 p = carrier_->position();
+    // Rolling a ball: progress is the ball coming nearer its catcher.
+    if (phase_ == Phase::Push && leg_.target.volume && !leg_.roll.empty()) {
+        float sum = horizontal(volumeOf(*leg_.target.volume).center, leg_.roll[leg_.rollNext]);
+        for (size_t i = leg_.rollNext + 1; i < leg_.roll.size(); ++i) sum += horizontal(leg_.roll[i], leg_.roll[i - 1]);
+        return sum;
+    }
     if (phase_ != Phase::Walk || leg_.next >= leg_.corners.size()) return glm::length(leg_.goal - p);
     float sum = glm::length(leg_.corners[leg_.next] - p);
     for (size_t i = leg_.next + 1; i < leg_.corners.size(); ++i)

@@ -44,6 +44,14 @@ struct UnreachableObject {
     Vec3 position{0};
 };
 
+// A quest object of the board as the bot first found it, and whether it counted by the end.
+struct TargetMark {
+    std::string name;
+    std::string quest;
+    Vec3 position{0};
+    bool counted = false;
+};
+
 struct BotStats {
     bool ended = false;    // the level's end ran
     bool gaveUp = false;   // nothing left to try and the level did not end
@@ -56,7 +64,9 @@ struct BotStats {
     int stuck = 0;    // times it backed off
     int questsDone = 0, questsTotal = 0;
     std::vector<UnreachableObject> unreachable;
-    std::vector<Vec3> path;  // the pet's carrier, every sampleEvery
+    std::vector<Vec3> path;           // the pet's carrier, every sampleEvery
+    std::vector<TargetMark> targets;  // the board's quest objects at the first plan
+    std::vector<Vec3> stuckAt;        // where the pet was each time it backed off
 };
 
 class PlaytestBot {
@@ -78,7 +88,7 @@ public:
     JumpModel jumpModel() const;
 
 private:
-    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend, Idle };
+    enum class Phase { Wait, Plan, Walk, Face, Charge, Airborne, Finish, Act, BackOff, Descend, Push, Idle };
 
     struct Leg {
         QuestObject target;
@@ -91,6 +101,8 @@ private:
         int holdFrames = 0;
         float comeDown = 0;  // a jump comes down through this height onto the goal
         float cost = 0;
+        std::vector<Vec3> roll;  // a ball's way to its catcher, corner by corner
+        size_t rollNext = 0;
     };
 
     bool findPet();
@@ -99,10 +111,15 @@ private:
     void plan();
     bool makeLeg(const QuestObject& q, Leg& leg) const;
     bool walkLeg(const Volume& v, Leg& leg) const;
+    bool pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) const;
+    bool ballLine(const Volume& ball, const Vec3& to, const QuestObject& q) const;
+    void dribble();  // rolls the leg's ball on towards its goal
+    static Vec3 entryPoint(const Volume& ball, const Volume& goal, const Vec3& aim);
     bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
     bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
                      Leg& leg) const;
     bool steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
+    bool sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const;  // up beside it, into it
     void flyTo(const Vec3& goal, float comeDown);
     bool clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const;
     float remaining() const;
@@ -110,9 +127,11 @@ private:
     void fail(const char* why);
     void enter(Phase p);
     void giveUp(std::string why);
+    void closeTargets();  // marks the targets that counted, at the end of the run
     bool pressOfferedButton();
     bool onMainFloor() const;
     bool stepDownSpot(Vec3& out) const;
+    bool chase();  // runs at a near volume to walk into; false when it is not near and in sight
     bool standsOn(const QuestObject& q) const;  // the pet's feet are on top of it
 
     // Inputs.
@@ -140,6 +159,12 @@ private:
     int backOffTurn_ = 1;
     int descents_ = 0;
     int hops_ = 0;
+    double insideSince_ = -1;
+    int reentries_ = 0;
+    int pushStep_ = 0;  // rolling a ball: 0 round to behind it, 1 turning to the goal, 2 through it
+    double pushAt_ = 0;
+    int pushTries_ = 0;  // line-ups since the ball last came nearer its goal  // times the pet came in again since
+                         // something last counted  // since when the pet stands in the volume it chases
     Vec3 downTo_{0};
     // Progress: the last game time something got closer or counted.
     double progressAt_ = 0;
@@ -148,6 +173,7 @@ private:
     double allDoneAt_ = -1;  // when the bot first found every quest done
     Vec3 lastPos_{0};
     double lastSample_ = -1;
+    std::vector<QuestObject> seen_;     // the targets of stats_.targets, in the same order
     std::map<uint64_t, int> failures_;  // by the target's creation order
     std::map<uint64_t, bool> given_up_;
 };

@@ -11,8 +11,9 @@ namespace pb::playtest {
 // The level's row: ended or not, quests done, game time, distance, jumps, presses, stuck events,
 // the unreachable objects with their positions, and why it stopped when the level did not end.
 std::string reportLine(std::string_view level, const BotStats& stats);
-// The level seen from above: the static solid boxes, the walkable mesh, the path, the start, the
-// end and the unreachable objects.
-std::string pathPicture(Engine& engine, const NavMesh* nav, const BotStats& stats);
+// The level seen from above under a title (the level, how the run went): the static solid boxes,
+// the walkable mesh, the rooms' names, the board's quest objects (counted or not), the path, the
+// start, the end, where it got stuck and the unreachable objects, with a legend.
+std::string pathPicture(Engine& engine, const NavMesh* nav, const BotStats& stats, std::string_view level);
 
 }  // namespace pb::playtest

@@ -1,17 +1,24 @@
 #include "playtest/QuestObjects.h"
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "level/PetContacts.h"
 #include "level/props/Destructible.h"
 #include "level/props/Spadnutinazem.h"
+#include "level/props/horeni2.h"
+#include "level/props/micTrigger.h"
 #include "level/props/padajiciCedule.h"
+#include "level/props/voda.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <optional>
 
 namespace pb::playtest {
@@ -26,6 +33,8 @@ enum class Kind {
     Dish,       // a breakable that counts as food
     Monitor,    // an office monitor that scores when it falls
     Billboard,  // a market billboard that falls when hit
+    Fire,       // the offices' storeroom cartons that catch fire when the pet comes in
+    Ball,       // a ball, counted by the catcher it rolls into (a slide's foot, the pool's water)
 };
 
 struct Rule {
@@ -58,9 +67,14 @@ constexpr std::array kRules{
     Rule{Quest::Trampoline, Approach::Touch, Kind::Volume, PetContact::Trampoline, PetContact::CountedTrampoline, true,
          false},
     Rule{Quest::TrashCans, Approach::Knock, Kind::Volume, PetContact::TrashCan, kNone, false, false},
-    Rule{Quest::Poles, Approach::Knock, Kind::Volume, PetContact::Pole, kNone, false, false},
+    // A pole counts at any touch of the pet's body, too tall to come down on: it is run into.
+    Rule{Quest::Poles, Approach::Touch, Kind::Volume, PetContact::Pole, kNone, false, false},
     Rule{Quest::Monitors, Approach::Knock, Kind::Monitor, kNone, kNone, false, false},
-    Rule{Quest::Billboards, Approach::Knock, Kind::Billboard, kNone, kNone, false, false},
+    // A billboard's sign, pushed off its plinth, falls into the catcher round it.
+    Rule{Quest::Billboards, Approach::Touch, Kind::Billboard, kNone, kNone, false, false},
+    Rule{Quest::Warehouse, Approach::Touch, Kind::Fire, kNone, kNone, true, true},
+    Rule{Quest::BallSlides, Approach::Push, Kind::Ball, kNone, kNone, false, true},
+    Rule{Quest::BallPool, Approach::Push, Kind::Ball, kNone, kNone, false, true},
 };
 
 constexpr std::array<const char*, static_cast<size_t>(Quest::Warehouse) + 1> kQuestNames{
@@ -89,18 +103,45 @@ Collider* matchRule(const Rule& r, GameObject& obj, bool single) {
             return volumeFor(obj, false);
         }
         case Kind::Monitor: {
+            // The offices count the monitors by name, whatever model (a television's) they have.
             auto* s = obj.getComponent<Spadnutinazem>();
-            if (!s || s->tv || s->done) return nullptr;
+            if (!s || s->done || !obj.name().starts_with("mesh_office_monitor")) return nullptr;
             return volumeFor(obj, false);
         }
-        case Kind::Billboard:
-            if (!obj.getComponent<padajiciCedule>()) return nullptr;
+        case Kind::Fire: {
+            auto* f = obj.getComponent<horeni2>();
+            if (!f || f->done) return nullptr;
+            return volumeFor(obj, true);
+        }
+        case Kind::Ball:
+            if (!obj.compareTag("Ball") || !obj.getComponent<Rigidbody>()) return nullptr;
             return volumeFor(obj, false);
+        case Kind::Billboard: {
+            // The sign (tagged until it is caught), beside the catcher that counts it.
+            GameObject* stand = obj.parent();
+            if (!obj.compareTag("cedule") || !stand) return nullptr;
+            bool caught = false;
+            for (Transform* child : stand->transform().children())
+                caught = caught || child->gameObject().getComponent<padajiciCedule>() != nullptr;
+            return caught ? volumeFor(obj, false) : nullptr;
+        }
     }
     return nullptr;
 }
 
 bool questOpen(kockaskript& pet, Quest q) { return pet.onBoard(q) && !pet.done(q); }
+
+// The catchers that count a ball for a quest: the slides' feet, the pool's water.
+std::vector<Collider*> ballGoals(Engine& engine, Quest q) {
+    std::vector<Collider*> out;
+    for (GameObject* obj : engine.allObjects()) {
+        if (!obj->activeInHierarchy()) continue;
+        const bool counts =
+            q == Quest::BallSlides ? obj->getComponent<micTrigger>() != nullptr : obj->getComponent<voda>() != nullptr;
+        if (Collider* c = counts ? volumeFor(*obj, true) : nullptr) out.push_back(c);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -110,6 +151,7 @@ const char* approachName(Approach a) {
         case Approach::Scratch: return "scratch";
         case Approach::Press: return "press";
         case Approach::Knock: return "knock";
+        case Approach::Push: return "push";
     }
     return "?";
 }
@@ -143,10 +185,26 @@ std::vector<QuestObject> openQuestObjects(Engine& engine, kockaskript& pet) {
     for (GameObject* obj : engine.allObjects()) {
         for (const Rule& r : kRules) {
             if (!questOpen(pet, r.quest)) continue;
-            if (Collider* c = matchRule(r, *obj, single)) {
-                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how});
+            Collider* c = matchRule(r, *obj, single);
+            if (!c) continue;
+            if (r.kind != Kind::Ball) {
+                out.push_back({Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, {}, {}});
                 break;  // one rule per object, the first, as the pet's checks run in order
             }
+            // A ball serves each open quest that catches balls, towards its catchers, nearest first.
+            const Vec3 at = volumeOf(*c).center;
+            std::vector<std::pair<float, Collider*>> goals;
+            for (Collider* g : ballGoals(engine, r.quest)) {
+                const Vec3 d = volumeOf(*g).center - at;
+                goals.emplace_back(std::hypot(d.x, d.z), g);
+            }
+            if (goals.empty()) continue;
+            std::stable_sort(goals.begin(), goals.end(),
+                             [](const auto& x, const auto& y) { return x.first < y.first; });
+            QuestObject q{
+                Ref<GameObject>(obj), Ref<Collider>(c), r.quest, r.how, Ref<Collider>(goals.front().second), {}};
+            for (const auto& g : goals) q.goals.push_back(Ref<Collider>(g.second));
+            out.push_back(std::move(q));
         }
     }
     return out;
@@ -158,6 +216,14 @@ bool stillCounts(const QuestObject& q, kockaskript& pet) {
     for (const Rule& r : kRules)
         if (r.quest == q.quest && r.how == q.how && matchRule(r, *obj, pet.isSingle())) return true;
     return false;
+}
+
+bool counted(const QuestObject& q, kockaskript& pet) {
+    GameObject* obj = q.object.get();
+    if (!obj || !q.volume) return true;
+    for (const Rule& r : kRules)
+        if (r.quest == q.quest && r.how == q.how && matchRule(r, *obj, pet.isSingle())) return false;
+    return true;
 }
 
 std::vector<kockaskript::Quest> boardQuests(kockaskript& pet) {

@@ -21,6 +21,7 @@ enum class Approach {
     Scratch,  // stand in its volume and press the scratch button
     Press,    // stand in its volume and press the action button (water cooler, till)
     Knock,    // hit it hard or push it off what it stands on
+    Push,     // roll it (a ball) ahead of the pet into the goal volume that counts it
 };
 const char* approachName(Approach a);
 
@@ -38,12 +39,16 @@ struct QuestObject {
     Ref<Collider> volume;  // the trigger or the body the pet must meet
     kockaskript::Quest quest;
     Approach how;
+    Ref<Collider> goal;                // for Push: the trigger it is rolled into (the nearest that counts it)
+    std::vector<Ref<Collider>> goals;  // and every trigger that counts it, nearest first
 };
 
 // The objects that count for the pet's open quests, in creation order.
 std::vector<QuestObject> openQuestObjects(Engine& engine, kockaskript& pet);
 // Whether it can still count: not hidden, renamed, untagged, broken or counted already.
 bool stillCounts(const QuestObject& q, kockaskript& pet);
+// Whether it has been counted (or is gone), whether or not its quest is still open.
+bool counted(const QuestObject& q, kockaskript& pet);
 // The quests of the pet's board that no rule here knows how to play.
 std::vector<kockaskript::Quest> unplayableQuests(kockaskript& pet);
 // A quest's name for reports ("Carpets").

@@ -7,6 +7,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "level/props/Destructible.h"
+#include "level/props/Spadnutinazem.h"
+#include "level/props/horeni2.h"
+#include "level/props/micTrigger.h"
+#include "level/props/padajiciCedule.h"
+#include "level/props/voda.h"
 #include "playtest/QuestObjects.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +136,111 @@ TEST_F(QuestObjectsTest, ATurnedVolumeIsMeasuredInWorldAxes) {
     EXPECT_NEAR(v.half.x, 0.5f, 1e-4f);
     EXPECT_NEAR(v.half.z, 1.25f, 1e-4f);
     EXPECT_NEAR(v.bottom(), -0.3f, 1e-4f);
+}
+
+// The objects of the garden, the market and the offices, each level's pet on its own board.
+class LevelQuestObjectsTest : public PetTest {
+protected:
+    void load(const std::string& level) {
+        makePet(level);
+        frames(1);
+    }
+    pb::GameObject* solid(const std::string& name, const std::string& tag, pb::Vec3 at,
+                          pb::GameObject* parent = nullptr) {
+        pb::GameObject* obj = engine->createObject(name, parent);
+        obj->setTag(tag);
+        obj->transform().setPosition(at);
+        obj->addComponent<pb::BoxCollider>()->size = pb::Vec3(0.3f);
+        obj->addComponent<pb::Rigidbody>();
+        return obj;
+    }
+    pb::GameObject* catcher(const std::string& name, pb::Vec3 at) {
+        pb::GameObject* obj = engine->createObject(name);
+        obj->transform().setPosition(at);
+        auto* box = obj->addComponent<pb::BoxCollider>();
+        box->isTrigger = true;
+        box->size = pb::Vec3(1.6f, 0.8f, 1.4f);
+        return obj;
+    }
+    std::vector<QuestObject> named(const std::string& name) {
+        std::vector<QuestObject> out;
+        for (const QuestObject& q : openQuestObjects(*engine, *pet))
+            if (q.object && q.object->name() == name) out.push_back(q);
+        return out;
+    }
+};
+
+TEST_F(LevelQuestObjectsTest, TheOfficesMonitorsByNameAndTheStoreroomFire) {
+    load("kancelare");
+    pb::GameObject* monitor = solid("mesh_office_monitor desk", "Untagged", pb::Vec3(2, 0.8f, 2));
+    monitor->addComponent<pb::Spadnutinazem>()->tv = true;  // a television's model still counts here
+    solid("tv lounge", "Untagged", pb::Vec3(4, 0.8f, 2))->addComponent<pb::Spadnutinazem>()->tv = true;
+    pb::GameObject* fire = catcher("cartons", pb::Vec3(6, 0.6f, 2));
+    auto* burn = fire->addComponent<pb::horeni2>();
+
+    ASSERT_EQ(named("mesh_office_monitor desk").size(), 1u);
+    EXPECT_EQ(named("mesh_office_monitor desk")[0].quest, Quest::Monitors);
+    EXPECT_EQ(named("mesh_office_monitor desk")[0].how, Approach::Knock);
+    EXPECT_TRUE(named("tv lounge").empty());
+    ASSERT_EQ(named("cartons").size(), 1u);
+    EXPECT_EQ(named("cartons")[0].quest, Quest::Warehouse);
+    EXPECT_EQ(named("cartons")[0].how, Approach::Touch);
+
+    const QuestObject was = named("cartons")[0];
+    monitor->getComponent<pb::Spadnutinazem>()->done = true;
+    burn->done = true;
+    EXPECT_TRUE(named("mesh_office_monitor desk").empty());
+    EXPECT_TRUE(named("cartons").empty());
+    EXPECT_TRUE(pb::playtest::counted(was, *pet));
+}
+
+TEST_F(LevelQuestObjectsTest, TheMarketsPolesAreRunIntoAndItsSignsPushedIntoTheirCatchers) {
+    load("market");
+    solid("pole aisle", "tyce", pb::Vec3(2, 1, 2));
+    pb::GameObject* stand = engine->createObject("billboard");
+    pb::GameObject* sign = solid("sign", "cedule", pb::Vec3(4, 0.8f, 2), stand);
+    engine->createObject("sign catcher", stand)->addComponent<pb::padajiciCedule>();
+    pb::GameObject* loose = engine->createObject("loose billboard");
+    solid("loose sign", "cedule", pb::Vec3(6, 0.8f, 2), loose);  // no catcher beside it: nothing counts it
+
+    const struct {
+        const char* name;
+        Quest quest;
+    } cases[] = {{"pole aisle", Quest::Poles}, {"sign", Quest::Billboards}};
+    for (const auto& c : cases) {
+        const std::vector<QuestObject> q = named(c.name);
+        ASSERT_EQ(q.size(), 1u) << c.name;
+        EXPECT_EQ(q[0].quest, c.quest) << c.name;
+        EXPECT_EQ(q[0].how, Approach::Touch) << c.name;
+    }
+    EXPECT_TRUE(named("loose sign").empty());
+    sign->setTag("Untagged");  // caught
+    EXPECT_TRUE(named("sign").empty());
+}
+
+TEST_F(LevelQuestObjectsTest, AGardenBallServesBothBallQuestsTowardsTheNearestCatcherOfEach) {
+    load("dum1MPZahrada");
+    pb::GameObject* ball = engine->createObject("ball");
+    ball->setTag("Ball");
+    ball->transform().setPosition(pb::Vec3(0, 0.15f, 0));
+    ball->addComponent<pb::SphereCollider>()->radius = 0.15f;
+    ball->addComponent<pb::Rigidbody>();
+    pb::GameObject* nearSlide = catcher("near slide foot", pb::Vec3(3, 0.4f, 0));
+    nearSlide->addComponent<pb::micTrigger>();
+    catcher("far slide foot", pb::Vec3(-8, 0.4f, 0))->addComponent<pb::micTrigger>();
+    pb::GameObject* pool = catcher("pool water", pb::Vec3(0, 0.12f, -5));
+    pool->addComponent<pb::voda>();
+
+    const std::vector<QuestObject> q = named("ball");
+    ASSERT_EQ(q.size(), 2u);
+    for (const QuestObject& one : q) {
+        EXPECT_EQ(one.how, Approach::Push);
+        ASSERT_TRUE(one.goal);
+        EXPECT_EQ(one.goal->gameObject(), one.quest == Quest::BallSlides ? nearSlide : pool);
+    }
+    EXPECT_NE(q[0].quest, q[1].quest);
+    ball->setTag("Untagged");  // caught
+    EXPECT_TRUE(named("ball").empty());
 }
 
 }  // namespace
