@@ -87,7 +87,6 @@ struct ClipPlanes {
 // The camera's view matrix: the engine's world (Y up, forward +Z, right +X) seen as OpenGL's
 // eye space (forward -Z), without mirroring.
 glm::mat4 viewMatrix(const Vec3& position, const Quat& rotation);
-glm::mat4 modelMatrix(const Transform& t);
 
 // Refills `out` for a `width` x `height` view. Reuses its batches' storage from frame to frame.
 void gatherScene(Engine& engine, int width, int height, SceneView& out);
