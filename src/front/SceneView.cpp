@@ -220,7 +220,8 @@ void gatherShapes(Engine& engine, const CameraBoom* boom, SceneView& out) {
     if (out.castShadows) out.lightViewProjection = shadowBox(out, distance);
     const ClipPlanes seenPlanes(out.projection * out.view), castPlanes(out.lightViewProjection);
     const Vec3 focus = boom ? boom->focus() : Vec3(0);
-    for (Component* c : engine.findObjectsOfType(typeOf<MeshRenderer>())) {
+    engine.findObjectsOfType(typeOf<MeshRenderer>(), out.found);
+    for (Component* c : out.found) {
         auto* r = static_cast<MeshRenderer*>(c);
         if (!r->isVisible()) continue;
         const glm::mat4& model = r->worldMatrix();

@@ -65,6 +65,8 @@ struct SceneView {
     // Renderers left out of the main pass because they stand between the camera and the point a
     // camera boom keeps in sight (or hold the camera inside them); they still cast shadows.
     size_t cutAway = 0;
+
+    std::vector<Component*> found;  // the gather's list of renderers, kept for its storage
 };
 
 // Whether the segment from `from` to `to` passes through the box of a unit primitive of `shape`
