@@ -41,6 +41,7 @@ FrontEnd::~FrontEnd() {
     *self_ = nullptr;
     input_.reset();
     sound_.reset();
+    cursor_.reset();
     overlays_.reset();
     gui_.reset();
     widgets_.reset();
@@ -65,6 +66,9 @@ bool FrontEnd::open(const FrontEndOptions& o, std::string& error) {
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     ImGui::GetIO().IniFilename = nullptr;  // no imgui.ini beside the player's files
+    // The pointer's shape is set only when it changes (MouseCursor), not by the backend each frame.
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+    cursor_ = std::make_unique<MouseCursor>();
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(window_.sdl(), window_.glContext());
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -214,6 +218,7 @@ void FrontEnd::drawFrame() {
     // Presses over a GUI control or a full-screen overlay are not the game's.
     input_->setGuiHasPointer(gui_->hasPointer() || covered);
     ImGui::Render();
+    cursor_->show(ImGui::GetMouseCursor(), ImGui::GetIO().MouseDrawCursor);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 
     writeScreenshots();

@@ -4,6 +4,7 @@
 // before the game loop; each loop turn calls pumpEvents() and then the engine's frame, whose
 // drawing step draws and presents.
 #include "front/Canvas.h"
+#include "front/MouseCursor.h"
 #include "front/NavMeshPainter.h"
 #include "front/SceneRenderer.h"
 #include "front/Window.h"
@@ -72,6 +73,7 @@ private:
     NavMeshPainter navPainter_{engine_};
     std::unique_ptr<InputMapper> input_;
     std::unique_ptr<SoundPlayer> sound_;
+    std::unique_ptr<MouseCursor> cursor_;
     std::shared_ptr<FrontEnd*> self_;  // the engine's drawing hook reaches this through it
     bool imgui_ = false;
     unsigned fontTexture_ = 0;  // the GUI's font atlas, one channel

@@ -150,6 +150,10 @@ struct SceneRenderer::Gpu {
     GLsizei indexCount[kMeshCount] = {};
     GLuint instances = 0;
     GLsizeiptr instanceCapacity = 0;
+    // With base instances (GL 4.2, or the extension) every vertex array points at the instance
+    // buffer's start once, and each draw names its first instance; without, each draw re-points
+    // the instance attributes at its slice.
+    bool baseInstance = false;
     std::vector<GpuInstance> staging;
 
     GLuint shadowFbo = 0, shadowMap = 0;
@@ -179,6 +183,7 @@ struct SceneRenderer::Gpu {
         sPointColor = glGetUniformLocation(scene, "uPointColor");
         hLightViewProjection = glGetUniformLocation(shadow, "uLightViewProjection");
 
+        baseInstance = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_base_instance");
         glGenBuffers(1, &instances);
         glGenVertexArrays(kMeshCount, vao);
         glGenBuffers(kMeshCount, vbo);
@@ -204,6 +209,7 @@ struct SceneRenderer::Gpu {
                 glEnableVertexAttribArray(3 + i);
                 glVertexAttribDivisor(3 + i, 1);
             }
+            if (baseInstance) pointInstanceAttributes(0);
         }
         glBindVertexArray(0);
 
@@ -308,13 +314,12 @@ struct SceneRenderer::Gpu {
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, staging.data());
     }
 
-    // GL 3.3 has no base instance, so each batch points the instance attributes at its slice.
     static int mesh(const Batch& b) { return static_cast<int>(b.shape) * kDetailLevels + b.detail; }
 
-    void bindBatch(const Batch& b, size_t firstInstance) {
-        glBindVertexArray(vao[mesh(b)]);
+    // The bound vertex array's instance attributes, from instance `first` of the instance buffer.
+    void pointInstanceAttributes(size_t first) {
         glBindBuffer(GL_ARRAY_BUFFER, instances);
-        auto base = static_cast<uintptr_t>(firstInstance * sizeof(GpuInstance));
+        auto base = static_cast<uintptr_t>(first * sizeof(GpuInstance));
         for (int i = 0; i < 4; ++i)
             glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(GpuInstance),
                                   reinterpret_cast<void*>(base + sizeof(float) * 4 * i));
@@ -322,9 +327,18 @@ struct SceneRenderer::Gpu {
                               reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
     }
 
-    void drawBatch(const Batch& b, size_t count) {
-        glDrawElementsInstanced(GL_TRIANGLES, indexCount[mesh(b)], GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(count));
+    void bindBatch(const Batch& b, size_t firstInstance) {
+        glBindVertexArray(vao[mesh(b)]);
+        if (!baseInstance) pointInstanceAttributes(firstInstance);
+    }
+
+    void drawBatch(const Batch& b, size_t firstInstance, size_t count) {
+        if (baseInstance)
+            glDrawElementsInstancedBaseInstance(GL_TRIANGLES, indexCount[mesh(b)], GL_UNSIGNED_SHORT, nullptr,
+                                                static_cast<GLsizei>(count), static_cast<GLuint>(firstInstance));
+        else
+            glDrawElementsInstanced(GL_TRIANGLES, indexCount[mesh(b)], GL_UNSIGNED_SHORT, nullptr,
+                                    static_cast<GLsizei>(count));
     }
 };
 
@@ -406,7 +420,7 @@ void SceneRenderer::drawShadows(const SceneView& view, int mapSize, int width, i
     for (const Batch& b : view.batches) {
         if (b.casters.empty()) continue;
         g.bindBatch(b, first);
-        g.drawBatch(b, b.casters.size());
+        g.drawBatch(b, first, b.casters.size());
         ++stats.drawCalls;
         first += b.casters.size();
     }
@@ -454,7 +468,7 @@ void SceneRenderer::drawInstances(const SceneView& view, int textureLimit, DrawS
         if (b.instances.empty()) continue;
         glBindTexture(GL_TEXTURE_2D, textureFor(b.texture, textureLimit));
         g.bindBatch(b, first);
-        g.drawBatch(b, b.instances.size());
+        g.drawBatch(b, first, b.instances.size());
         ++stats.drawCalls;
         first += b.instances.size();
     }

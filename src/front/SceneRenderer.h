@@ -1,8 +1,9 @@
 #pragma once
-// Draws a SceneView with OpenGL 3.3: flat-shaded primitives, one instanced call per batch, the
-// directional light's shadow map, and anti-aliasing through a multisampled target. The quality
-// level picks the shadow distance, the shadow map's size, the texture size limit, the samples and
-// (through the gathered view) how soon round shapes go coarse.
+// Draws a SceneView with OpenGL 3.3 (and base instances where the driver has them): flat-shaded
+// primitives, one instanced call per batch, the directional light's shadow map, and anti-aliasing
+// through a multisampled target. The quality level picks the shadow distance, the shadow map's
+// size, the texture size limit, the samples and (through the gathered view) how soon round shapes
+// go coarse.
 // Needs the window's GL context current for its whole life.
 #include "front/SceneView.h"
 

@@ -61,6 +61,20 @@ Vec3 halfExtent(PrimitiveShape shape) {
     return extents[static_cast<size_t>(shape)];
 }
 
+// Whether the segment comes within the sphere round the shape's box (under `model`, which scales
+// no direction by more than its longest column): the cheap test before segmentCrossesShape.
+bool segmentNearShape(const glm::mat4& model, PrimitiveShape shape, const Vec3& from, const Vec3& to) {
+    const float stretch = std::max({glm::dot(Vec3(model[0]), Vec3(model[0])), glm::dot(Vec3(model[1]), Vec3(model[1])),
+                                    glm::dot(Vec3(model[2]), Vec3(model[2]))});
+    const Vec3 half = glm::max(halfExtent(shape), Vec3(1e-3f));
+    const float reach = glm::dot(half, half) * stretch * 1.0001f + 1e-6f;  // squared, with a rounding margin
+    const Vec3 centre(model[3]), d = to - from;
+    const float length2 = glm::dot(d, d);
+    const float t = length2 > 0 ? std::clamp(glm::dot(centre - from, d) / length2, 0.0f, 1.0f) : 0.0f;
+    const Vec3 nearest = from + d * t;
+    return glm::dot(centre - nearest, centre - nearest) <= reach;
+}
+
 // The light's box: `distance` of the view ahead of the camera, from far enough up the light's way
 // that whatever stands between the sun and that stretch still casts into it.
 glm::mat4 shadowBox(const SceneView& v, float distance) {
@@ -139,10 +153,6 @@ glm::mat4 viewMatrix(const Vec3& position, const Quat& rotation) {
     return glm::scale(glm::mat4(1), Vec3(1, 1, -1)) * glm::inverse(cameraToWorld);
 }
 
-glm::mat4 modelMatrix(const Transform& t) {
-    return glm::scale(glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()), t.lossyScale());
-}
-
 namespace {
 
 void resetView(SceneView& out) {
@@ -209,10 +219,12 @@ void gatherShapes(Engine& engine, const CameraBoom* boom, SceneView& out) {
     out.castShadows = out.shadows && distance > 0;
     if (out.castShadows) out.lightViewProjection = shadowBox(out, distance);
     const ClipPlanes seenPlanes(out.projection * out.view), castPlanes(out.lightViewProjection);
-    for (Component* c : engine.findObjectsOfType(typeOf<MeshRenderer>())) {
+    const Vec3 focus = boom ? boom->focus() : Vec3(0);
+    engine.findObjectsOfType(typeOf<MeshRenderer>(), out.found);
+    for (Component* c : out.found) {
         auto* r = static_cast<MeshRenderer*>(c);
         if (!r->isVisible()) continue;
-        const glm::mat4 model = modelMatrix(r->transform());
+        const glm::mat4& model = r->worldMatrix();
         // The bounding sphere in the world: the origin moved, the radius by the largest axis scale.
         const Vec3 centre(model[3]);
         const float stretch =
@@ -220,8 +232,9 @@ void gatherShapes(Engine& engine, const CameraBoom* boom, SceneView& out) {
                       glm::dot(Vec3(model[2]), Vec3(model[2]))});
         const float radius = boundingRadius(r->shape) * std::sqrt(stretch);
         bool seen = seenPlanes.reaches(centre, radius);
-        if (seen && boom && !r->transform().isChildOf(boom->target->transform()) &&
-            segmentCrossesShape(model, r->shape, out.cameraPosition, boom->focus())) {
+        if (seen && boom && segmentNearShape(model, r->shape, out.cameraPosition, focus) &&
+            !r->transform().isChildOf(boom->target->transform()) &&
+            segmentCrossesShape(model, r->shape, out.cameraPosition, focus)) {
             seen = false;
             ++out.cutAway;
         }
@@ -230,9 +243,8 @@ void gatherShapes(Engine& engine, const CameraBoom* boom, SceneView& out) {
             ++out.culled;
             continue;
         }
-        auto material = r->sharedMaterial();
-        Color color = material ? material->color : r->color;
-        const std::string& texture = material ? material->mainTexture : r->mainTexture;
+        const Color& color = r->drawColor();
+        const std::string& texture = r->drawTexture();
         const bool round = r->shape != PrimitiveShape::Box && r->shape != PrimitiveShape::Plane;
         const int detail = round ? detailFor(radius, glm::length(centre - out.cameraPosition), tanHalfFov, lodBias) : 0;
         Batch& b = batchFor(out, r->shape, detail, texture);

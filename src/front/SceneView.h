@@ -65,6 +65,8 @@ struct SceneView {
     // Renderers left out of the main pass because they stand between the camera and the point a
     // camera boom keeps in sight (or hold the camera inside them); they still cast shadows.
     size_t cutAway = 0;
+
+    std::vector<Component*> found;  // the gather's list of renderers, kept for its storage
 };
 
 // Whether the segment from `from` to `to` passes through the box of a unit primitive of `shape`
@@ -87,7 +89,6 @@ struct ClipPlanes {
 // The camera's view matrix: the engine's world (Y up, forward +Z, right +X) seen as OpenGL's
 // eye space (forward -Z), without mirroring.
 glm::mat4 viewMatrix(const Vec3& position, const Quat& rotation);
-glm::mat4 modelMatrix(const Transform& t);
 
 // Refills `out` for a `width` x `height` view. Reuses its batches' storage from frame to frame.
 void gatherScene(Engine& engine, int width, int height, SceneView& out);

@@ -304,15 +304,20 @@ Component* Engine::findObjectOfType(const TypeInfo& type) const {
 
 std::vector<Component*> Engine::findObjectsOfType(const TypeInfo& type) const {
     std::vector<Component*> out;
+    findObjectsOfType(type, out);
+    return out;
+}
+
+void Engine::findObjectsOfType(const TypeInfo& type, std::vector<Component*>& out) const {
+    out.clear();
     for (const TrackedType& t : tracked_) {
         if (t.type != &type) continue;
         for (Component* c : t.list)
             if (!c->destroyed_ && c->object_->activeInHierarchy()) out.push_back(c);
-        return out;
+        return;
     }
     for (Component* c : components_)
         if (c && !c->destroyed_ && c->object_->activeInHierarchy() && c->typeInfo().isA(type)) out.push_back(c);
-    return out;
 }
 
 void Engine::trackType(const TypeInfo& type) {

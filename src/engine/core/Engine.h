@@ -83,6 +83,8 @@ public:
     // types asked for every frame.
     void trackType(const TypeInfo& type);
     std::vector<Component*> findObjectsOfType(const TypeInfo& type) const;
+    // The same into `out` (cleared first), for a caller that keeps the list's storage between frames.
+    void findObjectsOfType(const TypeInfo& type, std::vector<Component*>& out) const;
     template <typename T>
     T* findObjectOfType() const {
         return static_cast<T*>(findObjectOfType(typeOf<T>()));

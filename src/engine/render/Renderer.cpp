@@ -5,6 +5,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/RenderAssets.h"
 
+#include <glm/gtc/matrix_transform.hpp>
+
 namespace pb {
 
 PB_REGISTER(Renderer);
@@ -54,6 +56,32 @@ void Renderer::resolve() const {
     resolvedName_ = material;
     current_ = engine().module<RenderAssets>().material(material);
     if (!current_) logf("renderer {}: unknown material \"{}\"", gameObject()->path(), material);
+}
+
+const glm::mat4& Renderer::worldMatrix() const {
+    const uint64_t now = Transform::changeClock();
+    const Transform& t = transform();
+    if (worldKnown_ && t.changeStamp() <= worldAt_) return world_;
+    world_ = glm::scale(glm::translate(glm::mat4(1), t.position()) * glm::mat4_cast(t.rotation()), t.lossyScale());
+    worldAt_ = now;
+    worldKnown_ = true;
+    return world_;
+}
+
+const Color& Renderer::drawColor() const {
+    if (instanced_ || !material.empty()) {
+        resolve();
+        if (current_) return current_->color;
+    }
+    return color;
+}
+
+const std::string& Renderer::drawTexture() const {
+    if (instanced_ || !material.empty()) {
+        resolve();
+        if (current_) return current_->mainTexture;
+    }
+    return mainTexture;
 }
 
 std::shared_ptr<Material> Renderer::sharedMaterial() const {

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/render/Material.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -32,10 +33,18 @@ public:
 
     // What the renderer draws with; null only when `material` names no asset.
     std::shared_ptr<Material> sharedMaterial() const;
+    // The colour and main texture it draws with, without a look at the material while the
+    // renderer's own one only repeats its fields (and its fields when `material` names no asset).
+    const Color& drawColor() const;
+    const std::string& drawTexture() const;
     void setSharedMaterial(std::shared_ptr<Material> m);
     // This renderer's own material: a copy of the shared one, made on first use.
     Material& instanceMaterial();
     bool hasInstanceMaterial() const { return instanced_; }
+
+    // The world matrix the renderer is drawn with: its transform's world position and rotation,
+    // then the lossy scale. Worked out again only once the transform or a parent has changed.
+    const glm::mat4& worldMatrix() const;
 
 protected:
     Renderer() = default;
@@ -47,6 +56,9 @@ private:
     mutable std::string resolvedName_;
     mutable bool resolved_ = false;
     bool instanced_ = false;
+    mutable bool worldKnown_ = false;
+    mutable uint64_t worldAt_ = 0;  // Transform::changeClock() when world_ was worked out
+    mutable glm::mat4 world_{1};
 };
 
 }  // namespace pb

@@ -94,9 +94,14 @@ TEST_F(CallbackListTest, EachCallbackReachesItsComponentsInCreationOrderAndNoneA
 }
 
 TEST_F(CallbackListTest, ATrackedTypeIsFoundAsAmongAllComponents) {
+    std::vector<Component*> kept;  // refilled on every look, as a per-frame reader keeps it
     auto names = [&] {
         std::vector<std::string> out;
         for (Component* c : engine.findObjectsOfType(typeOf<UpdateOnly>())) out.push_back(c->name());
+        engine.findObjectsOfType(typeOf<UpdateOnly>(), kept);
+        std::vector<std::string> refilled;
+        for (Component* c : kept) refilled.push_back(c->name());
+        EXPECT_EQ(refilled, out) << "a kept list holds what a fresh one does, nothing from the last look";
         return out;
     };
     engine.createObject("A")->addComponent<UpdateOnly>();

@@ -1,17 +1,21 @@
 #include "engine/render/Material.h"
 #include "QuietLog.h"
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Transform.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Texture.h"
 #include "engine/scene/SceneManager.h"
 
 #include <gtest/gtest.h>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace pb;
 namespace fs = std::filesystem;
@@ -188,6 +192,112 @@ TEST_F(RendererTest, WithoutAnAssetARendererHasItsOwnMaterialFromItsFields) {
     r->material = "nope";
     EXPECT_EQ(r->sharedMaterial(), nullptr);
     EXPECT_TRUE(Log::instance().contains("renderer /Ball: unknown material \"nope\""));
+}
+
+// What a renderer draws with, read without taking its material, is what its material says (or
+// its fields, when `material` names no asset), through every way of giving it one.
+TEST_F(RendererTest, DrawColourAndTextureAreThoseOfItsMaterial) {
+    MeshRenderer* r = make("Vase");
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"its own fields",
+         [&] {
+             r->color = kRed;
+             r->mainTexture = "checker";
+         }},
+        {"its fields changed",
+         [&] {
+             r->color = kBlue;
+             r->mainTexture = "";
+         }},
+        {"an asset named", [&] { r->material = "floor"; }},
+        {"the asset changed", [&] { engine.module<RenderAssets>().material("floor")->color = kRed; }},
+        {"its own copy of the asset",
+         [&] {
+             r->instanceMaterial().color = kBlue;
+             r->instanceMaterial().mainTexture = "checker";
+         }},
+        {"a material set by code",
+         [&] {
+             auto m = std::make_shared<Material>();
+             m->color = Color{0, 1, 0, 1};
+             m->mainTexture = "floor_tex";
+             r->setSharedMaterial(m);
+         }},
+        {"back to its fields",
+         [&] {
+             r->material = "";
+             r->color = Color{0.5f, 0.5f, 0.5f, 1};
+         }},
+        {"an unknown asset", [&] { r->material = "nope"; }},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        const Color color = r->drawColor();  // read first: it must not lean on an earlier look
+        const std::string texture = r->drawTexture();
+        const std::shared_ptr<Material> m = r->sharedMaterial();
+        EXPECT_EQ(color, m ? m->color : r->color) << s.what;
+        EXPECT_EQ(texture, m ? m->mainTexture : r->mainTexture) << s.what;
+    }
+}
+
+// The world matrix is kept between reads; every change to the renderer's transform or to one
+// above it, however the writes and other readers interleave, must show in the next read.
+TEST_F(RendererTest, WorldMatrixFollowsEveryChangeAboveIt) {
+    GameObject* house = engine.createObject("House");
+    GameObject* room = engine.createObject("Room", house);
+    MeshRenderer* lamp = engine.createObject("Lamp", room)->addComponent<MeshRenderer>();
+    MeshRenderer* other = engine.createObject("Other", house)->addComponent<MeshRenderer>();
+    GameObject* elsewhere = engine.createObject("Elsewhere");
+    elsewhere->transform().setLocalPosition(Vec3(-4, 0, 9));
+    elsewhere->transform().setLocalScale(Vec3(0.5f));
+    lamp->transform().setLocalPosition(Vec3(0.2f, 1, 0));
+    room->transform().setLocalScale(Vec3(2, 1, 3));
+    Transform& h = house->transform();
+    Transform& r = room->transform();
+    Transform& l = lamp->transform();
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+    } steps[] = {
+        {"nothing changed", [] {}},
+        {"its own position", [&] { l.setLocalPosition(Vec3(1, 2, 3)); }},
+        {"its own rotation", [&] { l.setLocalEulerAngles(Vec3(0, 45, 0)); }},
+        {"its own scale", [&] { l.setLocalScale(Vec3(1, 4, 1)); }},
+        {"the parent's scale", [&] { r.setLocalScale(Vec3(1, 1, 0.5f)); }},
+        {"the grandparent's rotation", [&] { h.setLocalEulerAngles(Vec3(10, 0, 30)); }},
+        {"the grandparent's position, twice before a read",
+         [&] {
+             h.setLocalPosition(Vec3(5, 0, 0));
+             h.setLocalPosition(Vec3(6, 1, -2));
+         }},
+        {"the parent moved after another renderer was read",
+         [&] {
+             r.setLocalPosition(Vec3(0, 3, 0));
+             (void)other->worldMatrix();
+             r.setLocalPosition(Vec3(0, 4, 1));
+         }},
+        {"a change read by another renderer first",
+         [&] {
+             h.setLocalEulerAngles(Vec3(0, 90, 0));
+             (void)other->worldMatrix();
+         }},
+        {"moved under another parent", [&] { l.gameObject().transform().setParent(&elsewhere->transform(), false); }},
+        {"the new parent moved", [&] { elsewhere->transform().setLocalPosition(Vec3(7, 7, 7)); }},
+        {"the old parent moved", [&] { r.setLocalPosition(Vec3(-9, 0, 0)); }},
+    };
+    for (const Step& s : steps) {
+        (void)lamp->worldMatrix();  // read before the change, so that a kept matrix could go stale
+        s.change();
+        const glm::mat4 expected =
+            glm::scale(glm::translate(glm::mat4(1), l.position()) * glm::mat4_cast(l.rotation()), l.lossyScale());
+        const glm::mat4& got = lamp->worldMatrix();
+        for (int c = 0; c < 4; ++c)
+            for (int k = 0; k < 4; ++k)
+                EXPECT_NEAR(got[c][k], expected[c][k], 1e-5f) << s.what << " [" << c << "][" << k << "]";
+    }
 }
 
 TEST_F(RendererTest, ScenesSetShapesAndVisibilityAndRefuseUnknownAssets) {
