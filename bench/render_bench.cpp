@@ -11,6 +11,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshRenderer.h"
@@ -123,6 +124,7 @@ BENCHMARK(BM_WindowFrame2000Objects)->Arg(1)->Arg(4)->Unit(benchmark::kMilliseco
 void BM_WindowFrameDum1(benchmark::State& state) {
     Window w;
     if (!w.front) return state.SkipWithError(w.error.c_str());
+    w.engine->prefs().setInt("single", 1);  // the house as the menu starts it for single play
     if (!w.engine->scenes().loadSceneNow("dum1")) return state.SkipWithError("dum1 did not load");
     for (int i = 0; i < 120; ++i) {
         w.front->pumpEvents();
