@@ -211,7 +211,7 @@ void WidgetPainter::paint(const Canvas& canvas) {
         } else if (type.isA(typeOf<UISprite>())) {
             auto* s = static_cast<UISprite*>(c);
             float fill = std::clamp(s->fillAmount, 0.0f, 1.0f);
-            if (fill <= 0) continue;
+            if (fill <= 0 || b.max.x <= b.min.x || b.max.y <= b.min.y) continue;  // nothing to cover
             paintSprite(dl, b, *s, fill, sprite(s->sprite).texture, round, canvas.scale);
         } else if (type.isA(typeOf<UIButton>())) {
             paintButton(dl, b, *static_cast<UIButton*>(c), round, canvas.scale);

@@ -175,6 +175,25 @@ TEST_F(WindowTest, WidgetsAreDrawnAtTheirRectangles) {
     EXPECT_GT(cyrillic, missing * 2) << cyrillic << " vs " << missing;
 }
 
+// A backing shrunk to nothing (no row shown to back) leaves no line where it stands.
+TEST_F(WindowTest, ASpriteWithNoHeightOrWidthPaintsNothing) {
+    const Rect rects[] = {{100, 100, 300, 0}, {100, 100, 0, 60}};
+    for (const Rect& r : rects) {
+        auto* sprite = engine->createObject("Backing")->addComponent<UISprite>();
+        sprite->rect = r;
+        sprite->color = Color{1, 0, 0, 1};
+        frames(1);
+        int red = 0;
+        for (int y = 95; y < 165; ++y)
+            for (int x = 95; x < 405; ++x) {
+                Rgb p = pixel(x, y);
+                if (p.r > 150 && p.g < 80 && p.b < 80) ++red;
+            }
+        EXPECT_EQ(red, 0) << r.width << "x" << r.height;
+        sprite->gameObject()->setActive(false);
+    }
+}
+
 TEST_F(WindowTest, AGuiPassButtonAnswersAClickInTheWindow) {
     ASSERT_TRUE(engine->scenes().loadSceneNow("sandbox"));
     frames(2);
