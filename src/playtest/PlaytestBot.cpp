@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace pb::playtest {
 
@@ -67,6 +68,7 @@ constexpr float kLandRadii[] = {0.4f, 0.55f, 0.8f, 1.1f};
 constexpr float kKnockRadii[] = {0.35f, 0.5f, 0.7f};
 constexpr float kStoneRadii[] = {0.9f, 1.4f, 1.9f, 2.4f};  // launch spots for a stepping stone
 constexpr float kStoneHop = 0.45f;                         // how far in from its launch the stone lies
+constexpr float kBoundSlack = 0.01f;  // metres the straight-line bound on a walk is eased by (rounding)
 
 float horizontal(const Vec3& a, const Vec3& b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -429,7 +431,7 @@ bool PlaytestBot::stepDownSpot(Vec3& out) const {
             Vec3 m;
             if (!nav_->nearestPoint(below.point, m) || horizontal(m, spot) > 0.2f || m.y > p.y - 0.2f) continue;
             if (lineCast(engine_, p + Vec3(0, 0.3f, 0), spot + Vec3(0, 0.3f, 0))) continue;  // a wall between
-            if (nav_->findPath(m, anchor_).status != NavPathStatus::Complete) continue;
+            if (wayTo(m, anchor_).status != NavPathStatus::Complete) continue;
             out = m;
             return true;
         }
@@ -450,7 +452,7 @@ bool PlaytestBot::onMainFloor() const {
     Vec3 here;
     if (!nav_->nearestPoint(carrier_->position(), here)) return false;
     if (std::abs(here.y - carrier_->position().y) > 0.3f) return false;
-    return nav_->findPath(here, anchor_).status == NavPathStatus::Complete;
+    return wayTo(here, anchor_).status == NavPathStatus::Complete;
 }
 
 void PlaytestBot::plan() {
@@ -505,7 +507,10 @@ void PlaytestBot::plan() {
     bool found = false;
     for (const QuestObject& q : targets) {
         Leg leg;
-        if (!makeLeg(q, leg)) {
+        beat_ = found ? best.cost : std::numeric_limits<float>::infinity();
+        const bool made = makeLeg(q, leg);
+        beat_ = std::numeric_limits<float>::infinity();
+        if (!made) {
             if (!floor) continue;
             const uint64_t key = q.object->creationOrder();
             if (++failures_[key] >= config_.failuresToGiveUp && !given_up_.count(key)) {
@@ -662,7 +667,7 @@ bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) co
             if (!ballOnMesh || !nav_->nearestPoint(Vec3(aim.x, g.bottom(), aim.z), end) ||
                 std::abs(end.x - g.center.x) > g.half.x || std::abs(end.z - g.center.z) > g.half.z)
                 continue;
-            NavPath way = nav_->findPath(ballAt, end);
+            NavPath way = wayTo(ballAt, end);
             if (way.status != NavPathStatus::Complete || way.corners.size() < 2) continue;
             for (size_t i = 1; i < way.corners.size(); ++i)
                 roll.push_back(Vec3(way.corners[i].x, ball.center.y, way.corners[i].z));
@@ -677,7 +682,7 @@ bool PlaytestBot::pushLeg(const QuestObject& q, const Volume& ball, Leg& leg) co
         Vec3 stand;
         if (!nav_->nearestPoint(Vec3(behind.x, ball.bottom(), behind.z), stand) || horizontal(stand, behind) > 0.25f)
             continue;
-        NavPath path = nav_->findPath(from, stand);
+        NavPath path = wayTo(from, stand);
         if (path.status != NavPathStatus::Complete) continue;
         roll.insert(roll.begin(), ball.center);
         const float cost = pathLength(path.corners) + pathLength(roll);
@@ -759,8 +764,8 @@ bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
     // Any walkable point inside the volume's footprint where the body meets it will do: try a
     // grid over the footprint, the centre first, and keep the shortest walk.
     const Vec3 from = carrier_->position();
-    constexpr int kGrid = 2;  // points each side of the centre
-    bool found = false;
+    constexpr int kGrid = 2;   // points each side of the centre
+    std::vector<Vec3> stands;  // where the body meets it, in the grid's order
     for (int i = -kGrid; i <= kGrid; ++i) {
         for (int j = -kGrid; j <= kGrid; ++j) {
             const Vec3 probe(v.center.x + v.half.x * 0.8f * static_cast<float>(i) / kGrid, v.bottom(),
@@ -781,17 +786,17 @@ bool PlaytestBot::walkLeg(const Volume& v, Leg& leg) const {
                       hit.collider->gameObject()->transform().isChildOf(leg.target.object->transform())))
                     continue;
             }
-            NavPath path = nav_->findPath(from, stand);
-            if (path.status != NavPathStatus::Complete) continue;
-            const float cost = pathLength(path.corners);
-            if (found && cost >= leg.cost) continue;
-            leg.corners = std::move(path.corners);
-            leg.cost = cost;
-            leg.goal = Vec3(stand.x, v.center.y, stand.z);
-            found = true;
+            stands.push_back(stand);
         }
     }
-    return found;
+    // The shortest walk; the first of equal ones.
+    std::optional<Launch> chosen = pickLaunch(
+        from, stands.size(), [&stands](size_t i) { return stands[i]; }, [](size_t) { return 0.0f; }, 0, false);
+    if (!chosen) return false;
+    leg.corners = std::move(chosen->corners);
+    leg.cost = chosen->cost;
+    leg.goal = Vec3(stands[chosen->index].x, v.center.y, stands[chosen->index].z);
+    return true;
 }
 
 bool PlaytestBot::clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const {
@@ -811,18 +816,20 @@ bool PlaytestBot::jumpLeg(const QuestObject& q, const Volume& v, float comeDown,
 }
 
 bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
-                              Leg& leg) const {
+                              Leg& leg, bool anyWill) const {
     const JumpModel model = jumpModel();
     const float airSpeed = kAirSpeed * (pet_->joystick ? pet_->joystick->verticalSpeed : 1.2f);
     auto own = [&q](const RaycastHit& hit) {
         return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
     };
-    struct Launch {
-        float cost;
-        std::vector<Vec3> corners;
+    // Spots that pass the casts; the walk to each is searched afterwards, and only as far as the
+    // choice needs it.
+    struct Spot {
+        Vec3 at;
+        float ring;
         int holdFrames;
     };
-    std::vector<Launch> launches;
+    std::vector<Spot> spots;
     for (float r : knock ? std::span<const float>(kKnockRadii) : std::span<const float>(kLandRadii)) {
         for (int k = 0; k < kLaunchDirections; ++k) {
             const float a = glm::radians(360.0f * static_cast<float>(k) / kLaunchDirections);
@@ -858,25 +865,72 @@ bool PlaytestBot::jumpLegFrom(const Vec3& from, const QuestObject& q, const Volu
             RaycastHit hit;
             if (!clearAbove(m, top, own)) continue;
             if (lineCast(engine_, Vec3(m.x, top, m.z), Vec3(v.center.x, top, v.center.z), hit) && !own(hit)) continue;
-            NavPath path = nav_->findPath(from, m);
-            if (path.status != NavPathStatus::Complete) continue;
-            launches.push_back({pathLength(path.corners) + r, std::move(path.corners), charge.holdFrames});
+            spots.push_back({m, r, charge.holdFrames});
         }
     }
-    if (launches.empty()) return false;
-    // The nearest launch first; each failed try on this target takes the next one, so that a
-    // spot that did not work is not tried again and again.
-    std::stable_sort(launches.begin(), launches.end(),
-                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
-    auto tried = failures_.find(q.object->creationOrder());
-    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
-    Launch& chosen = launches[pick];
-    leg.corners = std::move(chosen.corners);
-    leg.cost = launches.front().cost;
+    const auto tried = failures_.find(q.object->creationOrder());
+    const int failed = tried == failures_.end() ? 0 : tried->second;
+    const std::optional<Launch> chosen = pickLaunch(
+        from, spots.size(), [&spots](size_t i) { return spots[i].at; }, [&spots](size_t i) { return spots[i].ring; },
+        failed, anyWill);
+    if (!chosen) return false;
+    leg.corners = std::move(chosen->corners);
+    leg.cost = chosen->cost;
     leg.jump = true;
-    leg.holdFrames = chosen.holdFrames;
+    leg.holdFrames = spots[chosen->index].holdFrames;
     leg.comeDown = comeDown;
     return true;
+}
+
+std::optional<PlaytestBot::Launch> PlaytestBot::pickLaunch(const Vec3& from, size_t count,
+                                                           const std::function<Vec3(size_t)>& spot,
+                                                           const std::function<float(size_t)>& extra, int failed,
+                                                           bool anyWill) const {
+    // The launches that the walk reaches, nearest first by walk plus extra; each failed try on a
+    // target takes the next one, so that a spot that did not work is not tried again and again.
+    // The first try needs only the nearest: the walk is never shorter than the straight line
+    // from the mesh point under the start, so the walks are searched in the order of that bound
+    // and no further than a launch found already beats it.
+    if (count == 0) return std::nullopt;
+    Vec3 start;
+    if (!nav_->nearestPoint(from, start)) return std::nullopt;
+    std::vector<std::pair<float, size_t>> order;  // the bound, the spot's place among the spots
+    order.reserve(count);
+    for (size_t i = 0; i < count; ++i) order.emplace_back(glm::length(spot(i) - start) + extra(i), i);
+    std::vector<Launch> launches;  // complete walks, in the order searched
+    // A target that cannot beat the leg planned already is only checked for a way to it.
+    const float least = std::min_element(order.begin(), order.end())->first - kBoundSlack;
+    if (least > beat_ && !anyWill) {
+        std::optional<Launch> any = pickLaunch(from, count, spot, extra, failed, true);
+        if (any) any->cost = least;
+        return any;
+    }
+    if (failed == 0 || anyWill) {
+        std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        std::optional<Launch> best;
+        for (const auto& [bound, i] : order) {
+            if (best && (anyWill || bound - kBoundSlack > best->cost)) break;
+            NavPath path = wayTo(from, spot(i));
+            if (path.status != NavPathStatus::Complete) continue;
+            const float cost = pathLength(path.corners) + extra(i);
+            // Equal walks keep the spots' own order.
+            if (!best || cost < best->cost || (cost == best->cost && i < best->index))
+                best = Launch{cost, std::move(path.corners), i};
+        }
+        return best;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        NavPath path = wayTo(from, spot(i));
+        if (path.status != NavPathStatus::Complete) continue;
+        launches.push_back({pathLength(path.corners) + extra(i), std::move(path.corners), i});
+    }
+    if (launches.empty()) return std::nullopt;
+    std::stable_sort(launches.begin(), launches.end(),
+                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
+    const float nearest = launches.front().cost;
+    Launch chosen = std::move(launches[static_cast<size_t>(failed) % launches.size()]);
+    chosen.cost = nearest;  // a target's cost is its nearest launch, whichever is tried
+    return chosen;
 }
 
 bool PlaytestBot::sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const {
@@ -889,12 +943,11 @@ bool PlaytestBot::sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const
     auto own = [&q](const RaycastHit& hit) {
         return hit.collider && q.object && hit.collider->gameObject()->transform().isChildOf(q.object->transform());
     };
-    struct Launch {
-        float cost;
-        std::vector<Vec3> corners;
+    struct Spot {
+        Vec3 at;
         int holdFrames;
     };
-    std::vector<Launch> launches;
+    std::vector<Spot> spots;
     for (int axis : {0, 2}) {
         for (float sign : {-1.0f, 1.0f}) {
             Vec3 spot = v.center;
@@ -910,20 +963,18 @@ bool PlaytestBot::sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const
             // The body rises past its middle beside it.
             const ChargeChoice charge = chooseCharge(model, v.center.y - m.y, dt_, 0);
             if (!charge.reachable || !clearAbove(m, v.top(), own)) continue;
-            NavPath path = nav_->findPath(from, m);
-            if (path.status != NavPathStatus::Complete) continue;
-            launches.push_back({pathLength(path.corners), std::move(path.corners), charge.holdFrames});
+            spots.push_back({m, charge.holdFrames});
         }
     }
-    if (launches.empty()) return false;
-    std::stable_sort(launches.begin(), launches.end(),
-                     [](const Launch& x, const Launch& y) { return x.cost < y.cost; });
-    auto tried = failures_.find(q.object->creationOrder());
-    const size_t pick = tried == failures_.end() ? 0 : static_cast<size_t>(tried->second) % launches.size();
-    leg.corners = std::move(launches[pick].corners);
-    leg.cost = launches.front().cost;
+    const auto tried = failures_.find(q.object->creationOrder());
+    const std::optional<Launch> chosen = pickLaunch(
+        from, spots.size(), [&spots](size_t i) { return spots[i].at; }, [](size_t) { return 0.0f; },
+        tried == failures_.end() ? 0 : tried->second, false);
+    if (!chosen) return false;
+    leg.corners = std::move(chosen->corners);
+    leg.cost = chosen->cost;
     leg.jump = true;
-    leg.holdFrames = launches[pick].holdFrames;
+    leg.holdFrames = spots[chosen->index].holdFrames;
     leg.goal = v.center;
     leg.comeDown = v.top();
     return true;
@@ -954,10 +1005,10 @@ bool PlaytestBot::steppingStone(const QuestObject& q, const Volume& v, float com
                 chooseCharge(model, stone.y - m.y + kLandClearance, dt_, (horizontal(m, stone) - 0.1f) / airSpeed);
             if (!charge.reachable || !clearAbove(m, stone.y + 0.6f, none)) continue;
             if (lineCast(engine_, m + Vec3(0, stone.y - m.y + 0.3f, 0), stone + Vec3(0, 0.3f, 0))) continue;
-            Leg second;
-            if (!jumpLegFrom(stone, q, v, comeDown, knock, second)) continue;
-            NavPath path = nav_->findPath(from, m);
+            NavPath path = wayTo(from, m);
             if (path.status != NavPathStatus::Complete) continue;
+            Leg second;
+            if (!jumpLegFrom(stone, q, v, comeDown, knock, second, true)) continue;
             leg.corners = std::move(path.corners);
             leg.cost = pathLength(leg.corners) + r;
             leg.jump = true;
@@ -987,6 +1038,13 @@ void PlaytestBot::flyTo(const Vec3& goal, float comeDown) {
     const float err = wrap180(want - carrier_->eulerAngles().y);
     const float forward = std::clamp(horizontal(p, goal) / std::max(t, 0.05f) / per, 0.0f, 1.0f);
     setStick(std::abs(err) > 60 ? 0.0f : forward, std::clamp(err / 20.0f, -1.0f, 1.0f));
+}
+
+NavPath PlaytestBot::wayTo(const Vec3& from, const Vec3& to) const {
+    // Between two pieces of the mesh there is no way: no search needed to find that out.
+    const int island = nav_->islandAt(from);
+    if (island < 0 || island != nav_->islandAt(to)) return {};
+    return nav_->findPath(from, to);
 }
 
 float PlaytestBot::remaining() const {

@@ -18,8 +18,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -116,12 +118,23 @@ private:
     void dribble();  // rolls the leg's ball on towards its goal
     static Vec3 entryPoint(const Volume& ball, const Volume& goal, const Vec3& aim);
     bool jumpLeg(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
-    bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock,
-                     Leg& leg) const;
+    // anyWill: only whether some launch is reached counts (leg gets any of them).
+    bool jumpLegFrom(const Vec3& from, const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg,
+                     bool anyWill = false) const;
+    struct Launch {
+        float cost;  // the walk from the start plus the spot's extra
+        std::vector<Vec3> corners;
+        size_t index;  // the spot's place among the candidates
+    };
+    // Of `count` launch spots, the one a target's try `failed` takes (see jumpLegFrom), with
+    // the walk to it; its cost is the nearest launch's.
+    std::optional<Launch> pickLaunch(const Vec3& from, size_t count, const std::function<Vec3(size_t)>& spot,
+                                     const std::function<float(size_t)>& extra, int failed, bool anyWill) const;
     bool steppingStone(const QuestObject& q, const Volume& v, float comeDown, bool knock, Leg& leg) const;
     bool sideLeg(const QuestObject& q, const Volume& v, Leg& leg) const;  // up beside it, into it
     void flyTo(const Vec3& goal, float comeDown);
     bool clearAbove(const Vec3& spot, float top, const std::function<bool(const RaycastHit&)>& ignore) const;
+    NavPath wayTo(const Vec3& from, const Vec3& to) const;  // the mesh's path, none between its pieces
     float remaining() const;
     void noteProgress();
     void fail(const char* why);
@@ -176,6 +189,9 @@ private:
     std::vector<QuestObject> seen_;     // the targets of stats_.targets, in the same order
     std::map<uint64_t, int> failures_;  // by the target's creation order
     std::map<uint64_t, bool> given_up_;
+    // While plan() weighs the targets: the cost of the best leg so far. A launch search for a leg
+    // that cannot beat it only checks that there is a way (its cost is then a bound above this).
+    mutable float beat_ = std::numeric_limits<float>::infinity();
 };
 
 // Plays from the current frame until the bot is finished or `limit` game seconds have passed;

@@ -264,6 +264,58 @@ bool NavMesh::nearestPoint(const Vec3& p, Vec3& out) const {
     return true;
 }
 
+int NavMesh::islandAt(const Vec3& p) const {
+    if (!query_ || !mesh_) return -1;
+    if (islandsOf_ != generation_) {
+        // Flood each piece over the polygons' links, as the path search walks them.
+        islands_.clear();
+        islandsOf_ = generation_;
+        const dtNavMesh& mesh = *mesh_;
+        // The filter's own test, by the polygon's flags.
+        const dtQueryFilter& filter = *filter_;
+        auto walkable = [&filter](const dtPoly& poly) {
+            return (poly.flags & filter.getIncludeFlags()) != 0 && (poly.flags & filter.getExcludeFlags()) == 0;
+        };
+        int next = 0;
+        std::vector<dtPolyRef> open;
+        for (int t = 0; t < mesh.getMaxTiles(); ++t) {
+            const dtMeshTile* tile = mesh.getTile(t);
+            if (!tile || !tile->header) continue;
+            const dtPolyRef base = mesh.getPolyRefBase(tile);
+            for (int i = 0; i < tile->header->polyCount; ++i) {
+                const dtPolyRef seed = base | static_cast<dtPolyRef>(i);
+                if (islands_.count(seed) || !walkable(tile->polys[i])) continue;
+                const int id = next++;
+                islands_[seed] = id;
+                open.assign(1, seed);
+                while (!open.empty()) {
+                    const dtPolyRef ref = open.back();
+                    open.pop_back();
+                    const dtMeshTile* at = nullptr;
+                    const dtPoly* poly = nullptr;
+                    mesh.getTileAndPolyByRefUnsafe(ref, &at, &poly);
+                    for (unsigned k = poly->firstLink; k != DT_NULL_LINK; k = at->links[k].next) {
+                        const dtPolyRef to = at->links[k].ref;
+                        if (!to || islands_.count(to)) continue;
+                        const dtMeshTile* toTile = nullptr;
+                        const dtPoly* toPoly = nullptr;
+                        mesh.getTileAndPolyByRefUnsafe(to, &toTile, &toPoly);
+                        if (!walkable(*toPoly)) continue;
+                        islands_[to] = id;
+                        open.push_back(to);
+                    }
+                }
+            }
+        }
+    }
+    const Vec3 ext = searchExtents();
+    dtPolyRef ref = 0;
+    float nearest[3];
+    if (dtStatusFailed(query_->findNearestPoly(&p.x, &ext.x, filter_.get(), &ref, nearest)) || !ref) return -1;
+    const auto it = islands_.find(ref);
+    return it == islands_.end() ? -1 : it->second;
+}
+
 NavPathStatus NavMesh::planPolygons(unsigned startRef, const Vec3& start, const Vec3& end, unsigned* polys, int& count,
                                     Vec3& reached) const {
     count = 0;

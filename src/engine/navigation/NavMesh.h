@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class dtNavMesh;
@@ -68,6 +69,10 @@ public:
                                Vec3& reached) const;
     // The mesh point nearest to p within the query box (half extents), or false.
     bool nearestPoint(const Vec3& p, Vec3& out) const;
+    // The connected piece of the mesh that holds the polygon nearest to p, or -1 off the mesh. A
+    // walk between points of two different pieces is never Complete, so this answers "is there
+    // a way at all" without a search.
+    int islandAt(const Vec3& p) const;
     // The query box around a point: an agent's width across, a few agent heights up and down.
     Vec3 searchExtents() const;
 
@@ -86,6 +91,9 @@ private:
     dtNavMeshQuery* query_ = nullptr;
     std::unique_ptr<dtQueryFilter> filter_;
     int generation_ = 0;
+    // Each polygon's piece, by polygon reference; made on first use for the current bake.
+    mutable std::unordered_map<unsigned, int> islands_;
+    mutable int islandsOf_ = -1;  // the generation islands_ was made for
 };
 
 }  // namespace pb

@@ -250,5 +250,36 @@ TEST_F(NavigationTest, AnUnreachableDestinationIsReported) {
     }
 }
 
+TEST_F(NavigationTest, ThePiecesOfTheMeshAgreeWithThePathsAndFollowARebake) {
+    // The two floors of the gap test; then a bridge over the gap and the mesh baked again.
+    box(engine, "Near", Vec3(-5, -0.5f, 0), Vec3(10, 1, 10));
+    box(engine, "Far", Vec3(7, -0.5f, 0), Vec3(10, 1, 10));
+    settings();
+    frames(1);
+    const Vec3 start(-6, 0, 0);
+    struct Case {
+        const char* name;
+        Vec3 at;
+    } cases[] = {{"same floor", Vec3(-2, 0, 3)},
+                 {"same floor, far corner", Vec3(-9, 0, -4)},
+                 {"across the gap", Vec3(8, 0, 0)},
+                 {"across the gap, near its edge", Vec3(2.6f, 0, 2)}};
+    auto check = [&](bool bridged) {
+        const int home = nav().islandAt(start);
+        ASSERT_GE(home, 0);
+        for (const Case& c : cases) {
+            const bool complete = nav().findPath(start, c.at).status == NavPathStatus::Complete;
+            const bool across = c.at.x > 1;
+            EXPECT_EQ(complete, !across || bridged) << c.name << (bridged ? ", bridged" : "");
+            EXPECT_EQ(nav().islandAt(c.at) == home, complete) << c.name << (bridged ? ", bridged" : "");
+        }
+        EXPECT_EQ(nav().islandAt(Vec3(60, 0, 60)), -1) << "off the mesh";
+    };
+    check(false);
+    box(engine, "Bridge", Vec3(1, -0.5f, 0), Vec3(3, 1, 3));
+    ASSERT_TRUE(nav().bake(nav().settings()));
+    check(true);
+}
+
 }  // namespace
 }  // namespace pbtest
