@@ -1029,17 +1029,33 @@ struct Server::Impl {
 
     // Connections that never said hello hold a slot each: past the deadline they go at once,
     // without the wait for an acknowledgement a silent client would never send.
+    //
+    // A connection unheard for the peer timeout goes too. ENet checks its timeout only when a
+    // resend of something unacknowledged falls due, and its resends back off by doubling from
+    // the round trip it measured: a peer that died after answering slowly (an attacker under
+    // load, a client on a bad link) would otherwise stay for twice the timeout or much longer.
+    // A live client is heard well within it, since the server pings one it has not heard from.
     void dropSilent() {
         const double t = now();
-        if (t - lastSilentSweep < 0.1 || peerCount == greeted) return;
+        if (t - lastSilentSweep < 0.1) return;
         lastSilentSweep = t;
         const double limit = cfg().helloTimeoutMs / 1000.0;
+        const int timeout = cfg().peerTimeoutMs;
+        if (peerCount == greeted && timeout <= 0) return;
         for (size_t i = 0; i < host->peerCount; ++i) {
             ENetPeer* peer = &host->peers[i];
             auto* p = static_cast<Peer*>(peer->data);
-            if (!p || p->hello || t - p->connectedAt < limit) continue;
-            ++stats.kicks;
-            log(fmt::format("dropping {}: no hello within {} ms", p->label(), cfg().helloTimeoutMs));
+            if (!p) continue;
+            if (!p->hello && t - p->connectedAt >= limit) {
+                ++stats.kicks;
+                log(fmt::format("dropping {}: no hello within {} ms", p->label(), cfg().helloTimeoutMs));
+            } else if (timeout > 0 && !heardWithin(*p, timeout)) {
+                // As ENet's own timeout would have it: the player may come back within its time-to-live.
+                lost(*p);
+                log(fmt::format("{} lost: nothing heard for {} ms", p->label(), timeout));
+            } else {
+                continue;
+            }
             forget(peer);
             enet_peer_reset(peer);
         }

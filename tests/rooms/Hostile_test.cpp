@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <random>
@@ -819,6 +820,63 @@ TEST_F(SourceAddresses, ClientsSendFromTheAddressTheyAreGiven) {
     TestClient bad;
     bad.client.setSourceAddress("not an address");
     EXPECT_FALSE(bad.client.connect("127.0.0.1", kit.server().port(), "1.0", "bad"));
+}
+
+}  // namespace pbtest
+
+namespace pbtest {
+
+namespace {
+
+ServerConfig lostPeerConfig() {
+    ServerConfig c = RoomsKit::defaults();
+    c.peerTimeoutMs = 500;
+    return c;
+}
+
+class LostPeers : public RoomsTest {
+protected:
+    LostPeers() : RoomsTest(lostPeerConfig()) {}
+};
+
+double seconds() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+}  // namespace
+
+// Connections that vanish after answering slowly for a while (as an overloaded attacker's do):
+// the transport's resends back off from the long round trip it measured, so its own timeout
+// comes late; the server still lets each go once it has gone unheard for the peer timeout.
+TEST_F(LostPeers, AreDroppedAtThePeerTimeoutWhateverTheirRoundTrip) {
+    RawPeers slow;
+    for (int i = 0; i < 4; ++i) {
+        slow.push_back(std::make_unique<RawPeer>("127.0.0.2", kit.server().port()));
+        ASSERT_TRUE(greetAndCreate(kit, *slow.back(), fmt::format("slow {}", i)));
+    }
+    TestClient& player = kit.connect("player");
+    // Answering only every 300 ms, within the timeout, so the server measures long round trips.
+    const double slowUntil = seconds() + 2.5;
+    double lastAnswer = 0;
+    while (seconds() < slowUntil) {
+        kit.round();
+        if (seconds() - lastAnswer >= 0.3) {
+            pumpAll(slow);
+            lastAnswer = seconds();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(kit.server().stats().peers, 5) << "a slow but live peer was let go";
+    for (auto& p : slow) p->vanish();
+    const double gone = seconds();
+    // Within the timeout after the last answer, and a sweep's slack.
+    while (kit.server().stats().peers > 1 && seconds() - gone < 5) {
+        kit.round();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const double took = seconds() - gone;
+    std::printf("lost peers dropped %.2f s after they vanished\n", took);
+    EXPECT_EQ(kit.server().stats().peers, 1);
+    EXPECT_LT(took, 0.5 + 0.4) << "dead connections outlived the peer timeout";
+    EXPECT_TRUE(player.client.connected());
 }
 
 }  // namespace pbtest
