@@ -88,7 +88,7 @@ struct BodyState {
     bool inWorld = false;
     // The settings Bullet has, to notice field writes.
     bool kinematic = false;
-    bool heldAsleep = false;  // made kinematic while asleep: made dynamic again, it wakes only when touched
+    bool heldAsleep = false;  // made kinematic at rest and kept in place: made dynamic again, it sleeps on
     bool gravity = true;
     float mass = 0;
     float drag = -1, angularDrag = -1, rollingFriction = -1;

@@ -10,6 +10,12 @@ namespace pb {
 
 namespace {
 
+// How long a body must have been under its sleeping thresholds to count as at rest while awake:
+// well over the 0.16 s a body thrown up or starting to fall is that slow at the default
+// thresholds, and three quarters of Bullet's settle time of 2 s, so that what still rolls or
+// slides slowly is not stopped in its tracks.
+constexpr btScalar kSettledFor = 1.5f;
+
 struct WakeCallback : btBroadphaseAabbCallback {
     bool process(const btBroadphaseProxy* proxy) override {
         auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
@@ -369,14 +375,22 @@ void PhysicsWorld::addBodyToBullet(Rigidbody& b) {
     btRigidBody& body = *s.body;
     Transform& t = b.transform();
     const float mass = std::max(b.mass, 1e-4f);
-    // Holding a resting body still and letting it go again keep it asleep: a room's props are
-    // held and released each time the pet leaves and enters, and must not all wake for it.
+    // Holding a resting body still and letting it go again put it to sleep at once: a room's props
+    // are held and released each time the pet leaves and enters, and must neither all wake for it
+    // nor stand awake for Bullet's settle time. At rest is asleep, or under its sleeping thresholds
+    // for longer than anything thrown or falling stays that slow (see kSettledFor).
     const bool asleep = s.inWorld && body.getActivationState() == ISLAND_SLEEPING;
     const bool holding = s.inWorld && !s.kinematic && b.isKinematic;
     const bool releasing = s.inWorld && s.kinematic && !b.isKinematic;
-    if (holding) s.heldAsleep = asleep;
+    const int state = body.getActivationState();
+    const bool settled =
+        asleep || ((state == ACTIVE_TAG || state == WANTS_DEACTIVATION) && body.getDeactivationTime() >= kSettledFor);
+    if (holding) s.heldAsleep = settled;
     const bool inPlace = t.position() == s.writtenPosition && t.rotation() == s.writtenRotation;
-    const bool stayAsleep = asleep && inPlace && (holding || (releasing && s.heldAsleep));
+    // Let go with a speed of its own, it moves off at once.
+    const bool stillLetGo =
+        glm::length(b.velocity) < b.sleepVelocity && glm::length(b.angularVelocity) < b.sleepAngularVelocity;
+    const bool stayAsleep = inPlace && ((holding && settled) || (releasing && asleep && s.heldAsleep && stillLetGo));
     if (s.inWorld) bt_->world.removeRigidBody(&body);
     s.kinematic = b.isKinematic;
     s.mass = mass;

@@ -263,6 +263,88 @@ TEST_F(RestingTest, AFallingBodyHeldAndLetGoFallsOn) {
     EXPECT_NEAR(y(b), 0.5f, 0.05f) << "it was falling when held, so it falls on when let go";
 }
 
+// Held and let go in place: whether it counts as at rest then, and so sleeps at once both times.
+struct HoldCase {
+    const char* name;
+    Vec3 from;                                      // where the box starts
+    int stepsFirst;                                 // steps it is left alone
+    std::function<void(Engine&, Rigidbody*)> then;  // and what happens to it before it is held
+    bool atRest;
+};
+
+class HoldTest : public RestingTest, public ::testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HoldTest, ABodyHeldAndLetGoAtRestSleepsAtOnceAndWakesWhenTouched) {
+    const HoldCase& c = GetParam();
+    floor(engine);
+    GameObject* b = box(engine, "Box", c.from);
+    Rigidbody* rb = body(b);
+    steps(engine, c.stepsFirst);
+    c.then(engine, rb);
+    rb->isKinematic = true;
+    steps(engine, 1);
+    EXPECT_EQ(rb->isSleeping(), c.atRest) << "held";
+    const float heldAt = y(b);
+    steps(engine, 3);
+    EXPECT_FLOAT_EQ(y(b), heldAt) << "held still";
+    rb->isKinematic = false;
+    steps(engine, 1);
+    EXPECT_EQ(rb->isSleeping(), c.atRest) << "let go";
+    steps(engine, 200);
+    EXPECT_NEAR(y(b), 0.5f, 0.05f) << "it lies on the floor in the end";
+    GameObject* hit = box(engine, "Hit", Vec3(0, 2, 0));
+    body(hit);
+    bool woke = false;
+    for (int i = 0; i < 60; ++i) {
+        steps(engine, 1);
+        woke = woke || !rb->isSleeping();
+    }
+    EXPECT_TRUE(woke) << "what lands on it wakes it";
+    EXPECT_NEAR(y(hit), 1.5f, 0.05f) << "and lands on it";
+}
+
+INSTANTIATE_TEST_SUITE_P(Holds, HoldTest,
+                         ::testing::Values(HoldCase{"Asleep", Vec3(0, 0.51f, 0), 300, [](Engine&, Rigidbody*) {}, true},
+                                           // Woken 1.6 s ago and lying still since: awake, but at rest.
+                                           HoldCase{"AwakeLyingStill", Vec3(0, 0.51f, 0), 300,
+                                                    [](Engine& e, Rigidbody* rb) {
+                                                        rb->wakeUp();
+                                                        steps(e, 80);
+                                                    },
+                                                    true},
+                                           // Woken a moment ago: not yet long enough under its thresholds to tell.
+                                           HoldCase{"JustWoken", Vec3(0, 0.51f, 0), 300,
+                                                    [](Engine& e, Rigidbody* rb) {
+                                                        rb->wakeUp();
+                                                        steps(e, 5);
+                                                    },
+                                                    false},
+                                           // Still slower than its thresholds, but falling.
+                                           HoldCase{"StartingToFall", Vec3(0, 3, 0), 2, [](Engine&, Rigidbody*) {},
+                                                    false},
+                                           // At the top of a throw it is that slow for a moment.
+                                           HoldCase{"AtTheTopOfAThrow", Vec3(0, 0.51f, 0), 300,
+                                                    [](Engine& e, Rigidbody* rb) {
+                                                        rb->velocity = Vec3(0, 4, 0);
+                                                        steps(e, 20);
+                                                    },
+                                                    false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RestingTest, ARestingBodyLetGoWithASpeedMovesOff) {
+    floor(engine, 0, 100);
+    GameObject* b = box(engine, "Box", Vec3(0, 0.51f, 0));
+    Rigidbody* rb = body(b);
+    steps(engine, 300);
+    rb->isKinematic = true;
+    steps(engine, 5);
+    ASSERT_TRUE(rb->isSleeping());
+    rb->isKinematic = false;
+    rb->velocity = Vec3(4, 0, 0);  // let go with a push, before the world hears of either
+    steps(engine, 20);
+    EXPECT_GT(b->transform().position().x, 1.0f);
+}
+
 // A food plate's smell: a trigger on a child of a body, wider than the plate, so that it overlaps
 // the floor the plate rests on.
 struct Plate {
