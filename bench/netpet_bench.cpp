@@ -5,6 +5,7 @@
 // name tags' GUI pass, and a sixth of the streams sent ten times a second: the own pet's written,
 // the four others' read, and the frame's one look-up of the camera), and the bytes a pet sends a
 // second at the default rate.
+#include "RoomGames.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -67,57 +68,11 @@ void read(NetworkView& v, const rooms::Values& values) {
         if (auto* o = dynamic_cast<NetworkObserved*>(c.get())) o->onSerializeNetworkView(s);
 }
 
-struct PetRoom {
-    std::unique_ptr<rooms::Server> server;
-    std::vector<std::unique_ptr<Engine>> games;
+struct PetRoom : bench::RoomGames {
     std::vector<int> actors;
-    std::string error;
 
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) {
-            server->service(0);
-            for (auto& g : games) g->frame(1.0 / 60);
-            server->service(0);
-        }
-    }
-    bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 4000; ++i) {
-            frames(1);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return false;
-    }
     bool start() {
-        Log::instance().setEcho(false);
-        rooms::ServerConfig c;
-        c.host = "127.0.0.1";
-        c.port = 0;
-        c.statsInterval = 0;
-        server = std::make_unique<rooms::Server>(c, [](const std::string&) {});
-        if (!server->start(error)) return false;
-        for (int i = 0; i < kGames; ++i) {
-            auto e = std::make_unique<Engine>(EngineConfig{PB_DATA_DIR, static_cast<uint64_t>(i + 1), true});
-            e->scenes().loadCatalogue();
-            e->settings().set("rooms.server", "127.0.0.1:" + std::to_string(server->port()));
-            e->prefs().setInt("single", 0);
-            RoomService& r = e->module<RoomService>();
-            r.setNickname("P" + std::to_string(i + 1));
-            r.connect(mainmenu::kGameVersion);
-            games.push_back(std::move(e));
-        }
-        auto all = [&](auto test) {
-            for (auto& g : games)
-                if (!test(g->template module<RoomService>())) return false;
-            return true;
-        };
-        if (!until([&] { return all([](RoomService& r) { return r.connected(); }); })) return false;
-        RoomService& first = games[0]->module<RoomService>();
-        first.createRoom("pets", mainmenu::roomOptions(), mainmenu::roomProperties(*games[0], "dum1"));
-        if (!until([&] { return first.inRoom(); })) return false;
-        for (int i = 1; i < kGames; ++i) games[i]->module<RoomService>().joinRoom("pets");
-        if (!until([&] { return all([](RoomService& r) { return r.inRoom() && r.players().size() == kGames; }); }))
-            return false;
+        if (!meet(kGames, "pets")) return false;
         for (int i = 0; i < kGames; ++i) {
             Engine& e = *games[i];
             GameObject* floor = e.createObject("floor");

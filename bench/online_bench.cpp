@@ -1,6 +1,7 @@
 // A five-player room on one server in this process: the room manager's CPU per frame in one of
 // the games (the ranking of the five, the clock, the properties; and with its HUD pass), and the
 // server's messages per second for the room while the five games play.
+#include "RoomGames.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -26,59 +27,11 @@ namespace {
 
 constexpr int kPlayers = 5;
 
-struct FiveGames {
-    // Served on this thread between the games' frames, so that its counters are read safely.
-    std::unique_ptr<rooms::Server> server;
-    std::vector<std::unique_ptr<Engine>> games;
+struct FiveGames : bench::RoomGames {
     std::vector<RoomMultiplayerMenu*> managers;
-    std::string error;
 
-    void frames(int n, bool paced) {
-        for (int i = 0; i < n; ++i) {
-            server->service(0);
-            for (auto& g : games) g->frame(1.0 / 60);
-            server->service(0);
-            if (paced) std::this_thread::sleep_for(std::chrono::microseconds(16667));
-        }
-    }
-    bool until(const std::function<bool()>& done) {
-        for (int i = 0; i < 4000; ++i) {
-            frames(1, false);
-            if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::microseconds(500));
-        }
-        return false;
-    }
     bool start() {
-        Log::instance().setEcho(false);
-        rooms::ServerConfig c;
-        c.host = "127.0.0.1";
-        c.port = 0;
-        c.statsInterval = 0;
-        server = std::make_unique<rooms::Server>(c, [](const std::string&) {});
-        if (!server->start(error)) return false;
-        for (int i = 0; i < kPlayers; ++i) {
-            auto e = std::make_unique<Engine>(EngineConfig{PB_DATA_DIR, static_cast<uint64_t>(i + 1), true});
-            e->scenes().loadCatalogue();
-            e->settings().set("rooms.server", "127.0.0.1:" + std::to_string(server->port()));
-            e->prefs().setInt("single", 0);
-            RoomService& r = e->module<RoomService>();
-            r.setNickname("P" + std::to_string(i + 1));
-            r.connect(mainmenu::kGameVersion);
-            games.push_back(std::move(e));
-        }
-        auto all = [&](auto test) {
-            for (auto& g : games)
-                if (!test(g->template module<RoomService>())) return false;
-            return true;
-        };
-        if (!until([&] { return all([](RoomService& r) { return r.connected(); }); })) return false;
-        RoomService& first = games[0]->module<RoomService>();
-        first.createRoom("bench", mainmenu::roomOptions(), mainmenu::roomProperties(*games[0], "dum1"));
-        if (!until([&] { return first.inRoom(); })) return false;
-        for (int i = 1; i < kPlayers; ++i) games[i]->module<RoomService>().joinRoom("bench");
-        if (!until([&] { return all([](RoomService& r) { return r.inRoom() && r.players().size() == kPlayers; }); }))
-            return false;
+        if (!meet(kPlayers, "bench")) return false;
         // Each game's room manager, as a level's: the notice feed and a scene view beside it.
         for (auto& g : games) {
             GameObject* room = g->createObject("Room");
