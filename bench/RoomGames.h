@@ -1,13 +1,17 @@
-// Games in one room on a room server in this process, for the online benchmarks. The server is
-// served on this thread between the games' frames, so that its counters are read safely.
+// Games in one room on a room server in this process, for the online benchmarks (the server is
+// served on this thread between the games' frames, so that its counters are read safely), and
+// how to find a player's pet in one of them.
 #pragma once
 
 #include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/SceneManager.h"
 #include "menu/mainmenu.h"
+#include "online/PlayerDamage.h"
+#include "platform/rooms/NetworkView.h"
 #include "platform/rooms/RoomService.h"
 #include "rooms/Server.h"
 
@@ -19,6 +23,16 @@
 #include <vector>
 
 namespace pb::bench {
+
+// The player object of `actor`'s pet in game `e`: its root's view.
+inline NetworkView* petOf(Engine& e, int actor) {
+    for (GameObject* body : e.findAllWithTag("Player")) {
+        GameObject& o = body->transform().root()->gameObject();
+        if (auto* v = o.getComponent<NetworkView>(); v && v->ownerActor == actor && o.getComponent<PlayerDamage>())
+            return v;
+    }
+    return nullptr;
+}
 
 struct RoomGames {
     std::unique_ptr<rooms::Server> server;

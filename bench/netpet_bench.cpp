@@ -30,6 +30,7 @@
 #include <thread>
 
 using namespace pb;
+using pb::bench::petOf;
 
 namespace {
 
@@ -44,15 +45,6 @@ struct PetViews {
 
 PetViews viewsOf(NetworkView& root) {
     return {&root, root.gameObject()->transform().find("PetCarrier/Pet")->gameObject().getComponent<NetworkView>()};
-}
-
-NetworkView* petOf(Engine& e, int actor) {
-    for (GameObject* body : e.findAllWithTag("Player")) {
-        GameObject& o = body->transform().root()->gameObject();
-        if (auto* v = o.getComponent<NetworkView>(); v && v->ownerActor == actor && o.getComponent<PlayerDamage>())
-            return v;
-    }
-    return nullptr;
 }
 
 rooms::Values written(NetworkView& v) {

@@ -8,6 +8,7 @@
 // Each line is "T X Y Z", T on the monotonic clock (shared by the processes) in seconds.
 //
 // Usage: pb_netpet_path owner|observer PORT SECONDS SPEED TURN OUT_FILE
+#include "RoomGames.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -28,6 +29,7 @@
 #include <thread>
 
 using namespace pb;
+using pb::bench::petOf;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -88,15 +90,6 @@ Vec3 walked(double t, float speed, float turnRate) {
     const Vec3 az[4] = {{0, 0, 1}, {-1, 0, 0}, {0, 0, -1}, {1, 0, 0}};
     const int q = n % 4;
     return origin[q] + ax[q] * local.x + az[q] * local.z;
-}
-
-NetworkView* petOf(Engine& e, int actor) {
-    for (GameObject* body : e.findAllWithTag("Player")) {
-        GameObject& o = body->transform().root()->gameObject();
-        if (auto* v = o.getComponent<NetworkView>(); v && v->ownerActor == actor && o.getComponent<PlayerDamage>())
-            return v;
-    }
-    return nullptr;
 }
 
 Transform& carrier(NetworkView& v) { return v.gameObject()->transform().find("PetCarrier")->gameObject().transform(); }
